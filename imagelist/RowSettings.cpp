@@ -1,0 +1,36 @@
+#include "imagelist/RowSettings.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace pixolt {
+
+void RowSettingsTable::SizeRowSettings(int rowCount) {
+    records_.resize(static_cast<size_t>(std::max(rowCount, 0)));
+}
+
+void RowSettingsTable::RemoveRowSettings(int row) {
+    if (row < 0 || row >= Count()) return;
+    records_.erase(records_.begin() + row);
+}
+
+void RowSettingsTable::RemoveRowSettings(std::vector<int> rows) {
+    // From the last position to the first, so that each removal leaves the
+    // positions still to be removed where they were.
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) RemoveRowSettings(*it);
+}
+
+RowSettings RowSettingsTable::At(int row) const {
+    if (row < 0 || row >= Count()) return {};
+    return records_[static_cast<size_t>(row)];
+}
+
+RowSettings& RowSettingsTable::Ref(int row) {
+    if (row < 0) throw std::out_of_range("row");
+    if (row >= Count()) SizeRowSettings(row + 1);
+    return records_[static_cast<size_t>(row)];
+}
+
+} // namespace pixolt

@@ -1,0 +1,59 @@
+#include "TestEnv.h"
+
+#include "settings/SettingsStore.h"
+
+#include <QDir>
+#include <QSettings>
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+
+namespace pixolt::test {
+
+namespace {
+QString g_root;
+
+QString MakeDtemp(const char* pattern) {
+    std::string tmpl = std::string(QDir::tempPath().toStdString()) + "/" + pattern;
+    char* p = mkdtemp(tmpl.data());
+    if (!p) std::abort();
+    return QString::fromStdString(tmpl);
+}
+} // namespace
+
+void PrepareEnvironment() {
+    g_root = MakeDtemp("pixolt-test-XXXXXX");
+    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+        const QString run = g_root + "/run";
+        QDir().mkpath(run);
+        chmod(run.toLocal8Bit().constData(), 0700);
+        qputenv("XDG_RUNTIME_DIR", run.toLocal8Bit());
+    }
+    const QString config = g_root + "/config";
+    QDir().mkpath(config);
+    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    qputenv("HOME", g_root.toLocal8Bit());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
+}
+
+QString SettingsDir() { return g_root + "/config"; }
+
+void ClearSettings() {
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::Organisation,
+                SettingsStore::Application);
+    s.clear();
+    s.sync();
+}
+
+QString MakeTempDir() {
+    static int n = 0;
+    const QString d = g_root + "/t" + QString::number(++n);
+    QDir().mkpath(d);
+    return d;
+}
+
+QString TestImagesDir() { return QStringLiteral(PIXOLT_TESTIMAGES); }
+
+} // namespace pixolt::test
