@@ -1,6 +1,35 @@
+#include "app/MainModule.h"
+#include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
+
 #include <QApplication>
 
+#include <filesystem>
+#include <system_error>
+
+namespace {
+// The running executable's own file name, as the system reports it.
+QString ExecutableName(const char* argv0) {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) return QString::fromStdString(exe.filename().string());
+    return QString::fromLocal8Bit(std::filesystem::path(argv0).filename().c_str());
+}
+} // namespace
+
 int main(int argc, char** argv) {
+    pixolt::SingleInstance lock(ExecutableName(argc > 0 ? argv[0] : "pixoltx"));
+    if (!lock.Acquired()) return 0; // another copy runs: end silently
+
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setOrganizationName(QStringLiteral("Quorna Software"));
+    QApplication::setApplicationName(QStringLiteral("PixoltX"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quorna - Pixolt X"));
+
+    pixolt::TPixoltForm form;
+    pixolt::TerminationSignals termination;
+    QObject::connect(&termination, &pixolt::TerminationSignals::Terminate, &form, &QWidget::close);
+
+    form.show();
+    return app.exec();
 }

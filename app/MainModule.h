@@ -1,0 +1,110 @@
+#pragma once
+
+#include "imagelist/RowSettings.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+
+namespace pixolt {
+
+class ImageListWidget;
+
+// The main window: the image list, the preview group, the job group, the
+// menus and the seven-panel status bar.
+class TPixoltForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TPixoltForm(QWidget* parent = nullptr);
+    ~TPixoltForm() override;
+
+    // The design geometry of the client area below the menu, and the
+    // difference between the outer size and the central area, so that the
+    // window sizes read and stored are the outer sizes the layout rule uses.
+    static constexpr int kDesignClientWidth = 959;
+    static constexpr int kDesignClientHeight = 478;
+    static constexpr int kMinOuterWidth = 975;
+    static constexpr int kMinOuterHeight = 537;
+    static constexpr int kFrameWidth = kMinOuterWidth - kDesignClientWidth;   // 16
+    static constexpr int kFrameHeight = kMinOuterHeight - kDesignClientHeight; // 59
+    static constexpr int kStatusHeight = 19;
+
+    // The outer size the layout rule and the stored window size speak of.
+    QSize OuterSize() const;
+    // Sets the outer size (the smallest outer size still applies).
+    void SetOuterSize(int width, int height);
+
+    // Applies the layout rule for a coming outer width and height.
+    void FormCanResize(int NewWidth, int NewHeight);
+
+    // Copies the hint of the control under the mouse into status panel 0.
+    void DisplayHint(const QString& hint);
+
+    // The status panel with the given index (0 to 6).
+    QLabel* StatusPanel(int index) const;
+
+    // The language index of the moment.
+    int LanguageIndex() const;
+
+    ImageListWidget* ImageListView = nullptr;
+    QGroupBox* ImageGroupBox = nullptr;
+    QGroupBox* InformationGroupBox = nullptr;
+    QLabel* Label1 = nullptr; // width caption
+    QLabel* Label2 = nullptr; // height caption
+    QLabel* Label3 = nullptr; // output format caption
+    QLabel* Label4 = nullptr; // standard size caption
+    QLineEdit* WidthImage = nullptr;
+    QLineEdit* HeightImage = nullptr;
+    QCheckBox* ProportionalCheckBox = nullptr;
+    QCheckBox* FixedHeightCheckBox = nullptr;
+    QComboBox* ChangeImageComboBox = nullptr;
+    QComboBox* OutputImageComboBox = nullptr;
+    QLabel* SaveFolderLabel = nullptr;
+    QLineEdit* SaveFolderLabeledEdit = nullptr;
+    QPushButton* SaveFolderButton = nullptr;
+    QPushButton* ResizeButton = nullptr;
+    QStatusBar* InformationStatusBar = nullptr;
+
+    // View menu items.
+    QAction* N110 = nullptr;
+    QAction* N22 = nullptr;
+    QAction* N31 = nullptr;
+
+    RowSettingsTable& Rows() { return rowSettings_; }
+
+public slots:
+    void N110Click();
+    void N22Click();
+    void N31Click();
+    void CloseButtonClick();
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void BuildControls();
+    void BuildJobControls();
+    void BuildMenus();
+    void BuildStatusBar();
+    void FormCreate();
+    void FormClose();
+    void SetHint(QWidget* w, const QString& hint);
+    void ShowView(int style);
+
+    QWidget* client_ = nullptr;
+    QLabel* panels_[7] = {};
+    RowSettingsTable rowSettings_;
+    int startLanguage_ = 0;
+};
+
+} // namespace pixolt
