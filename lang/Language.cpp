@@ -1,9 +1,278 @@
 #include "lang/Language.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+
 namespace pixolt {
 
-QString LangText(std::string_view key, int) { return QString::fromUtf8(key.data(), qsizetype(key.size())); }
+namespace {
 
-std::span<const std::string_view> LangKeys() { return {}; }
+// One catalogue entry. The texts are UTF-16 literals so that a lookup can hand
+// out a QString over static data: no conversion, no allocation, nothing shared
+// that a second thread could see half-built.
+struct Entry {
+    std::string_view key;
+    std::u16string_view russian;
+    std::u16string_view english;
+};
+
+// Catalogue order is the order callers see in LangKeys(). The Russian texts are
+// the ones the window layouts were drawn with; several texts end in a blank or a
+// colon because the caller appends a value to them directly (a number, a format
+// word, a font name, the product title).
+constexpr auto kEntries = std::to_array<Entry>({
+    // Main menu, pop-up menu and the orientation buttons' hints.
+    {"FileMenuLng", u"&Файл", u"&File"},
+    {"OpenFileMenuLng", u"Добавить файл", u"Add file"},
+    {"OpenDirMenuLng", u"Добавить папку", u"Add folder"},
+    {"DeleteFileMenuLng", u"Удалить", u"Delete"},
+    {"DeleteALLFileMenuLng", u"Удалить все", u"Delete all"},
+    {"OptionsMenuLng", u"Настройки", u"Settings"},
+    {"ExitMenuLng", u"Выход", u"Exit"},
+    {"ViewMenuLng", u"&Вид", u"&View"},
+    {"SmallIconMenuLng", u"Маленькие иконки", u"Small icons"},
+    {"ListMenuLng", u"Список", u"List"},
+    {"TableMenuLng", u"Таблица", u"Table"},
+    {"EditMenuLng", u"&Редактировать", u"&Edit"},
+    {"RotateLeft90MenuLng", u"Повернуть влево на 90°", u"Rotate left 90°"},
+    {"RotateRight90MenuLng", u"Повернуть вправо на 90°", u"Rotate right 90°"},
+    {"MirrorTBMenuLng", u"Зеркально отразить (сверху  вниз)", u"Flip vertically (top to bottom)"},
+    {"MirrorLRMenuLng", u"Зеркально отразить (слева направо)",
+     u"Mirror horizontally (left to right)"},
+    // "&File" already takes F, so the English filter menu uses the next letter.
+    {"FiltersMenuLng", u"&Фильтры", u"F&ilters"},
+    {"NoFiltersMenuLng", u"Без фильтра", u"No filter"},
+    {"HelpMenuLng", u"&Помощь", u"&Help"},
+    {"ContentsMenuLng", u"Справка", u"Help contents"},
+    {"CheckNewVersionMenuLng", u"Проверить обновления", u"Check for updates"},
+    {"SendMessageMenuLng", u"Написать нам", u"Contact us"},
+    {"VisitWEBMenuLng", u"Посетить официальный сайт", u"Visit the official website"},
+
+    // Image list columns, property names and the main window's job controls.
+    {"NameLVLng", u"Имя файла", u"File name"},
+    {"SizeLVLng", u"Размер файла", u"File size"},
+    {"PathLVLng", u"Путь", u"Path"},
+    {"ImagePropertiesLVLng", u"Размер изображения", u"Image size"},
+    {"TypeLVLng", u"Тип файла", u"File type"},
+    {"CreationDateLVLng", u"Дата создания", u"Date created"},
+    {"AttributesLVLng", u"Атрибуты", u"Attributes"},
+    {"ImageLVLng", u"Изображение", u"Image"},
+    {"InformationLVLng", u"Информация", u"Information"},
+    {"WidthLVLng", u"Ширина", u"Width"},
+    {"HeightLVLng", u"Высота", u"Height"},
+    {"SetSizeLVLng", u"Установить размер:", u"Set size:"},
+    {"RatioLVLng", u"Сохранять соотношение сторон", u"Keep aspect ratio"},
+    {"PredefinedHeightLVLng", u"Фиксированная высота", u"Fixed height"},
+    {"OutPutLVLng", u"Формат изображения:", u"Image format:"},
+    {"SaveImageLVLng", u"Сохранить изображение: ", u"Save images to: "},
+    {"StartConvertLVLng", u"Начать", u"Start"},
+
+    // Settings dialog, properties window, viewer and watermark window.
+    // The padding of the first page button is how the layout sizes that button.
+    {"BasicOptLng", u"            Основные            ", u"General"},
+    {"ImageOptLng", u"Изображение", u"Image"},
+    {"LanguageOptLng", u"Язык", u"Language"},
+    {"UpdateOptLng", u"Обновления", u"Updates"},
+    {"AdditionalOptLng", u"Дополнительно", u"Advanced"},
+    {"FileNameOptLng", u"Имя файла:", u"File name:"},
+    {"GridTableOptLng", u"Отображать сетку в таблице", u"Show grid lines in the table"},
+    {"TextOptLng", u"Текст:", u"Text:"},
+    {"NewFileNameOptLng", u"Заменить имя файла:", u"Replace file name:"},
+    {"ChangeFileOptLng", u"Изменить имя файла", u"Change file name"},
+    {"ReversesOptLng", u"Полностью изменяет конечное имя файла.",
+     u"Replaces the whole name of the output file."},
+    {"TextBeforeOptLng", u"Добавить текст перед названием", u"Add text before the name"},
+    {"TextAfterOptLng", u"Добавить текст после названия", u"Add text after the name"},
+    {"TextNotChangeOptLng", u"Не менять имя файла", u"Keep the file name"},
+    {"QualityJPEGOptLng", u"Качество JPEG:", u"JPEG quality:"},
+    {"TIFFQualityOptLng", u"TIFF сжатие:", u"TIFF compression:"},
+    {"NoneTIFFQualityOptLng", u"Нет", u"None"},
+    {"CheckAutomaticallyOptLng", u"Автоматически проверять наличие обновлений",
+     u"Check for updates automatically"},
+    {"NotifyOptLng", u"Оповещать о новой версии", u"Notify me about a new version"},
+    {"ShowTrayMesOptLng", u"Показывать сообщение в системном трее.",
+     u"Shows a message in the notification area."},
+    {"DownloadUpdateOptLng", u"Загружать архив с обновлением", u"Download the update archive"},
+    {"DownloadArchiveUpdateOptLng", u"Загрузка архива осуществляется через браузер.",
+     u"The archive is downloaded by your web browser."},
+    {"UseFilterOptLng", u"Показывать использование фильтра", u"Show whether a filter is used"},
+    {"UseNameFilterOptLng", u"Показывать название используемого фильтра",
+     u"Show the name of the filter used"},
+    {"UseWatermarkOptLng", u"Показывать наличие водяного знака",
+     u"Show whether a watermark is set"},
+    {"MenuOptLng", u"Меню:", u"Menu:"},
+    {"MarkFilterOptLng", u"Отмечать выбранный фильтр в меню",
+     u"Mark the chosen filter in the menu"},
+    {"SizeTableOptLng", u"Размер таблицы:", u"Table size:"},
+    {"SmallTableOptLng", u"Маленький", u"Small"},
+    {"MiddleTableOptLng", u"Средний", u"Medium"},
+    {"LargeTableOptLng", u"Большой", u"Large"},
+    {"WelcomeOptLng", u"Окно приветствия:", u"Welcome window:"},
+    {"WelcomeNotShowOptLng", u"Не показывать при каждом запуске программы",
+     u"Do not show it every time the program starts"},
+    {"CancelOptLng", u"Отменить", u"Cancel"},
+    {"PropertyOptLng", u"Свойство", u"Property"},
+    {"ValueOptLng", u"Значение", u"Value"},
+    {"ViewImageOptLng", u"Просмотр изображения", u"Image viewer"},
+    {"TextWatermarkOptLng", u"Текст", u"Text"},
+    {"TransparencyOptLng", u"Прозрачность: ", u"Transparency: "},
+    {"ChooseFontOptLng", u"Выбрать шрифт", u"Choose font"},
+    {"ChooseColorOptLng", u"Выбрать цвет", u"Choose color"},
+    {"FontOptLng", u"Шрифт: ", u"Font: "},
+    {"SizeOptLng", u"Размер:", u"Size: "},
+    {"ColorOptLng", u"Цвет: ", u"Color: "},
+    {"CursorOptLng", u"Курсор:", u"Cursor:"},
+    {"ApplyOptLng", u"Применить", u"Apply"},
+
+    // Lists, status bar, dialogs and messages.
+    {"BasicOpt1Lng", u"Основные", u"General"},
+    {"NewsLng", u"Новости", u"News"},
+    {"NewsCheckLng", u"Показывать новости, акции и т.д.", u"Show news, special offers, etc."},
+    {"StandartSizeLng", u"Выбрать станартный размер", u"Choose a standard size"},
+    {"OriginalSizeLng", u"Оригинальный размер", u"Original size"},
+    // The screen resolution "[WxH]" follows directly.
+    {"ScreenSizeLng", u"Размер экрана ", u"Screen size "},
+    {"KeepOrgSizeLng", u"Как у исходного изображения", u"Same as source image"},
+    // A format word ("JPG", "TIFF", ...) follows directly.
+    {"SavingFormatLng", u"Формат сохранения: ", u"Output format: "},
+    {"PropertiesLng", u"Свойства", u"Properties"},
+    {"WatermarkLng", u"Наложение водяного знака", u"Watermark"},
+    // Followed directly by YesLng or NoLng.
+    {"FilterbarLng", u"Фильтр: ", u"Filter: "},
+    {"YesLng", u"Да", u"Yes"},
+    {"NoLng", u"Нет", u"No"},
+    // Followed directly by the number of listed images.
+    {"PicturesLng", u"Изображений: ", u"Images: "},
+    // Followed directly by "done\total" during a run, or by "0".
+    {"ModifiedLng", u"Обработано: ", u"Processed: "},
+    {"ErrorMesLng", u"Ошибка", u"Error"},
+    {"ErrorMesParamLng",
+     u"Не все параметры заданы. Укажите ширину, высоту и папку для сохранения "
+     u"и добавьте изображения в список.",
+     u"Some parameters are missing. Enter the width, the height and the output folder, "
+     u"and add images to the list."},
+    // Ends the message "<file caption> <path>", hence the leading blank.
+    {"NotFoundVersionLng", u" не найден.", u" was not found."},
+    {"LoadFilesLng", u"Загрузка файлов", u"Loading files"},
+    {"LoadingFilesLng", u"Загружаю: ", u"Loading: "},
+    {"FormatFilesLng", u"Формат:", u"Format:"},
+    {"FileExistsLng", u"Файл создан", u"File already exists"},
+    {"SelectActionLng", u"Выберите действие: ", u"Choose an action: "},
+    {"OverwriteLng", u"Перезаписать", u"Overwrite"},
+    {"OverwriteAllLng", u"Перезаписать все", u"Overwrite all"},
+    {"RenameLng", u"Переименовать", u"Rename"},
+    {"RenameAllLng", u"Переименовать все", u"Rename all"},
+    {"SkipLng", u"Пропустить", u"Skip"},
+    {"SkipAllLng", u"Пропустить все", u"Skip all"},
+    {"SelectDirectoryLng", u"Выберите папку", u"Select a folder"},
+    {"CreateDirLng", u"Создать папку", u"Create folder"},
+    {"DeveloperLng", u"Разработчик:", u"Developer:"},
+    {"HomePageLabelLng", u"Домашняя страница:", u"Home page:"},
+    {"NoInternetConnectionLng",
+     u"Не удалось подключиться к серверу. Проверьте подключение к Интернету.",
+     u"Could not connect to the server. Please check your internet connection."},
+    // Balloon: "<AvailableNewVersion> (<version>) <ForNewVersion> Quorna - Pixolt X".
+    {"AvailableNewVersionLng", u"Доступна новая версия", u"New version available"},
+    {"ForNewVersionLng", u"программы", u"for"},
+    {"UpgradeVersionLng", u"Проверка обновлений", u"Update check"},
+    {"LatestVersionNewVersionLng", u"У вас установлена последняя версия программы.",
+     u"You already have the latest version of the program."},
+    // The product title follows directly.
+    {"WelcomeLng", u"Вас приветвует ", u"Welcome to "},
+
+    // Keys named after their controls.
+    {"AboutButton", u"О программе", u"About"},
+    {"GridLanguage", u"Сетка:", u"Grid:"},
+    {"LbGridLanguage", u"Запоминать размер сетки таблицы", u"Remember the table's column widths"},
+    {"NewVersionLng1", u"Доступно обновление Quorna - Pixolt X",
+     u"Update available for Quorna - Pixolt X"},
+    {"NewVersionLng2", u"Перейти на сайт для загрузки", u"Go to the download page"},
+    // Welcome window texts follow its label order, in which the first page's
+    // description comes before that page's heading.
+    {"WelcomeLng1",
+     u"Меняйте масштаб нескольких изображений одновременно.\n"
+     u"Изменяйте размеры изображений сохраняя качество для \n"
+     u"отправки по электронной почте, загрузки в социальные\n"
+     u"сети, экономии места на диске или любых других целей.",
+     u"Resize many images at once.\n"
+     u"Change the size of your pictures and keep their quality\n"
+     u"to send them by e-mail, post them on social networks,\n"
+     u"save disk space or for any other purpose."},
+    {"WelcomeLng2", u"Размер фотографии", u"Photo size"},
+    {"WelcomeLng3", u"Название", u"Naming"},
+    {"WelcomeLng4", u"Переименуйте все фотографии по заданному шаблону.",
+     u"Rename all your photos by a pattern you choose."},
+    {"WelcomeLng5", u"Фильтры", u"Filters"},
+    {"WelcomeLng6", u"Используйте встроенные фильтры для обработки фото.",
+     u"Touch up your photos with the built-in filters."},
+    {"WelcomeLng7", u"Поворот и зеркальное отражение изображения", u"Rotate and mirror images"},
+    {"WelcomeLng8", u"Меняйте ориентацию изображений одним кликом.",
+     u"Change the orientation of your images in one click."},
+    {"WelcomeLng9", u"Обновления", u"Updates"},
+    {"WelcomeLng10", u"Получайте уведомления о новых версиях программы.",
+     u"Get notified when a new version of the program comes out."},
+    {"WelcomeLng11", u"Больше не показывать", u"Don't show again"},
+    {"WelcomeLng12", u"Дальше", u"Next"},
+});
+
+constexpr std::size_t kCount = kEntries.size();
+static_assert(kCount == 142);
+static_assert(kCount <= UINT8_MAX + 1, "the sorted index stores entry numbers in bytes");
+
+constexpr std::array<std::string_view, kCount> kKeys = [] {
+    std::array<std::string_view, kCount> keys{};
+    for (std::size_t i = 0; i < kCount; ++i)
+        keys[i] = kEntries[i].key;
+    return keys;
+}();
+
+// Entry numbers ordered by key, computed by the compiler: a lookup is a binary
+// search over a read-only table, with nothing to initialise at run time.
+constexpr std::array<std::uint8_t, kCount> kByKey = [] {
+    std::array<std::uint8_t, kCount> order{};
+    for (std::size_t i = 0; i < kCount; ++i)
+        order[i] = static_cast<std::uint8_t>(i);
+    std::sort(order.begin(), order.end(),
+              [](std::uint8_t a, std::uint8_t b) { return kEntries[a].key < kEntries[b].key; });
+    return order;
+}();
+
+constexpr bool KeysAreUnique() {
+    for (std::size_t i = 1; i < kCount; ++i)
+        if (kEntries[kByKey[i - 1]].key == kEntries[kByKey[i]].key) return false;
+    return true;
+}
+static_assert(KeysAreUnique(), "a key appears twice in the catalogue");
+
+constexpr bool TextsAreFilled() {
+    for (const Entry& e : kEntries)
+        if (e.russian.empty() || e.english.empty()) return false;
+    return true;
+}
+static_assert(TextsAreFilled(), "every key needs a text in both languages");
+
+const Entry* Find(std::string_view key) {
+    const auto* it =
+        std::lower_bound(kByKey.begin(), kByKey.end(), key,
+                         [](std::uint8_t i, std::string_view k) { return kEntries[i].key < k; });
+    if (it == kByKey.end() || kEntries[*it].key != key) return nullptr;
+    return &kEntries[*it];
+}
+
+} // namespace
+
+QString LangText(std::string_view key, int languageIndex) {
+    const Entry* entry = Find(key);
+    if (!entry) return {};
+    const std::u16string_view text = languageIndex == kEnglish ? entry->english : entry->russian;
+    return QString::fromRawData(reinterpret_cast<const QChar*>(text.data()),
+                                static_cast<qsizetype>(text.size()));
+}
+
+std::span<const std::string_view> LangKeys() {
+    return kKeys;
+}
 
 } // namespace pixolt
