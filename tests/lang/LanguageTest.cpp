@@ -80,7 +80,9 @@ TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())
         actual.emplace_back(key);
-    EXPECT_EQ(actual, expected);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(actual[i], expected[i]) << "position " << i;
 }
 
 TEST(LangTextTest, EveryKeyHasATextInBothLanguages) {
