@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -172,18 +173,32 @@ void TPixoltForm::BuildJobControls() {
 void TPixoltForm::BuildStatusBar() {
     InformationStatusBar = new QStatusBar(this);
     InformationStatusBar->setObjectName(QStringLiteral("InformationStatusBar"));
-    InformationStatusBar->setSizeGripEnabled(true);
-    InformationStatusBar->setFixedHeight(kStatusHeight + 3);
+    InformationStatusBar->setSizeGripEnabled(false);
+    InformationStatusBar->setFixedHeight(kStatusHeight);
+    // The panels sit side by side at their own widths; those that do not fit
+    // are cut at the right edge instead of widening the window.
+    panelStrip_ = new QWidget(InformationStatusBar);
+    panelStrip_->setObjectName(QStringLiteral("StatusPanels"));
+    panelStrip_->setMinimumSize(0, kStatusHeight);
     for (int i = 0; i < 7; ++i) {
-        panels_[i] = new QLabel(InformationStatusBar);
+        panels_[i] = new QLabel(panelStrip_);
         panels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panels_[i]->setFixedWidth(kPanelWidths[i]);
         panels_[i]->setFrameShape(QFrame::StyledPanel);
         panels_[i]->setFrameShadow(QFrame::Sunken);
         panels_[i]->setTextFormat(Qt::PlainText);
-        InformationStatusBar->addWidget(panels_[i]);
+        panelWidths_[i] = kPanelWidths[i];
     }
+    LayoutPanels();
+    InformationStatusBar->addWidget(panelStrip_, 1);
     setStatusBar(InformationStatusBar);
+}
+
+void TPixoltForm::LayoutPanels() {
+    int x = 0;
+    for (int i = 0; i < 7; ++i) {
+        panels_[i]->setGeometry(x, 0, panelWidths_[i], kStatusHeight);
+        x += panelWidths_[i];
+    }
 }
 
 QLabel* TPixoltForm::StatusPanel(int index) const {
@@ -208,10 +223,15 @@ void TPixoltForm::FormCreate() {
     const int storedLanguage = store.ReadInt(key::Language).value_or(0);
     panels_[6]->setText(ChangeStBar(0, storedLanguage));
 
+    // First placed at the design size in the centre of the desktop.
+    SetOuterSize(kMinOuterWidth, kMinOuterHeight);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desk = screen->availableGeometry();
+        move(desk.center() - QPoint(width() / 2, height() / 2));
+    }
     const auto w = store.ReadInt(key::WidthForm);
     const auto h = store.ReadInt(key::HeightForm);
     if (w && h) SetOuterSize(*w, *h);
-    else SetOuterSize(kMinOuterWidth, kMinOuterHeight);
     if (store.ReadBool(key::MaxWindow).value_or(false))
         setWindowState(windowState() | Qt::WindowMaximized);
 
@@ -247,9 +267,11 @@ QSize TPixoltForm::OuterSize() const {
 void TPixoltForm::SetOuterSize(int width, int height) {
     width = std::max(width, kMinOuterWidth);
     height = std::max(height, kMinOuterHeight);
-    const int chromeW = this->width() - client_->width();
-    const int chromeH = this->height() - client_->height();
-    resize(width - kFrameWidth + chromeW, height - kFrameHeight - kStatusHeight + chromeH);
+    // The central area is what the outer size leaves after the frame, the
+    // caption and the status bar; the menu bar sits inside the Qt window.
+    const int menuHeight = menuBar()->isVisible() || !isVisible() ? menuBar()->sizeHint().height() : 0;
+    resize(width - kFrameWidth,
+           height - kFrameHeight - kStatusHeight + menuHeight + InformationStatusBar->height());
     FormCanResize(width, height);
 }
 
@@ -263,7 +285,8 @@ void TPixoltForm::FormCanResize(int NewWidth, int NewHeight) {
     SaveFolderLabeledEdit->resize(W - 400, SaveFolderLabeledEdit->height());
     SaveFolderButton->move(W - 378, SaveFolderButton->y());
     ResizeButton->resize(W - 368, ResizeButton->height());
-    panels_[0]->setFixedWidth(std::max(W - 770, 0));
+    panelWidths_[0] = std::max(W - 770, 0);
+    LayoutPanels();
 }
 
 void TPixoltForm::DisplayHint(const QString& hint) { panels_[0]->setText(hint); }

@@ -102,7 +102,10 @@ private:
     void ShowView(int style);
 
     QWidget* client_ = nullptr;
+    void LayoutPanels();
+    QWidget* panelStrip_ = nullptr;
     QLabel* panels_[7] = {};
+    int panelWidths_[7] = {};
     RowSettingsTable rowSettings_;
     int startLanguage_ = 0;
 };

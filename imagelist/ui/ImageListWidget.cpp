@@ -34,6 +34,13 @@ ImageListWidget::ImageListWidget(QWidget* parent)
     icons_->setResizeMode(QListView::Adjust);
     icons_->setMovement(QListView::Static);
 
+    model_->setHorizontalHeaderLabels({QStringLiteral("Имя файла"), QStringLiteral("Размер файла"),
+                                       QStringLiteral("Путь"), QStringLiteral("Размер изображения"),
+                                       QStringLiteral("Тип файла"), QStringLiteral("Дата создания"),
+                                       QStringLiteral("Атрибуты")});
+    static constexpr int kDesignWidths[kColumns] = {213, 100, 150, 150, 100, 130, 90};
+    for (int c = 0; c < kColumns; ++c) table_->setColumnWidth(c, kDesignWidths[c]);
+
     addWidget(table_);
     addWidget(icons_);
     SetView(TableView);
