@@ -61,19 +61,19 @@ std::optional<QString> SettingsStore::ReadText(const QString& name) const {
 
 bool SettingsStore::BoolOr(const QString& name) const {
     if (auto v = ReadBool(name)) return *v;
-    const SettingSpec* s = FindSetting(name);
+    const SettingDef* s = FindSetting(name);
     return s ? s->defaultValue.toBool() : false;
 }
 
 qint32 SettingsStore::IntOr(const QString& name) const {
     if (auto v = ReadInt(name)) return *v;
-    const SettingSpec* s = FindSetting(name);
+    const SettingDef* s = FindSetting(name);
     return s ? s->defaultValue.toInt() : 0;
 }
 
 QString SettingsStore::TextOr(const QString& name) const {
     if (auto v = ReadText(name)) return *v;
-    const SettingSpec* s = FindSetting(name);
+    const SettingDef* s = FindSetting(name);
     return s ? s->defaultValue.toString() : QString();
 }
 

@@ -7,7 +7,7 @@ namespace pixolt {
 namespace {
 using T = SettingType;
 
-const std::array<SettingSpec, 37> kTable = {{
+const std::array<SettingDef, 37> kTable = {{
     // The main window and the welcome window.
     {key::WidthForm, T::Number, QVariant()},
     {key::HeightForm, T::Number, QVariant()},
@@ -52,9 +52,9 @@ const std::array<SettingSpec, 37> kTable = {{
 }};
 } // namespace
 
-std::span<const SettingSpec> SettingsTable() { return kTable; }
+std::span<const SettingDef> SettingsTable() { return kTable; }
 
-const SettingSpec* FindSetting(const QString& name) {
+const SettingDef* FindSetting(const QString& name) {
     for (const auto& s : kTable)
         if (name == QLatin1String(s.name)) return &s;
     return nullptr;

@@ -12,17 +12,17 @@ enum class SettingType { Truth, Number, Text };
 // One stored value: its name in the store, its type, and the default that
 // applies while it is absent (an invalid QVariant where the default is the
 // window's own design value, as for the main window's size).
-struct SettingSpec {
+struct SettingDef {
     const char* name;
     SettingType type;
     QVariant defaultValue;
 };
 
 // Every value the program reads or writes, in one table.
-std::span<const SettingSpec> SettingsTable();
+std::span<const SettingDef> SettingsTable();
 
 // The entry for a name, or nullptr when the name is not in the table.
-const SettingSpec* FindSetting(const QString& name);
+const SettingDef* FindSetting(const QString& name);
 
 // Names of the values, so that callers never spell them twice.
 namespace key {

@@ -25,9 +25,9 @@ void WriteRaw(const QString& name, const QVariant& value) {
 
 TEST_F(SettingsStoreTest, AbsentValuesGiveTheTableDefaults) {
     SettingsStore s;
-    for (const auto& spec : SettingsTable()) {
-        EXPECT_FALSE(s.Contains(spec.name)) << spec.name;
-        EXPECT_FALSE(s.ReadInt(spec.name).has_value()) << spec.name;
+    for (const auto& def : SettingsTable()) {
+        EXPECT_FALSE(s.Contains(def.name)) << def.name;
+        EXPECT_FALSE(s.ReadInt(def.name).has_value()) << def.name;
     }
     EXPECT_EQ(s.IntOr(key::StyleWindow), 3);
     EXPECT_EQ(s.IntOr(key::JPEG_Quality), 80);
