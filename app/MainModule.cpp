@@ -36,6 +36,10 @@ TPixoltForm::TPixoltForm(QWidget* parent) : QMainWindow(parent) {
     BuildControls();
     BuildMenus();
     BuildStatusBar();
+    ConnectJobControls();
+    ConnectImageList();
+    ConnectOptions();
+    ConnectHelp();
     FormCreate();
 }
 

@@ -73,10 +73,45 @@ public:
     QPushButton* ResizeButton = nullptr;
     QStatusBar* InformationStatusBar = nullptr;
 
-    // View menu items.
+    // Main menu: the five menus and their items.
+    QMenu* A1 = nullptr;  // File
+    QMenu* N21 = nullptr; // View
+    QMenu* N4 = nullptr;  // Edit
+    QMenu* N27 = nullptr; // Filters
+    QMenu* N2 = nullptr;  // Help
+    QAction* N1 = nullptr;
+    QAction* AddFolderButton = nullptr;
+    QAction* DeleteButton = nullptr;
+    QAction* ClearAllButton = nullptr;
+    QAction* OptionsButton = nullptr;
+    QAction* CloseButton = nullptr;
     QAction* N110 = nullptr;
     QAction* N22 = nullptr;
     QAction* N31 = nullptr;
+    QAction* G1 = nullptr;   // rotate left
+    QAction* N901 = nullptr; // rotate right
+    QAction* N5 = nullptr;   // flip top to bottom
+    QAction* N6 = nullptr;   // mirror left to right
+    // Filter items by filter index: 0 is "no filter".
+    QAction* MainFilterItems[10] = {};
+    QAction* N25 = nullptr; // help contents
+    QAction* N14 = nullptr; // check for updates
+    QAction* Y1 = nullptr;  // write to us
+    QAction* N8 = nullptr;  // web site
+    QAction* N3 = nullptr;  // about
+
+    // The image list's pop-up menu.
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* N29 = nullptr; // filters submenu
+    QAction* N16 = nullptr;
+    QAction* N17 = nullptr;
+    QAction* N37 = nullptr; // watermark
+    QAction* PopupFilterItems[10] = {};
+    QAction* N902 = nullptr;
+    QAction* N903 = nullptr;
+    QAction* N19 = nullptr;
+    QAction* N20 = nullptr;
+    QAction* N24 = nullptr; // properties
 
     RowSettingsTable& Rows() { return rowSettings_; }
 
@@ -85,6 +120,26 @@ public slots:
     void N22Click();
     void N31Click();
     void CloseButtonClick();
+
+    // --- Job controls and the batch run (app/MainConvert.cpp) ---
+public:
+    void ConnectJobControls();
+    // --- end of job controls ---
+
+    // --- Image list, preview and per-image edits (app/MainImageList.cpp, app/MainEdit.cpp) ---
+public:
+    void ConnectImageList();
+    // --- end of image list ---
+
+    // --- Settings dialog and language (app/MainOptions.cpp) ---
+public:
+    void ConnectOptions();
+    // --- end of settings dialog ---
+
+    // --- Help, about, update check and news (app/MainHelp.cpp) ---
+public:
+    void ConnectHelp();
+    // --- end of help ---
 
 protected:
     bool event(QEvent* e) override;

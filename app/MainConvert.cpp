@@ -1,0 +1,7 @@
+#include "app/MainModule.h"
+
+namespace pixolt {
+
+void TPixoltForm::ConnectJobControls() {}
+
+} // namespace pixolt

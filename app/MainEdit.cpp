@@ -1,0 +1,3 @@
+#include "app/MainModule.h"
+
+namespace pixolt {} // namespace pixolt

@@ -1,0 +1,7 @@
+#include "app/MainModule.h"
+
+namespace pixolt {
+
+void TPixoltForm::ConnectImageList() {}
+
+} // namespace pixolt
