@@ -209,7 +209,7 @@ QLabel* TPixoltForm::StatusPanel(int index) const {
     return (index >= 0 && index < 7) ? panels_[index] : nullptr;
 }
 
-int TPixoltForm::LanguageIndex() const { return startLanguage_; }
+int TPixoltForm::LanguageIndex() const { return LanguageSource ? LanguageSource() : startLanguage_; }
 
 void TPixoltForm::FormCreate() {
     SettingsStore store;

@@ -4,6 +4,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -51,8 +53,11 @@ public:
     // The status panel with the given index (0 to 6).
     QLabel* StatusPanel(int index) const;
 
-    // The language index of the moment.
+    // The language index of the moment: the settings dialog's language list
+    // once the dialog exists (it sets LanguageSource), the start-up language
+    // before.
     int LanguageIndex() const;
+    std::function<int()> LanguageSource;
 
     ImageListWidget* ImageListView = nullptr;
     QGroupBox* ImageGroupBox = nullptr;
