@@ -1,0 +1,176 @@
+#include "imageops/Orientation.h"
+
+#include "imaging/DrawTransformed.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace pixolt {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The turn of the orientation tables (0, 90, 180 or 270) for the angles they
+// list; nothing for any other angle.
+std::optional<int> TableTurn(qint32 Angle) {
+    switch (Angle) {
+    case 0:
+    case 360:
+    case -360:
+        return 0;
+    case 90:
+    case -270:
+        return 90;
+    case 180:
+    case -180:
+        return 180;
+    case 270:
+    case -90:
+        return 270;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Turns clockwise on screen (y grows downwards). Whole quarter turns get exact
+// zeros and ones, which the resampler needs to recognise an axis-aligned map.
+QTransform Rotation(qint32 Angle) {
+    double c = 0.0;
+    double s = 0.0;
+    if (Angle % 90 == 0) {
+        static constexpr double cosines[4] = {1.0, 0.0, -1.0, 0.0};
+        static constexpr double sines[4] = {0.0, 1.0, 0.0, -1.0};
+        const int q = ((Angle / 90) % 4 + 4) % 4;
+        c = cosines[q];
+        s = sines[q];
+    } else {
+        const double r = Angle * kPi / 180.0;
+        c = std::cos(r);
+        s = std::sin(r);
+    }
+    // x' = x cos - y sin, y' = x sin + y cos
+    return QTransform(c, s, -s, c, 0.0, 0.0);
+}
+
+// The matrix orders of the orientation: a prepended matrix acts on the
+// coordinates first, an appended one last (QTransform a * b applies a first).
+void Prepend(QTransform& world, const QTransform& m) { world = m * world; }
+void Append(QTransform& world, const QTransform& m) { world = world * m; }
+
+QTransform Translate(qreal dx, qreal dy) { return QTransform::fromTranslate(dx, dy); }
+QTransform Scale(qreal sx, qreal sy) { return QTransform::fromScale(sx, sy); }
+
+QTransform FlipTranslation(qint32 Angle, qreal W, qreal H) {
+    switch (TableTurn(Angle).value_or(-1)) {
+    case 0: return Translate(0, -H);
+    case 90: return Translate(-W, 0);
+    case 180: return Translate(0, H);
+    case 270: return Translate(W, 0);
+    default: return {};
+    }
+}
+
+QTransform MirrorTranslation(qint32 Angle, qreal W, qreal H) {
+    switch (TableTurn(Angle).value_or(-1)) {
+    case 0: return Translate(-W, 0);
+    case 90: return Translate(0, H);
+    case 180: return Translate(W, 0);
+    case 270: return Translate(0, -H);
+    default: return {};
+    }
+}
+
+} // namespace
+
+void RotateOffset(qint32 Angle, qint32 W, qint32 H, qint32& OffsetX, qint32& OffsetY) {
+    switch (TableTurn(Angle).value_or(-1)) {
+    case 0:
+        OffsetX = 0;
+        OffsetY = 0;
+        break;
+    case 90:
+        OffsetX = 0;
+        OffsetY = -H;
+        break;
+    case 180:
+        OffsetX = -W;
+        OffsetY = -H;
+        break;
+    case 270:
+        OffsetX = -W;
+        OffsetY = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+bool IsQuarterTurn(qint32 Angle) {
+    return Angle == 90 || Angle == -90 || Angle == 270 || Angle == -270;
+}
+
+QSize OrientedFrameSize(qint32 Angle, qint32 W, qint32 H) {
+    return IsQuarterTurn(Angle) ? QSize(H, W) : QSize(W, H);
+}
+
+QTransform OrientationTransform(const RowSettings& row, qint32 W, qint32 H) {
+    const bool flip = row.FlipScaleX == 1 && row.FlipScaleY == -1;
+    const bool mirror = row.MirrorScaleX == -1 && row.MirrorScaleY == 1;
+
+    QTransform world;
+    Prepend(world, Translate(row.OffsetX, row.OffsetY));
+    Append(world, Rotation(row.Angle));
+    if (flip) {
+        Prepend(world, FlipTranslation(row.Angle, W, H));
+        Append(world, Scale(1, -1));
+    }
+    if (mirror) {
+        Prepend(world, MirrorTranslation(row.Angle, W, H));
+        Append(world, Scale(-1, 1));
+    }
+    return world;
+}
+
+bool ApplyOrientation(QImage& frame, const RowSettings& row, const QImage& source, qint32 W,
+                      qint32 H) {
+    if (source.isNull() || W <= 0 || H <= 0) return false;
+    // The whole source goes into the rectangle (0, 0, W, H), then through the
+    // orientation.
+    const QTransform fit = Scale(qreal(W) / source.width(), qreal(H) / source.height());
+    return DrawTransformed(frame, source, fit * OrientationTransform(row, W, H));
+}
+
+QImage DrawOriented(const QImage& source, const RowSettings& row, qint32 W, qint32 H) {
+    if (source.isNull() || W <= 0 || H <= 0) return {};
+    RowSettings oriented = row;
+    RotateOffset(oriented.Angle, W, H, oriented.OffsetX, oriented.OffsetY);
+    QImage frame(OrientedFrameSize(oriented.Angle, W, H), QImage::Format_ARGB32_Premultiplied);
+    if (frame.isNull()) return {};
+    frame.fill(Qt::transparent);
+    if (!ApplyOrientation(frame, oriented, source, W, H)) return {};
+    return frame;
+}
+
+qint64 ProportionalHeight(qint64 W, qint64 srcW, qint64 srcH) {
+    // Separate statements: the quotient is rounded to extended precision
+    // before it divides W, as the target-size rule wants.
+    const long double ratio = static_cast<long double>(srcW) / static_cast<long double>(srcH);
+    const long double h = std::floor(static_cast<long double>(W) / ratio);
+    if (!std::isfinite(h) || h < 0.0L ||
+        h > static_cast<long double>(std::numeric_limits<qint32>::max())) {
+        return -1;
+    }
+    return static_cast<qint64>(h);
+}
+
+QSize PreviewFrameSize(QSize source, qint32 WindowWidth, qint32 WindowHeight) {
+    if (source.width() <= 0 || source.height() <= 0) return {};
+    if (WindowWidth >= source.width() && WindowHeight >= source.height()) return source;
+    const qint64 h = ProportionalHeight(WindowWidth, source.width(), source.height());
+    if (WindowWidth <= 0 || h <= 0) return {};
+    return QSize(WindowWidth, int(h));
+}
+
+} // namespace pixolt

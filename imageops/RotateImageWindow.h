@@ -1,0 +1,18 @@
+#pragma once
+
+#include "imagelist/RowSettings.h"
+
+#include <QImage>
+#include <QString>
+
+namespace pixolt {
+
+// Renders the file at preview size with the row's orientation: the frame is
+// PreviewFrameSize of the source for a WindowWidth x WindowHeight box, turned
+// on its side for a quarter turn. The row's OffsetX and OffsetY are set for
+// that frame. The file is decoded with shrink-on-load for the box, then
+// resampled once. Null when the file cannot be read or gives no frame.
+QImage RotateImageWindow(const QString& PathImage, qint32 WindowWidth, qint32 WindowHeight,
+                         RowSettings& row);
+
+} // namespace pixolt
