@@ -11,7 +11,7 @@ PIXOLT_BUILD_PACKAGES=(
   fonts-dejavu-core
 )
 PIXOLT_TEST_PACKAGES=(
-  libgtest-dev libgmock-dev libtiff-tools imagemagick xvfb xauth
+  libgtest-dev libgmock-dev libtiff-tools imagemagick
 )
 
 pixolt_missing() {
