@@ -1,0 +1,54 @@
+#include "online/ui/NewsFeed.h"
+
+#include "lang/Language.h"
+#include "online/NewsDocument.h"
+#include "online/NewsModule.h"
+#include "online/ui/MessageSink.h"
+
+#include <QTimer>
+#include <QWidget>
+
+namespace pixolt {
+
+NewsResult OpenNewsTimerTimer(const NewsInputs& in) {
+    if (!in.newsEnabled) return NewsResult::Disabled;
+    MessageBoxSink boxes(in.mainWindow);
+    MessageSink& messages = in.messages ? *in.messages : boxes;
+    const QString errorCaption = LangText("ErrorMesLng", in.languageIndex);
+
+    const FetchResult answer =
+        PostEmptyForm(NewsDocumentRequest(in.languageIndex), in.requestTimeoutMs);
+    if (!answer.ok) {
+        messages.Error(errorCaption, answer.error);
+        return NewsResult::Failed;
+    }
+    const NewsRead read = ReadNewsDocument(answer.body);
+    switch (read.status) {
+    case NewsRead::Unusable:
+        messages.Error(errorCaption, read.error);
+        return NewsResult::Failed;
+    case NewsRead::Inactive:
+        return NewsResult::Inactive;
+    case NewsRead::Show:
+        break;
+    }
+    TNewsForm news(in.mainWindow);
+    news.ShowNews(read.document);
+    news.exec();
+    return NewsResult::Shown;
+}
+
+QTimer* ArmOpenNewsTimer(QWidget* mainWindow, std::function<NewsInputs()> readInputs) {
+    auto* timer = new QTimer(mainWindow);
+    timer->setObjectName(QStringLiteral("OpenNewsTimer"));
+    timer->setSingleShot(true);
+    timer->setInterval(kOpenNewsDelayMs);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, read = std::move(readInputs)] {
+        timer->stop();
+        OpenNewsTimerTimer(read());
+    });
+    timer->start();
+    return timer;
+}
+
+} // namespace pixolt
