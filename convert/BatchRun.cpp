@@ -1,0 +1,249 @@
+#include "convert/BatchRun.h"
+
+#include "convert/FormatShim.h"
+#include "imageops/RenderFrame.h"
+#include "imaging/Decode.h"
+
+#include <QMetaObject>
+#include <QThread>
+
+#include <algorithm>
+
+namespace pixolt {
+
+namespace {
+constexpr int kOwnFormat = 8;
+constexpr int kFormatCount = 8;
+} // namespace
+
+RenderedRow RenderRow(const RowJob& job) {
+    RenderedRow out;
+    out.OffsetX = job.settings.OffsetX;
+    out.OffsetY = job.settings.OffsetY;
+
+    out.formatIndex =
+        job.job.formatIndex == kOwnFormat ? shim::FormatFromExtension(job.path) : job.job.formatIndex;
+    if (out.formatIndex < 0 || out.formatIndex >= kFormatCount) {
+        out.error = job.job.formatIndex == kOwnFormat
+                        ? QStringLiteral("its extension is not one of the output formats")
+                        : QStringLiteral("no output format %1").arg(job.job.formatIndex);
+        return out;
+    }
+
+    const ImageHeader header = ReadImageHeader(job.path);
+    if (!header.ok()) {
+        out.error = header.error.isEmpty() ? QStringLiteral("the file cannot be read")
+                                           : header.error;
+        return out;
+    }
+    const TargetSizeResult target = TargetSize(job.job.size, header.size);
+    if (!target.ok()) {
+        out.error = target.error;
+        return out;
+    }
+
+    DecodedImage decoded = DecodeImage(job.path, target.size);
+    if (!decoded.ok()) {
+        out.error = decoded.error.isEmpty() ? QStringLiteral("the file cannot be decoded")
+                                            : decoded.error;
+        return out;
+    }
+
+    FrameRequest request;
+    request.target = target.size;
+    request.sourceSize = decoded.sourceSize.isValid() ? decoded.sourceSize : header.size;
+    request.originalSize = job.job.size.originalSize;
+    request.widthField = job.job.size.width;
+    request.heightField = job.job.size.height;
+    RenderedFrame frame = RenderFrame(decoded.image, job.settings, request);
+    // The source goes before anything is written, so that an output may
+    // replace its own source.
+    decoded = DecodedImage();
+    out.OffsetX = frame.OffsetX;
+    out.OffsetY = frame.OffsetY;
+    if (!frame.ok()) {
+        out.error = frame.error.isEmpty() ? QStringLiteral("the picture could not be drawn")
+                                          : frame.error;
+        return out;
+    }
+    out.iconSize = job.job.size.originalSize
+                       ? frame.image.size()
+                       : QSize(job.job.size.width, job.job.size.height);
+    out.frame = std::move(frame.image);
+    return out;
+}
+
+BatchRun::BatchRun(Sources sources, QObject* parent)
+    : QObject(parent), sources_(std::move(sources)) {
+    const int threads =
+        sources_.threads > 0 ? sources_.threads : std::max(1, QThread::idealThreadCount());
+    renderPool_.setMaxThreadCount(threads);
+    writePool_.setMaxThreadCount(1);
+    if (sources_.framesAhead <= 0) sources_.framesAhead = 2 * threads;
+    if (!sources_.render) sources_.render = RenderRow;
+}
+
+BatchRun::~BatchRun() {
+    cancel_->store(true);
+    renderPool_.clear();
+    renderPool_.waitForDone();
+    writePool_.waitForDone();
+}
+
+void BatchRun::Start() {
+    if (state_ != State::Idle) return;
+    state_ = State::Running;
+    memory_.Reset();
+    encoder_ = sources_.encoderSettings ? sources_.encoderSettings() : EncoderSettings();
+    Dispatch();
+    Pump();
+}
+
+// Starts rendering further rows while the window of frames ahead has room.
+void BatchRun::Dispatch() {
+    while (state_ == State::Running && dispatched_ < sources_.rowCount &&
+           dispatched_ - next_ < sources_.framesAhead &&
+           memory_.ExistingFileAction != SkipAll) {
+        const int row = dispatched_++;
+        RowJob job = sources_.rowJob ? sources_.rowJob(row) : RowJob();
+        jobs_[row] = job;
+        ++rendering_;
+        peakAhead_ = std::max(peakAhead_, dispatched_ - next_);
+        auto render = sources_.render;
+        auto cancel = cancel_;
+        renderPool_.start([this, row, job = std::move(job), render, cancel]() {
+            RenderedRow rendered;
+            if (cancel->load()) rendered.error = QStringLiteral("the run was stopped");
+            else rendered = render(job);
+            QMetaObject::invokeMethod(
+                this, [this, row, r = std::move(rendered)]() mutable { OnRendered(row, std::move(r)); },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
+void BatchRun::OnRendered(int row, RenderedRow rendered) {
+    --rendering_;
+    if (state_ != State::Running) return;
+    ready_[row] = std::move(rendered);
+    Pump();
+}
+
+void BatchRun::Pump() {
+    while (state_ == State::Running && !busy_) {
+        if (next_ >= sources_.rowCount) {
+            Finish();
+            return;
+        }
+        if (memory_.ExistingFileAction == SkipAll) {
+            stoppedBySkipAll_ = true;
+            cancel_->store(true);
+            emit StoppedAtSkipAll(sources_.rowCount);
+            Finish();
+            return;
+        }
+        auto it = ready_.find(next_);
+        if (it == ready_.end()) return; // its rendering is still going on
+        current_ = std::move(it->second);
+        ready_.erase(it);
+        const RowJob& job = jobs_[next_];
+
+        emit RowStarted(next_);
+        emit RowOffsets(next_, current_.OffsetX, current_.OffsetY);
+        if (!current_.error.isEmpty()) {
+            Fail(current_.error);
+            CompleteRow();
+            continue;
+        }
+        currentName_ = BuildOutputName(job.path, job.job.folder, current_.formatIndex,
+                                       job.job.naming);
+        if (!OutputFileExists(currentName_)) {
+            StartWrite(currentName_);
+            return;
+        }
+        if (memory_.AskEachTime && sources_.asker) {
+            busy_ = true;
+            sources_.asker->Ask(currentName_, memory_, [this]() {
+                // Always from the event loop, so that an answer given at once
+                // does not nest one row inside the other.
+                QMetaObject::invokeMethod(this, &BatchRun::OnAnswered, Qt::QueuedConnection);
+            });
+            return;
+        }
+        if (ActOnChoice()) return;
+    }
+}
+
+void BatchRun::OnAnswered() {
+    busy_ = false;
+    if (!ActOnChoice()) Pump();
+}
+
+bool BatchRun::ActOnChoice() {
+    // Without anybody to ask, an existing file is left alone.
+    const qint8 action = sources_.asker ? memory_.ExistingFileAction : qint8(Skip);
+    if (WritesOver(action) || WritesRenamed(action)) {
+        // A write over an existing file or under a new name takes the
+        // encoder settings as they are now.
+        if (sources_.encoderSettings) encoder_ = sources_.encoderSettings();
+        StartWrite(WritesOver(action) ? currentName_ : NewNumberedName(currentName_));
+        return true;
+    }
+    ++skipped_;
+    emit RowSkipped(next_, currentName_);
+    CompleteRow();
+    return false;
+}
+
+void BatchRun::StartWrite(const QString& outputPath) {
+    busy_ = true;
+    QImage frame = std::move(current_.frame);
+    current_.frame = QImage();
+    const int format = current_.formatIndex;
+    const QSize iconSize = current_.iconSize;
+    const EncoderSettings encoder = encoder_;
+    writePool_.start([this, frame = std::move(frame), format, iconSize, encoder, outputPath]() {
+        const QString error = SaveOutput(frame, format, outputPath, encoder, iconSize);
+        QMetaObject::invokeMethod(
+            this, [this, outputPath, error]() { OnWritten(outputPath, error); },
+            Qt::QueuedConnection);
+    });
+}
+
+void BatchRun::OnWritten(const QString& outputPath, const QString& error) {
+    busy_ = false;
+    if (error.isEmpty()) {
+        ++written_;
+        emit RowWritten(next_, outputPath);
+    } else {
+        Fail(QStringLiteral("%1: %2").arg(outputPath, error));
+    }
+    CompleteRow();
+    Pump();
+}
+
+void BatchRun::Fail(const QString& reason) {
+    const QString path = jobs_[next_].path;
+    failures_.push_back({next_, path, reason});
+    emit RowFailed(next_, path, reason);
+}
+
+void BatchRun::CompleteRow() {
+    jobs_.erase(next_);
+    current_ = RenderedRow();
+    const int row = next_++;
+    emit RowDone(row, row + 1, sources_.rowCount);
+    Dispatch();
+}
+
+void BatchRun::Finish() {
+    if (state_ != State::Running) return;
+    state_ = State::Finished;
+    cancel_->store(true);
+    ready_.clear();
+    jobs_.clear();
+    memory_.Reset();
+    emit Finished();
+}
+
+} // namespace pixolt

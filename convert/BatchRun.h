@@ -1,0 +1,153 @@
+#pragma once
+
+#include "convert/ExistingFile.h"
+#include "convert/OutputNaming.h"
+#include "convert/SaveOutput.h"
+#include "convert/TargetSize.h"
+#include "imagelist/RowSettings.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace pixolt {
+
+// Everything a job says about one row's output, read when the row's
+// rendering starts.
+struct JobParams {
+    SizeRules size;
+    int formatIndex = 0; // 0 to 7 a format, 8 each source's own format
+    QString folder;
+    NamingOptions naming;
+};
+
+struct RowJob {
+    QString path;         // the source file
+    RowSettings settings; // the row's own edits
+    JobParams job;
+};
+
+// A row's picture, ready to be named and written.
+struct RenderedRow {
+    QImage frame;          // null when the row failed
+    int formatIndex = -1;  // 0 to 7, the own format already looked up
+    QSize iconSize;        // the size an icon output is made for
+    qint32 OffsetX = 0;    // the row's offsets for its target size
+    qint32 OffsetY = 0;
+    QString error;         // why there is no frame
+};
+
+// The engine's work for one row: the format, the source's size from its
+// header, the target size, the decode (shrunk on load where the target allows
+// it), drawing, filter and watermark. Safe to run on any thread.
+RenderedRow RenderRow(const RowJob& job);
+
+struct RowFailure {
+    int row = 0;
+    QString path;   // the source
+    QString reason;
+};
+
+// Converts every row of a list into its output file.
+//
+// Worker threads render the next rows ahead (at most `framesAhead` rows,
+// the one being written included, are rendered or rendering at once), so
+// that only that many frames are in memory, while naming, the
+// existing-file question, encoding, writing and progress happen one row after
+// the other in row order, as if the rows were done one at a time. The
+// encoding and the write run on a thread of their own so that the thread
+// that started the run (the window's) stays free; it only ever waits in its
+// event loop. A failed row is reported with its reason and the run goes on.
+class BatchRun : public QObject {
+    Q_OBJECT
+public:
+    struct Sources {
+        int rowCount = 0;
+        // The path, edits and job of a row, asked on the run's thread when the
+        // row's rendering starts.
+        std::function<RowJob(int row)> rowJob;
+        // The encoder settings of the moment: read when the run starts and
+        // again before each write over an existing file or under a numbered
+        // name. Null: the defaults.
+        std::function<EncoderSettings()> encoderSettings;
+        ExistingFileAsker* asker = nullptr; // null: existing files are skipped
+        int threads = 0;     // rendering threads; 0: one per core
+        int framesAhead = 0; // 0: twice the threads
+        // Replaces the engine (tests); null: RenderRow.
+        std::function<RenderedRow(const RowJob&)> render;
+    };
+
+    explicit BatchRun(Sources sources, QObject* parent = nullptr);
+    ~BatchRun() override; // stops the workers and waits for them
+
+    // Starts the run; it goes on in the event loop of this object's thread.
+    void Start();
+    bool IsRunning() const { return state_ == State::Running; }
+    bool IsFinished() const { return state_ == State::Finished; }
+
+    int RowCount() const { return sources_.rowCount; }
+    int Written() const { return written_; }
+    int Skipped() const { return skipped_; }
+    const std::vector<RowFailure>& Failures() const { return failures_; }
+    bool StoppedBySkipAll() const { return stoppedBySkipAll_; }
+    // The most rows that were rendered or rendering at once.
+    int PeakFramesAhead() const { return peakAhead_; }
+
+signals:
+    void RowStarted(int row); // the row's output is dealt with now
+    void RowOffsets(int row, qint32 OffsetX, qint32 OffsetY);
+    void RowWritten(int row, const QString& outputPath);
+    void RowSkipped(int row, const QString& outputPath);
+    void RowFailed(int row, const QString& sourcePath, const QString& reason);
+    void RowDone(int row, int done, int total); // the progress after the row
+    // Skip all was chosen: the remaining rows are not converted.
+    void StoppedAtSkipAll(int total);
+    void Finished();
+
+private:
+    enum class State { Idle, Running, Finished };
+
+    void Dispatch();
+    void Pump();
+    void OnRendered(int row, RenderedRow rendered);
+    void OnAnswered();
+    bool ActOnChoice();
+    void StartWrite(const QString& outputPath);
+    void OnWritten(const QString& outputPath, const QString& error);
+    void CompleteRow();
+    void Finish();
+    void Fail(const QString& reason);
+
+    Sources sources_;
+    State state_ = State::Idle;
+    ExistingFileMemory memory_;
+    EncoderSettings encoder_;
+    QThreadPool renderPool_;
+    QThreadPool writePool_;
+    std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
+
+    int dispatched_ = 0;  // rows whose rendering has started
+    int next_ = 0;        // the row to be written next
+    int rendering_ = 0;   // render tasks not yet back
+    int peakAhead_ = 0;
+    bool busy_ = false;   // waiting for an answer or a write
+    bool pumpQueued_ = false;
+    std::map<int, RenderedRow> ready_;
+    std::map<int, RowJob> jobs_;
+    RenderedRow current_;
+    QString currentName_;
+
+    int written_ = 0;
+    int skipped_ = 0;
+    bool stoppedBySkipAll_ = false;
+    std::vector<RowFailure> failures_;
+};
+
+} // namespace pixolt

@@ -1,0 +1,69 @@
+#include "convert/OutputNaming.h"
+
+#include "convert/FormatShim.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace pixolt {
+
+namespace {
+
+// Where the file name starts in a path: after the last separator.
+qsizetype FileNameStart(const QString& path) {
+    qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
+#ifdef Q_OS_WIN
+    cut = std::max(cut, path.lastIndexOf(QLatin1Char('\\')));
+#endif
+    return cut + 1;
+}
+
+bool HoldsSeparator(const QString& text) {
+    return text.contains(QLatin1Char('/')) || text.contains(QDir::separator()) ||
+           text.contains(QChar(0));
+}
+
+} // namespace
+
+QString BuildOutputName(const QString& sourcePath, const QString& folder, int formatIndex,
+                        const NamingOptions& naming) {
+    QString base = sourcePath.mid(FileNameStart(sourcePath));
+    const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0) base.truncate(dot);
+
+    if (naming.changeFileName) base = naming.replaceName;
+    if (naming.fileNameMode == 0) base = naming.nameText + QLatin1Char(' ') + base;
+    else if (naming.fileNameMode == 1) base = base + QLatin1Char(' ') + naming.nameText;
+
+    return folder + QDir::separator() + base + shim::ExtensionOf(formatIndex);
+}
+
+bool OutputFileExists(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+QString NewNumberedName(const QString& outputPath) {
+    const qsizetype nameStart = FileNameStart(outputPath);
+    qsizetype dot = outputPath.lastIndexOf(QLatin1Char('.'));
+    if (dot < nameStart) dot = outputPath.size();
+    const QString head = outputPath.left(dot);
+    const QString tail = outputPath.mid(dot);
+    for (quint64 n = 1;; ++n) {
+        const QString candidate = head + QStringLiteral("_new_") + QString::number(n) + tail;
+        if (!OutputFileExists(candidate)) return candidate;
+    }
+}
+
+NamingProblem CheckNaming(const NamingOptions& naming) {
+    auto unsafe = [](const QString& text) {
+        return HoldsSeparator(text) || text == QLatin1String(".") || text == QLatin1String("..");
+    };
+    if (naming.changeFileName && unsafe(naming.replaceName))
+        return {NamingProblem::ReplaceName, naming.replaceName};
+    if ((naming.fileNameMode == 0 || naming.fileNameMode == 1) && unsafe(naming.nameText))
+        return {NamingProblem::AddedText, naming.nameText};
+    return {};
+}
+
+} // namespace pixolt

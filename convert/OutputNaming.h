@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+namespace pixolt {
+
+// How output files are named: the renaming settings of the settings dialog.
+struct NamingOptions {
+    int fileNameMode = 2;        // 0 text before the name, 1 text after it, other: no change
+    QString replaceName;         // the replacement for the whole name
+    QString nameText;            // the text added before or after
+    bool changeFileName = false; // replace the whole name
+};
+
+// The output path of a source: the folder, the platform's separator, the
+// source's file name without its extension (or the replacement name), with the
+// added text before or after it after one blank, and the extension of output
+// format `formatIndex`. The folder is taken as it stands, so a folder that
+// ends in a separator gives two in a row, which names the same place.
+QString BuildOutputName(const QString& sourcePath, const QString& folder, int formatIndex,
+                        const NamingOptions& naming);
+
+// Whether something that is not a folder is there under `path`; a link counts
+// when its target exists. A folder of that name counts as free: writing to it
+// then fails and is reported.
+bool OutputFileExists(const QString& path);
+
+// The first of path_new_1.ext, path_new_2.ext, ... (the number goes before
+// the extension's dot, at the end of a name without one) under which no file
+// exists.
+QString NewNumberedName(const QString& outputPath);
+
+// A renaming setting that would write outside the output folder: a
+// replacement name or an added text that holds a path separator or is "." or
+// "..". Only texts in use are checked.
+struct NamingProblem {
+    enum Kind { None, ReplaceName, AddedText };
+    Kind kind = None;
+    QString text; // the offending text
+    explicit operator bool() const { return kind != None; }
+};
+NamingProblem CheckNaming(const NamingOptions& naming);
+
+} // namespace pixolt

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace pixolt {
+
+// The encoder settings of a run: the JPEG quality (1 to 100) and the TIFF
+// compression choice (0 LZW, 1 CCITT3, 2 CCITT4, 3 RLE, 4 none).
+struct EncoderSettings {
+    int jpegQuality = 80;
+    int tiffCompression = 4;
+};
+
+// Writes `frame` in output format `formatIndex` (0 to 7) to `path` through a
+// temporary file that replaces the target only once it is complete, so a
+// failed write never leaves a broken file and never harms the file it was to
+// replace. `iconSize` is the size an icon output is made for. Returns an empty
+// text on success, otherwise the reason.
+QString SaveOutput(const QImage& frame, int formatIndex, const QString& path,
+                   const EncoderSettings& encoder, QSize iconSize);
+
+} // namespace pixolt
