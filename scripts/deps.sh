@@ -9,6 +9,7 @@ PIXOLT_BUILD_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev libimagequant-dev
   fonts-dejavu-core
+  fp-utils
 )
 PIXOLT_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libtiff-tools imagemagick

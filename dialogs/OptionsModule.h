@@ -1,0 +1,198 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QToolButton;
+
+namespace pixolt {
+
+class TPixoltForm;
+
+// What the settings dialog needs from the desktop: an error box and a browser.
+// Tests answer through their own implementation instead of opening windows.
+class OptionsShell {
+public:
+    virtual ~OptionsShell() = default;
+    // The system's report of a text that is not a whole number.
+    virtual void ConversionError(QWidget* parent, const QString& message) = 0;
+    virtual void OpenAddress(const QUrl& url) = 0;
+};
+
+// Message boxes and the default browser.
+class DesktopOptionsShell : public OptionsShell {
+public:
+    void ConversionError(QWidget* parent, const QString& message) override;
+    void OpenAddress(const QUrl& url) override;
+};
+
+// The settings dialog. It lives as long as the main window, and its controls
+// are the program's settings while it runs: everyone else reads the control
+// they need through the accessors below at the moment they need the value.
+// The store is read into the controls at creation and at every showing, and
+// written from them only by OK.
+class TOptionsForm : public QDialog {
+    Q_OBJECT
+public:
+    // Builds the controls at their design state; FormCreate does the rest,
+    // once the caller has wired the hooks below.
+    explicit TOptionsForm(TPixoltForm* main, OptionsShell* shell = nullptr);
+    ~TOptionsForm() override;
+
+    // Hooks into other parts of the program, wired by the main window.
+    // The automatic update check: true when it found and announced a newer
+    // version. Run at creation when the check box asks for it.
+    std::function<bool()> AutoCheckUpdate;
+    // Hands the JPEG quality to the encoder parameters.
+    std::function<void()> ParamJPEG;
+    // Opens the help file.
+    std::function<void()> OpenHelp;
+
+    // Loads the store, runs the automatic update check when it is on,
+    // hands over the JPEG quality and shows the first page.
+    void FormCreate();
+    void LoadOptions();
+    void SaveOptions();
+    // Shows page 0 to 4 and titles the window after it; any other number
+    // hides every page and leaves the title alone.
+    void ShowPage(int page);
+    void ApplyGridLines(bool on);
+    // 0, 1, 2: the image list's font in 8, 10 or 12 points; else nothing.
+    void ApplyTableSize(int index);
+    void ApplyLanguage(int languageIndex);
+
+    // --- The live settings ---
+    int LanguageIndex() const;
+    int FileName() const;       // 0 text before the name, 1 after, 2 keep the name
+    QString NameFile() const;   // the text added before or after
+    bool ChangeFileName() const; // replace the whole name
+    QString ReplaceName() const; // the replacing name
+    int JpegQuality() const;     // 1 to 100
+    int TiffCompression() const; // index into LWZ, CCITT3, CCITT4, Rle, none
+    bool UseFilter() const;
+    bool NameUseFilter() const;
+    bool UseWatermark() const;
+    bool ShowFilterMenu() const;
+    bool GridPosition() const;
+    bool CheckNews() const;
+    bool ShowCheckUpdate() const;
+    bool DownloadUpdate() const;
+
+    // --- Handlers ---
+    void PageButtonClick(int tag);
+    void Button1Click();
+    void BitBtn1Click();
+    void QualityJPEGTrackBarChange();
+    void Edit1Change();
+    void ChangeFileNameComboBoxChange();
+    void ChangeFileNameCheckBoxClick();
+    void supportImageClick();
+    void documentationImageClick();
+
+    // --- Controls, by page ---
+    QWidget* ToolBar1 = nullptr;
+    QToolButton* BasicOpt = nullptr;
+    QToolButton* ImageOpt = nullptr;
+    QToolButton* LanguageOpt = nullptr;
+    QToolButton* UpdateOpt = nullptr;
+    QToolButton* OtherOpt = nullptr;
+    QToolButton* PageButtons[5] = {};
+    QFrame* TabControl1 = nullptr;
+    QFrame* TabControl2 = nullptr;
+    QFrame* TabControl3 = nullptr;
+    QFrame* TabControl4 = nullptr;
+    QFrame* TabControl5 = nullptr;
+    QFrame* Pages[5] = {};
+
+    // Page 0: table and renaming.
+    QLabel* Label12 = nullptr;
+    QCheckBox* ShowGridCheckBox = nullptr;
+    QLabel* Label10 = nullptr;
+    QComboBox* ChangeFileNameComboBox = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* Label16 = nullptr;
+    QLineEdit* NameFileEdit = nullptr;
+    QLabel* Label15 = nullptr;
+    QCheckBox* ChangeFileNameCheckBox = nullptr;
+    QLabel* Label18 = nullptr;
+    QLineEdit* ReplaceNameEdit = nullptr;
+    QLabel* Label17 = nullptr;
+
+    // Page 1: image.
+    QLabel* Label9 = nullptr;
+    QSlider* QualityJPEGTrackBar = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLabel* Label14 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+
+    // Page 2: language.
+    QLabel* Label8 = nullptr;
+    QComboBox* ComboBox2 = nullptr;
+
+    // Page 3: updates.
+    QLabel* Label6 = nullptr;
+    QCheckBox* AutoCheckUpdateCheckBox = nullptr;
+    QCheckBox* ShowCheckUpdateCheckBox = nullptr;
+    QLabel* Label19 = nullptr;
+    QCheckBox* DownloadArchiveCheckBox = nullptr;
+    QLabel* Label7 = nullptr;
+
+    // Page 4: other.
+    QLabel* Label1 = nullptr;
+    QCheckBox* UseFilterCheckBox = nullptr;
+    QCheckBox* NameUseFilterCheckBox = nullptr;
+    QLabel* Label11 = nullptr;
+    QCheckBox* UseWatermarkCheckBox = nullptr;
+    QLabel* Label3 = nullptr;
+    QCheckBox* EditFilterCheckBox = nullptr;
+    QLabel* Label4 = nullptr;
+    QComboBox* SizeTableComboBox = nullptr;
+    QLabel* Label2 = nullptr;
+    QCheckBox* gridPositionCheckBox = nullptr;
+    QLabel* Label5 = nullptr;
+    QCheckBox* CheckBox5 = nullptr;
+    QLabel* Label20 = nullptr;
+    QCheckBox* NewsCheckBox = nullptr;
+
+    // Bottom row.
+    QToolButton* documentationImage = nullptr;
+    QToolButton* supportImage = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+
+    // Where the two picture links rest and where they move under the pointer.
+    static constexpr QPoint kDocumentationRest{16, 401};
+    static constexpr QPoint kDocumentationHover{18, 403};
+    static constexpr QPoint kSupportRest{50, 401};
+    static constexpr QPoint kSupportHover{52, 403};
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void BuildToolBar();
+    void BuildPages();
+    void BuildBottomRow();
+    // The pointer over a picture link or "?", and over the background.
+    void HoverLink(QWidget* link);
+    void FormMouseMove();
+
+    TPixoltForm* main_;
+    std::unique_ptr<OptionsShell> ownShell_;
+    OptionsShell* shell_;
+};
+
+} // namespace pixolt

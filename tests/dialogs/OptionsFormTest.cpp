@@ -1,0 +1,420 @@
+#include "OptionsFixture.h"
+
+#include "imagelist/ui/ImageListWidget.h"
+#include "lang/Language.h"
+#include "online/ServerAddress.h"
+#include "settings/SettingsTable.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QToolButton>
+#include <QTableView>
+#include <QTreeView>
+
+#include <functional>
+#include <vector>
+
+using namespace pixolt;
+
+namespace {
+using OptionsFormTest = test::OptionsFixture;
+
+int VisiblePage(const TOptionsForm& o) {
+    int shown = -1;
+    for (int i = 0; i < 5; ++i)
+        if (!o.Pages[i]->isHidden()) shown = shown == -1 ? i : 99;
+    return shown;
+}
+} // namespace
+
+TEST_F(OptionsFormTest, EmptyStoreKeepsTheDesignStateInRussian) {
+    Start();
+    EXPECT_EQ(options->LanguageIndex(), kRussian);
+    EXPECT_EQ(main->LanguageIndex(), kRussian);
+    EXPECT_EQ(main->A1->title(), "&Файл");
+    EXPECT_EQ(options->Label20->text(), "Новости:");
+    EXPECT_EQ(options->Label11->text(), "Водяной знак: ");
+    EXPECT_EQ(options->windowTitle(), "Настройки - Основные");
+    EXPECT_EQ(VisiblePage(*options), 0);
+    EXPECT_TRUE(options->BasicOpt->isChecked());
+
+    EXPECT_EQ(options->JpegQuality(), 80);
+    EXPECT_EQ(options->Edit1->text(), "80");
+    EXPECT_EQ(options->FileName(), 2);
+    EXPECT_FALSE(options->NameFileEdit->isEnabled());
+    EXPECT_FALSE(options->ChangeFileName());
+    EXPECT_FALSE(options->ReplaceNameEdit->isEnabled());
+    EXPECT_EQ(options->TiffCompression(), 4);
+    EXPECT_TRUE(options->ShowGridCheckBox->isChecked());
+    EXPECT_TRUE(options->CheckNews());
+    EXPECT_EQ(options->SizeTableComboBox->currentIndex(), 0);
+    for (bool off : {options->UseFilter(), options->NameUseFilter(), options->UseWatermark(),
+                     options->ShowFilterMenu(), options->GridPosition(), options->ShowCheckUpdate(),
+                     options->DownloadUpdate(), options->AutoCheckUpdateCheckBox->isChecked(),
+                     options->CheckBox5->isChecked()})
+        EXPECT_FALSE(off);
+    // Creating the windows stores nothing.
+    EXPECT_TRUE(Snapshot().isEmpty());
+}
+
+TEST_F(OptionsFormTest, StoredValuesAreCheckedOnLoad) {
+    using Read = std::function<int(const TOptionsForm&)>;
+    const Read quality = [](const TOptionsForm& o) { return o.JpegQuality(); };
+    const Read renaming = [](const TOptionsForm& o) { return o.FileName(); };
+    const Read tiff = [](const TOptionsForm& o) { return o.TiffCompression(); };
+    const Read language = [](const TOptionsForm& o) { return o.LanguageIndex(); };
+    const Read tableSize = [](const TOptionsForm& o) { return o.SizeTableComboBox->currentIndex(); };
+    struct Case {
+        std::vector<std::pair<const char*, QVariant>> stored;
+        Read read;
+        int expected;
+    };
+    const Case cases[] = {
+        {{{key::JPEG_Quality, 0}}, quality, 1},
+        {{{key::JPEG_Quality, -7}}, quality, 1},
+        {{{key::JPEG_Quality, 150}}, quality, 100},
+        {{{key::JPEG_Quality, 42}}, quality, 42},
+        {{{key::JPEG_Quality, "lots"}}, quality, 80}, // not a number: as if absent
+        {{{key::FileName, 1}}, renaming, 1},
+        {{{key::FileName, 3}}, renaming, 2}, // outside the list: keep the name
+        {{{key::FileName, -1}}, renaming, 2},
+        {{{key::Compression_TIFF, 2}}, tiff, 2},
+        {{{key::Compression_TIFF, 5}}, tiff, 4}, // outside the list: no compression
+        {{{key::Language, 1}}, language, 1},
+        {{{key::Language, 2}}, language, 0}, // outside the list: Russian
+        {{{key::Language, -1}}, language, 0},
+        {{{key::LanguageSetup, "english"}}, language, 1},
+        {{{key::LanguageSetup, "English"}}, language, 0},
+        {{{key::Language, 0}, {key::LanguageSetup, "english"}}, language, 0},
+        {{{key::Language, 1}, {key::LanguageSetup, "russian"}}, language, 1},
+        {{{key::SizeTable, 2}}, tableSize, 2},
+        {{{key::SizeTable, 3}}, tableSize, 0}, // other sizes change nothing
+    };
+    for (const Case& c : cases) {
+        std::string trace;
+        for (const auto& [name, value] : c.stored)
+            trace += std::string(name) + "=" + value.toString().toStdString() + " ";
+        SCOPED_TRACE(trace);
+        test::ClearSettings();
+        for (const auto& [name, value] : c.stored) Store(name, value);
+        Start();
+        EXPECT_EQ(c.read(*options), c.expected);
+        EXPECT_EQ(options->Edit1->text().toInt(), options->JpegQuality());
+    }
+}
+
+TEST_F(OptionsFormTest, LoadAppliesGridLinesAndTableSizeToTheList) {
+    const int designPoints = [] {
+        TPixoltForm bare;
+        return bare.ImageListView->Table()->font().pointSize();
+    }();
+    Store(key::ShowGrid, 0);
+    Store(key::SizeTable, 2);
+    Start();
+    EXPECT_FALSE(main->ImageListView->GridLines());
+    EXPECT_EQ(main->ImageListView->Table()->font().pointSize(), 12);
+
+    test::ClearSettings();
+    Store(key::SizeTable, 7);
+    Start();
+    EXPECT_TRUE(main->ImageListView->GridLines());
+    EXPECT_EQ(main->ImageListView->Table()->font().pointSize(), designPoints);
+}
+
+TEST_F(OptionsFormTest, ColumnWidthsApplyOnlyAsACompleteSet) {
+    const int widths[7] = {101, 102, 103, 104, 105, 106, 107};
+    struct Case {
+        const char* what;
+        bool gridPosition;
+        int missing; // column whose width is not stored, or -1
+        bool applied;
+    };
+    const Case cases[] = {{"all seven", true, -1, true},
+                          {"one missing", true, 4, false},
+                          {"last missing", true, 6, false},
+                          {"option off", false, -1, false}};
+    int design[7] = {};
+    {
+        TPixoltForm bare;
+        for (int i = 0; i < 7; ++i) design[i] = bare.ImageListView->Table()->columnWidth(i);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ClearSettings();
+        Store(key::GridPosition, c.gridPosition ? 1 : 0);
+        for (int i = 0; i < 7; ++i)
+            if (i != c.missing) Store(ColumnWidthKeys[i], widths[i]);
+        Start();
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(main->ImageListView->Table()->columnWidth(i), c.applied ? widths[i] : design[i]) << i;
+    }
+}
+
+TEST_F(OptionsFormTest, RenamingChoicesEnableTheirEdits) {
+    Start();
+    const bool textEditFor[3] = {true, true, false};
+    for (int i : {0, 2, 1, 2}) {
+        options->ChangeFileNameComboBox->setCurrentIndex(i);
+        EXPECT_EQ(options->NameFileEdit->isEnabled(), textEditFor[i]) << i;
+    }
+    options->ChangeFileNameCheckBox->setChecked(true);
+    EXPECT_TRUE(options->ReplaceNameEdit->isEnabled());
+    options->ChangeFileNameCheckBox->setChecked(false);
+    EXPECT_FALSE(options->ReplaceNameEdit->isEnabled());
+
+    // Loaded values follow the same rules.
+    Store(key::FileName, 0);
+    Store(key::ChangeFileName, 1);
+    Start();
+    EXPECT_TRUE(options->NameFileEdit->isEnabled());
+    EXPECT_TRUE(options->ReplaceNameEdit->isEnabled());
+}
+
+TEST_F(OptionsFormTest, QualityEditAndTrackBarFollowEachOther) {
+    Start();
+    struct Case {
+        int from;
+        const char* typed;
+        int position;
+        const char* editShows;
+        bool error;
+    };
+    const Case cases[] = {{80, "55", 55, "55", false},      {80, "abc", 80, "abc", true},
+                          {80, "", 80, "", true},           {80, "150", 100, "100", false},
+                          {80, "0", 1, "1", false},         {80, "-3", 1, "1", false},
+                          {100, "1000", 100, "100", false}, {80, "99999999999", 80, "99999999999", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        options->QualityJPEGTrackBar->setValue(c.from);
+        shell->errors.clear();
+        options->Edit1->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(options->QualityJPEGTrackBar->value(), c.position);
+        EXPECT_EQ(options->Edit1->text(), QString::fromUtf8(c.editShows));
+        if (c.error) {
+            ASSERT_EQ(shell->errors.size(), 1);
+            EXPECT_EQ(shell->errors[0], QStringLiteral("'%1' is not a valid integer value").arg(c.typed));
+        } else {
+            EXPECT_TRUE(shell->errors.isEmpty());
+        }
+    }
+    options->QualityJPEGTrackBar->setValue(33);
+    EXPECT_EQ(options->Edit1->text(), "33");
+}
+
+TEST_F(OptionsFormTest, CancelStoresNothingAndTheNextShowingReloads) {
+    Store(key::JPEG_Quality, 70);
+    Store(key::FileName, 0);
+    Store(key::NameFile, "pre_");
+    Store(key::UseFilter, 1);
+    Store(key::Compression_TIFF, 1);
+    Store(key::Language, 0);
+    Start();
+    const auto before = Snapshot();
+
+    options->show();
+    options->QualityJPEGTrackBar->setValue(30);
+    options->ChangeFileNameComboBox->setCurrentIndex(2);
+    options->NameFileEdit->setText("other");
+    options->UseFilterCheckBox->setChecked(false);
+    options->ComboBox1->setCurrentIndex(3);
+    options->ComboBox2->setCurrentIndex(kEnglish);
+    options->BitBtn1Click();
+    EXPECT_FALSE(options->isVisible());
+    EXPECT_EQ(Snapshot(), before);
+
+    // Until the next showing the rest of the program sees what was left.
+    EXPECT_EQ(options->JpegQuality(), 30);
+    EXPECT_EQ(options->FileName(), 2);
+    EXPECT_EQ(main->LanguageIndex(), kEnglish);
+    // Nothing was applied: the main window still speaks Russian.
+    EXPECT_EQ(main->A1->title(), "&Файл");
+
+    options->show();
+    EXPECT_EQ(options->JpegQuality(), 70);
+    EXPECT_EQ(options->Edit1->text(), "70");
+    EXPECT_EQ(options->FileName(), 0);
+    EXPECT_EQ(options->NameFile(), "pre_");
+    EXPECT_TRUE(options->UseFilter());
+    EXPECT_EQ(options->TiffCompression(), 1);
+    EXPECT_EQ(options->LanguageIndex(), kRussian);
+    options->hide();
+}
+
+TEST_F(OptionsFormTest, OkStoresEveryValueAndTheNextStartLoadsThem) {
+    Start();
+    options->show();
+    options->ShowGridCheckBox->setChecked(false);
+    options->QualityJPEGTrackBar->setValue(64);
+    options->AutoCheckUpdateCheckBox->setChecked(true);
+    options->ShowCheckUpdateCheckBox->setChecked(true);
+    options->DownloadArchiveCheckBox->setChecked(true);
+    options->UseFilterCheckBox->setChecked(true);
+    options->NameUseFilterCheckBox->setChecked(true);
+    options->UseWatermarkCheckBox->setChecked(true);
+    options->ChangeFileNameComboBox->setCurrentIndex(1);
+    options->ReplaceNameEdit->setText("holiday");
+    options->NameFileEdit->setText("_small");
+    options->CheckBox5->setChecked(true);
+    options->ChangeFileNameCheckBox->setChecked(true);
+    options->ComboBox1->setCurrentIndex(0);
+    options->SizeTableComboBox->setCurrentIndex(1);
+    options->EditFilterCheckBox->setChecked(true);
+    options->ComboBox2->setCurrentIndex(kEnglish);
+    options->gridPositionCheckBox->setChecked(true);
+    options->NewsCheckBox->setChecked(false);
+    options->Button1Click();
+    EXPECT_FALSE(options->isVisible());
+
+    const std::pair<const char*, QString> stored[] = {
+        {key::ShowGrid, "0"},       {key::JPEG_Quality, "64"},   {key::AutoCheckUpdate, "1"},
+        {key::ShowCheckUpdate, "1"}, {key::DownloadUpdate, "1"}, {key::UseFilter, "1"},
+        {key::NameUseFilter, "1"},  {key::UseWatermark, "1"},   {key::FileName, "1"},
+        {key::ReplaceName, "holiday"}, {key::NameFile, "_small"}, {key::ShowGreeting, "1"},
+        {key::ChangeFileName, "1"}, {key::Compression_TIFF, "0"}, {key::SizeTable, "1"},
+        {key::ShowFilterMenu, "1"}, {key::Language, "1"},       {key::GridPosition, "1"},
+        {key::CheckNews, "0"}};
+    const auto all = Snapshot();
+    EXPECT_EQ(all.size(), 19);
+    for (const auto& [name, value] : stored) EXPECT_EQ(all.value(name), value) << name;
+    // OK applied the grid lines and the table size at once.
+    EXPECT_FALSE(main->ImageListView->GridLines());
+    EXPECT_EQ(main->ImageListView->Table()->font().pointSize(), 10);
+
+    Start();
+    EXPECT_FALSE(options->ShowGridCheckBox->isChecked());
+    EXPECT_EQ(options->JpegQuality(), 64);
+    EXPECT_TRUE(options->AutoCheckUpdateCheckBox->isChecked());
+    EXPECT_TRUE(options->ShowCheckUpdate());
+    EXPECT_TRUE(options->DownloadUpdate());
+    EXPECT_TRUE(options->UseFilter());
+    EXPECT_TRUE(options->NameUseFilter());
+    EXPECT_TRUE(options->UseWatermark());
+    EXPECT_EQ(options->FileName(), 1);
+    EXPECT_EQ(options->ReplaceName(), "holiday");
+    EXPECT_EQ(options->NameFile(), "_small");
+    EXPECT_TRUE(options->CheckBox5->isChecked());
+    EXPECT_TRUE(options->ChangeFileName());
+    EXPECT_EQ(options->TiffCompression(), 0);
+    EXPECT_EQ(options->SizeTableComboBox->currentIndex(), 1);
+    EXPECT_TRUE(options->ShowFilterMenu());
+    EXPECT_EQ(options->LanguageIndex(), kEnglish);
+    EXPECT_TRUE(options->GridPosition());
+    EXPECT_FALSE(options->CheckNews());
+}
+
+TEST_F(OptionsFormTest, EnglishChosenWithOkHoldsAtOnceAndAfterARestart) {
+    Start();
+    options->show();
+    options->ComboBox2->setCurrentIndex(kEnglish);
+    EXPECT_EQ(main->LanguageIndex(), kEnglish); // texts fetched from now on
+    options->Button1Click();
+    EXPECT_EQ(main->A1->title(), "&File");
+    EXPECT_EQ(main->ResizeButton->text(), LangText("StartConvertLVLng", kEnglish));
+    EXPECT_EQ(options->Label20->text(), "News:");
+
+    Start();
+    EXPECT_EQ(main->LanguageIndex(), kEnglish);
+    EXPECT_EQ(main->A1->title(), "&File");
+    EXPECT_EQ(options->Label20->text(), "News:");
+    EXPECT_EQ(options->windowTitle(), "Settings - General");
+}
+
+TEST_F(OptionsFormTest, PagesShowOneAtATimeUnderTheirTitle) {
+    Store(key::Language, kEnglish);
+    Start();
+    const char* titles[5] = {"Settings - General", "Settings - Image", "Settings - Language",
+                             "Settings - Updates", "Settings - Advanced"};
+    for (int page : {3, 1, 4, 0, 2}) {
+        options->PageButtons[page]->click();
+        EXPECT_EQ(VisiblePage(*options), page);
+        for (int b = 0; b < 5; ++b) EXPECT_EQ(options->PageButtons[b]->isChecked(), b == page) << b;
+        EXPECT_EQ(options->windowTitle(), titles[page]);
+    }
+    // Clicking the page that is already shown keeps it pressed.
+    options->PageButtons[2]->click();
+    EXPECT_TRUE(options->PageButtons[2]->isChecked());
+
+    options->ShowPage(5);
+    EXPECT_EQ(VisiblePage(*options), -1);
+    for (int b = 0; b < 5; ++b) EXPECT_FALSE(options->PageButtons[b]->isChecked());
+    EXPECT_EQ(options->windowTitle(), titles[2]);
+}
+
+TEST_F(OptionsFormTest, CreationRunsTheUpdateCheckAndHandsOverTheQuality) {
+    struct Case {
+        bool autoCheck;
+        bool download;
+        bool newer;
+        int checks;
+        bool archiveOpened;
+    };
+    const Case cases[] = {{true, true, true, 1, true},
+                          {true, false, true, 1, false},
+                          {true, true, false, 1, false},
+                          {false, true, true, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.autoCheck << c.download << c.newer);
+        test::ClearSettings();
+        Store(key::AutoCheckUpdate, c.autoCheck ? 1 : 0);
+        Store(key::DownloadUpdate, c.download ? 1 : 0);
+        Store(key::JPEG_Quality, 65);
+        test::RecordingShell recorder;
+        TPixoltForm window;
+        auto* o = new TOptionsForm(&window, &recorder);
+        int checks = 0;
+        std::vector<int> handedOver;
+        o->AutoCheckUpdate = [&] { ++checks; return c.newer; };
+        o->ParamJPEG = [&] { handedOver.push_back(o->JpegQuality()); };
+        o->FormCreate();
+        EXPECT_EQ(checks, c.checks);
+        EXPECT_EQ(recorder.opened, c.archiveOpened ? QList<QUrl>{UpdateArchiveUrl()} : QList<QUrl>{});
+        EXPECT_EQ(handedOver, std::vector<int>{65});
+        EXPECT_EQ(VisiblePage(*o), 0);
+    }
+}
+
+TEST_F(OptionsFormTest, PictureLinksOpenSupportAndHelp) {
+    Start();
+    int helpOpened = 0;
+    options->OpenHelp = [&] { ++helpOpened; };
+    options->documentationImage->click();
+    EXPECT_EQ(helpOpened, 1);
+
+    options->supportImage->click();
+    options->ComboBox2->setCurrentIndex(kEnglish);
+    options->supportImage->click();
+    ASSERT_EQ(shell->opened.size(), 2);
+    EXPECT_EQ(shell->opened[0].path(), "/support.html");
+    EXPECT_EQ(shell->opened[1].path(), "/en/support.html");
+    EXPECT_EQ(options->supportImage->accessibleName(), options->supportImage->toolTip());
+}
+
+TEST_F(OptionsFormTest, PointerOverLinksMovesThemUntilItReachesTheBackground) {
+    Start();
+    options->show();
+    auto move = [](QWidget* w) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(3, 3), w->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    move(options->supportImage);
+    move(options->documentationImage);
+    move(options->Label13);
+    EXPECT_EQ(options->supportImage->pos(), TOptionsForm::kSupportHover);
+    EXPECT_EQ(options->documentationImage->pos(), TOptionsForm::kDocumentationHover);
+    EXPECT_TRUE(options->Label13->font().underline());
+    EXPECT_EQ(options->supportImage->cursor().shape(), Qt::PointingHandCursor);
+
+    move(options);
+    EXPECT_EQ(options->supportImage->pos(), TOptionsForm::kSupportRest);
+    EXPECT_EQ(options->documentationImage->pos(), TOptionsForm::kDocumentationRest);
+    EXPECT_FALSE(options->Label13->font().underline());
+    EXPECT_EQ(options->supportImage->cursor().shape(), Qt::ArrowCursor);
+    options->hide();
+}
