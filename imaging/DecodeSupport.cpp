@@ -1,0 +1,119 @@
+#include "imaging/DecodeSupport.h"
+
+#include <QIODevice>
+
+#include <cstring>
+
+namespace pixolt::decode {
+
+namespace {
+bool StartsWith(const QByteArray& head, const char* signature, int length) {
+    return head.size() >= length && std::memcmp(head.constData(), signature, length) == 0;
+}
+} // namespace
+
+Format DetectFormat(const QByteArray& head) {
+    if (StartsWith(head, "\xFF\xD8\xFF", 3)) return Format::Jpeg;
+    if (StartsWith(head, "\x89PNG\r\n\x1A\n", 8)) return Format::Png;
+    if (StartsWith(head, "GIF87a", 6) || StartsWith(head, "GIF89a", 6)) return Format::Gif;
+    if (StartsWith(head, "BM", 2)) return Format::Bmp;
+    if (StartsWith(head, "II*\0", 4) || StartsWith(head, "MM\0*", 4) ||
+        StartsWith(head, "II+\0", 4) || StartsWith(head, "MM\0+", 4))
+        return Format::Tiff;
+    // An icon directory: reserved 0, type 1 (icon), at least one entry.
+    if (StartsWith(head, "\0\0\1\0", 4) && head.size() >= 6 && (head[4] != 0 || head[5] != 0))
+        return Format::Ico;
+    return Format::Unknown;
+}
+
+QByteArray FormatName(Format format) {
+    switch (format) {
+    case Format::Jpeg:
+        return "jpeg";
+    case Format::Png:
+        return "png";
+    case Format::Gif:
+        return "gif";
+    case Format::Bmp:
+        return "bmp";
+    case Format::Tiff:
+        return "tiff";
+    case Format::Ico:
+        return "ico";
+    case Format::Unknown:
+        break;
+    }
+    return {};
+}
+
+bool WithinPixelLimit(qint64 width, qint64 height) {
+    if (width <= 0 || height <= 0) return false;
+    // Each side alone may already pass the limit; compare before multiplying.
+    if (width > kMaxImagePixels || height > kMaxImagePixels) return false;
+    return width * height <= kMaxImagePixels;
+}
+
+QString TooLargeMessage(qint64 width, qint64 height) {
+    return QStringLiteral("image too large: %1 x %2 pixels exceed the limit of %3 million")
+        .arg(width)
+        .arg(height)
+        .arg(kMaxImagePixels / 1'000'000);
+}
+
+QImage AllocateImage(qint64 width, qint64 height, QImage::Format format, QString* error) {
+    if (width <= 0 || height <= 0) {
+        *error = QStringLiteral("image has no pixels (%1 x %2)").arg(width).arg(height);
+        return {};
+    }
+    if (!WithinPixelLimit(width, height)) {
+        *error = TooLargeMessage(width, height);
+        return {};
+    }
+    QImage image(static_cast<int>(width), static_cast<int>(height), format);
+    if (image.isNull())
+        *error = QStringLiteral("not enough memory for %1 x %2 pixels").arg(width).arg(height);
+    return image;
+}
+
+void FinishStraightAlpha(QImage& image) {
+    Q_ASSERT(image.format() == QImage::Format_ARGB32);
+    bool opaque = true;
+    for (int y = 0; y < image.height() && opaque; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) != 255) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    if (opaque)
+        image.reinterpretAsFormat(QImage::Format_RGB32);
+    else
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+}
+
+DecodedImage Failure(const QString& reason, QSize sourceSize) {
+    DecodedImage d;
+    d.error = reason;
+    d.sourceSize = sourceSize;
+    return d;
+}
+
+ImageHeader HeaderFailure(const QString& reason) {
+    ImageHeader h;
+    h.error = reason;
+    return h;
+}
+
+qint64 ReadFully(QIODevice& device, char* buffer, qint64 size) {
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = device.read(buffer + done, size - done);
+        if (n <= 0) break;
+        done += n;
+    }
+    return done;
+}
+
+} // namespace pixolt::decode

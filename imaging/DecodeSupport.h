@@ -1,0 +1,62 @@
+#pragma once
+
+// What the format decoders share: recognising a format by its first bytes,
+// the pixel limit, and the step that gives every decoded picture one of the
+// two formats the engine works with. Internal to imaging/.
+
+#include "imaging/Decode.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+class QIODevice;
+
+namespace pixolt::decode {
+
+enum class Format { Unknown, Jpeg, Png, Gif, Bmp, Tiff, Ico };
+
+// The format whose signature `head` (the first bytes of a file) starts with.
+Format DetectFormat(const QByteArray& head);
+// "jpeg", "png", ...: the names ImageHeader::format uses.
+QByteArray FormatName(Format format);
+
+// How many leading bytes DetectFormat needs at most.
+inline constexpr int kSignatureBytes = 8;
+
+bool WithinPixelLimit(qint64 width, qint64 height);
+QString TooLargeMessage(qint64 width, qint64 height);
+
+// A w x h picture of `format`, or a null image and the reason in `error`
+// (a size beyond the pixel limit, or not enough memory).
+QImage AllocateImage(qint64 width, qint64 height, QImage::Format format, QString* error);
+
+// Turns a picture with straight (not premultiplied) alpha in Format_ARGB32
+// into Format_RGB32 when every pixel is opaque, else into
+// Format_ARGB32_Premultiplied. Works in place.
+void FinishStraightAlpha(QImage& image);
+
+DecodedImage Failure(const QString& reason, QSize sourceSize = {});
+ImageHeader HeaderFailure(const QString& reason);
+
+// Reads up to `size` bytes; fewer only at the end of the data or on a read
+// error. Decoders call it from their libraries' read callbacks.
+qint64 ReadFully(QIODevice& device, char* buffer, qint64 size);
+
+// One decoder and one header reader per format. The device is positioned at
+// the start of the file. Every function is safe to call from several threads
+// at once, each with its own device.
+DecodedImage DecodeJpeg(QIODevice& device, QSize target);
+ImageHeader ReadJpegHeader(QIODevice& device);
+DecodedImage DecodePng(QIODevice& device);
+ImageHeader ReadPngHeader(QIODevice& device);
+DecodedImage DecodeGif(QIODevice& device);
+ImageHeader ReadGifHeader(QIODevice& device);
+DecodedImage DecodeBmp(QIODevice& device);
+ImageHeader ReadBmpHeader(QIODevice& device);
+DecodedImage DecodeTiff(QIODevice& device);
+ImageHeader ReadTiffHeader(QIODevice& device);
+DecodedImage DecodeIco(QIODevice& device);
+ImageHeader ReadIcoHeader(QIODevice& device);
+
+} // namespace pixolt::decode

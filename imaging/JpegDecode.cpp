@@ -1,0 +1,173 @@
+// JPEG decoding with libjpeg-turbo's libjpeg interface: it converts
+// greyscale, YCbCr, RGB, CMYK and YCCK files, and scales in the DCT domain
+// by any factor M/8.
+
+#include "imaging/DecodeSupport.h"
+#include "imaging/JpegSupport.h"
+
+#include <QIODevice>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace pixolt::decode {
+
+namespace {
+
+using jpeg::ErrorManager;
+
+// A progressive file can hold any number of scans, each of which makes the
+// decoder walk the whole picture again; a few hundred bytes of scan headers
+// could keep a worker busy for hours. Real files have at most a few dozen.
+constexpr int kMaxScans = 500;
+
+// Bound for libjpeg's own buffers (a progressive file holds its whole
+// coefficient set in memory: about 6 bytes a pixel at full resolution).
+constexpr long kMaxLibjpegMemory = 1L << 30;
+
+// Everything the libjpeg steps touch: plain data only (see JpegSupport.h).
+struct Job {
+    jpeg_decompress_struct cinfo;
+    ErrorManager errors;
+    jpeg_progress_mgr progress;
+    bool created;
+};
+
+void LimitScans(j_common_ptr cinfo) {
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
+        jpeg::Fail(cinfo, "too many scans in progressive JPEG data");
+}
+
+bool ReadHeaderStep(Job* job, QIODevice* device) {
+    j_decompress_ptr cinfo = &job->cinfo;
+    if (setjmp(job->errors.jump)) return false;
+    jpeg_create_decompress(cinfo);
+    job->created = true;
+    cinfo->mem->max_memory_to_use = kMaxLibjpegMemory;
+    job->progress.progress_monitor = LimitScans;
+    cinfo->progress = &job->progress;
+    jpeg::UseDeviceSource(cinfo, device);
+    jpeg_read_header(cinfo, TRUE);
+    return true;
+}
+
+bool IsCmyk(const jpeg_decompress_struct& cinfo) {
+    return cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+}
+
+// Chooses the output colour space and the smallest scale M/8 that keeps the
+// decoded picture at least twice the target in both directions (never more
+// than 8/8: enlarging is the resampler's job).
+bool PrepareStep(Job* job, int targetWidth, int targetHeight) {
+    j_decompress_ptr cinfo = &job->cinfo;
+    if (setjmp(job->errors.jump)) return false;
+    if (IsCmyk(*cinfo))
+        cinfo->out_color_space = JCS_CMYK;
+    else
+        cinfo->out_color_space =
+            QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+    cinfo->scale_denom = 8;
+    cinfo->scale_num = 8;
+    if (targetWidth > 0 && targetHeight > 0) {
+        for (unsigned m = 1; m < 8; ++m) {
+            cinfo->scale_num = m;
+            jpeg_calc_output_dimensions(cinfo);
+            if (cinfo->output_width >= 2ULL * static_cast<unsigned>(targetWidth) &&
+                cinfo->output_height >= 2ULL * static_cast<unsigned>(targetHeight))
+                break;
+            cinfo->scale_num = 8;
+        }
+    }
+    jpeg_calc_output_dimensions(cinfo);
+    return true;
+}
+
+bool DecodeStep(Job* job, unsigned char* bits, qsizetype bytesPerLine) {
+    j_decompress_ptr cinfo = &job->cinfo;
+    if (setjmp(job->errors.jump)) return false;
+    jpeg_start_decompress(cinfo);
+    while (cinfo->output_scanline < cinfo->output_height) {
+        JSAMPROW row = bits + static_cast<qsizetype>(cinfo->output_scanline) * bytesPerLine;
+        jpeg_read_scanlines(cinfo, &row, 1);
+    }
+    // No jpeg_finish_decompress: what follows the last scan (a missing end
+    // marker, trailing bytes) does not matter for the picture.
+    return true;
+}
+
+// Adobe's programs write CMYK inverted (0 = full ink) and mark it with their
+// APP14 segment; other writers store plain ink amounts.
+void CmykToRgb(QImage& image, bool inverted) {
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* p = image.scanLine(y);
+        auto* out = reinterpret_cast<QRgb*>(p);
+        for (int x = 0; x < image.width(); ++x) {
+            int c = p[4 * x], m = p[4 * x + 1], ye = p[4 * x + 2], k = p[4 * x + 3];
+            if (!inverted) {
+                c = 255 - c;
+                m = 255 - m;
+                ye = 255 - ye;
+                k = 255 - k;
+            }
+            out[x] = qRgb(c * k / 255, m * k / 255, ye * k / 255);
+        }
+    }
+}
+
+QString Message(const Job& job) {
+    return QString::fromLatin1(job.errors.message);
+}
+
+// Owns the libjpeg object for the C++ side.
+class Decompressor {
+public:
+    Decompressor() {
+        std::memset(&job_, 0, sizeof job_);
+        jpeg::UseErrorManager(reinterpret_cast<j_common_ptr>(&job_.cinfo), &job_.errors);
+    }
+    ~Decompressor() {
+        if (job_.created) jpeg_destroy_decompress(&job_.cinfo);
+    }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+    Job* operator->() { return &job_; }
+    Job* get() { return &job_; }
+
+private:
+    Job job_;
+};
+
+} // namespace
+
+DecodedImage DecodeJpeg(QIODevice& device, QSize target) {
+    Decompressor d;
+    if (!ReadHeaderStep(d.get(), &device)) return Failure(Message(*d.get()));
+    const QSize sourceSize(static_cast<int>(d->cinfo.image_width),
+                           static_cast<int>(d->cinfo.image_height));
+    if (!WithinPixelLimit(d->cinfo.image_width, d->cinfo.image_height))
+        return Failure(TooLargeMessage(d->cinfo.image_width, d->cinfo.image_height), sourceSize);
+    if (!PrepareStep(d.get(), target.width(), target.height()))
+        return Failure(Message(*d.get()), sourceSize);
+    QString error;
+    QImage image =
+        AllocateImage(d->cinfo.output_width, d->cinfo.output_height, QImage::Format_RGB32, &error);
+    if (image.isNull()) return Failure(error, sourceSize);
+    if (!DecodeStep(d.get(), image.bits(), image.bytesPerLine()))
+        return Failure(Message(*d.get()), sourceSize);
+    if (IsCmyk(d->cinfo)) CmykToRgb(image, d->cinfo.saw_Adobe_marker);
+    DecodedImage result;
+    result.image = std::move(image);
+    result.sourceSize = sourceSize;
+    return result;
+}
+
+ImageHeader ReadJpegHeader(QIODevice& device) {
+    Decompressor d;
+    if (!ReadHeaderStep(d.get(), &device)) return HeaderFailure(Message(*d.get()));
+    ImageHeader header;
+    header.size =
+        QSize(static_cast<int>(d->cinfo.image_width), static_cast<int>(d->cinfo.image_height));
+    return header;
+}
+
+} // namespace pixolt::decode

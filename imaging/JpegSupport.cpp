@@ -1,0 +1,129 @@
+#include "imaging/JpegSupport.h"
+
+#include <QIODevice>
+
+#include <cstring>
+
+#include <jerror.h>
+
+namespace pixolt::jpeg {
+
+namespace {
+
+ErrorManager* Errors(j_common_ptr cinfo) {
+    return reinterpret_cast<ErrorManager*>(cinfo->err);
+}
+
+[[noreturn]] void ErrorExit(j_common_ptr cinfo) {
+    ErrorManager* errors = Errors(cinfo);
+    char text[JMSG_LENGTH_MAX];
+    cinfo->err->format_message(cinfo, text);
+    std::snprintf(errors->message, sizeof errors->message,
+                  cinfo->is_decompressor ? "unreadable JPEG data (%s)" : "JPEG encoder failed (%s)",
+                  text);
+    std::longjmp(errors->jump, 1);
+}
+
+void EmitMessage(j_common_ptr cinfo, int level) {
+    if (level >= 0) return; // trace messages
+    ErrorManager* errors = Errors(cinfo);
+    const int code = cinfo->err->msg_code;
+    if (code == JWRN_JPEG_EOF)
+        errors->endOfData = true;
+    else if (code == JWRN_HIT_MARKER && errors->endOfData)
+        Fail(cinfo, "truncated JPEG data");
+    // Other warnings (corrupt but decodable data) let the decoding go on, as
+    // every common viewer does.
+}
+
+void OutputMessage(j_common_ptr) {}
+
+constexpr size_t kSourceBufferSize = 64 * 1024;
+
+struct DeviceSource {
+    jpeg_source_mgr pub; // first, so that cinfo->src leads back here
+    QIODevice* device;
+    bool startOfFile;
+    JOCTET* buffer;
+};
+
+void InitSource(j_decompress_ptr cinfo) {
+    reinterpret_cast<DeviceSource*>(cinfo->src)->startOfFile = true;
+}
+
+boolean FillInputBuffer(j_decompress_ptr cinfo) {
+    auto* src = reinterpret_cast<DeviceSource*>(cinfo->src);
+    qint64 n = src->device->read(reinterpret_cast<char*>(src->buffer), kSourceBufferSize);
+    if (n <= 0) {
+        if (src->startOfFile) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        // A made-up end marker, as libjpeg's own sources insert.
+        src->buffer[0] = 0xFF;
+        src->buffer[1] = JPEG_EOI;
+        n = 2;
+    }
+    src->pub.next_input_byte = src->buffer;
+    src->pub.bytes_in_buffer = static_cast<size_t>(n);
+    src->startOfFile = false;
+    return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr cinfo, long count) {
+    auto* src = reinterpret_cast<DeviceSource*>(cinfo->src);
+    if (count <= 0) return;
+    const auto wanted = static_cast<size_t>(count);
+    if (wanted <= src->pub.bytes_in_buffer) {
+        src->pub.next_input_byte += wanted;
+        src->pub.bytes_in_buffer -= wanted;
+        return;
+    }
+    // Skip the rest of the buffer and past it in the device, so that large
+    // metadata segments are never read.
+    const qint64 beyond = static_cast<qint64>(wanted - src->pub.bytes_in_buffer);
+    src->pub.bytes_in_buffer = 0;
+    QIODevice* device = src->device;
+    if (!device->isSequential() && device->pos() + beyond <= device->size()) {
+        device->seek(device->pos() + beyond);
+    } else {
+        device->seek(device->size()); // the next fill reports the end of data
+    }
+}
+
+void TermSource(j_decompress_ptr) {}
+
+} // namespace
+
+void UseErrorManager(jpeg_common_struct* cinfo, ErrorManager* errors) {
+    cinfo->err = jpeg_std_error(&errors->pub);
+    errors->pub.error_exit = ErrorExit;
+    errors->pub.emit_message = EmitMessage;
+    errors->pub.output_message = OutputMessage;
+    errors->message[0] = '\0';
+    errors->endOfData = false;
+}
+
+void Fail(jpeg_common_struct* cinfo, const char* message) {
+    ErrorManager* errors = Errors(cinfo);
+    std::strncpy(errors->message, message, sizeof errors->message - 1);
+    errors->message[sizeof errors->message - 1] = '\0';
+    std::longjmp(errors->jump, 1);
+}
+
+void UseDeviceSource(j_decompress_ptr cinfo, QIODevice* device) {
+    auto* src = static_cast<DeviceSource*>(cinfo->mem->alloc_small(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(DeviceSource)));
+    src->buffer = static_cast<JOCTET*>(cinfo->mem->alloc_small(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kSourceBufferSize));
+    src->device = device;
+    src->startOfFile = true;
+    src->pub.init_source = InitSource;
+    src->pub.fill_input_buffer = FillInputBuffer;
+    src->pub.skip_input_data = SkipInputData;
+    src->pub.resync_to_restart = jpeg_resync_to_restart;
+    src->pub.term_source = TermSource;
+    src->pub.bytes_in_buffer = 0;
+    src->pub.next_input_byte = nullptr;
+    cinfo->src = &src->pub;
+}
+
+} // namespace pixolt::jpeg

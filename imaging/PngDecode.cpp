@@ -1,0 +1,161 @@
+// PNG decoding with libpng: every colour type and bit depth, palettes with
+// transparency, interlacing. Gamma and colour chunks are not applied: the
+// stored samples are the picture.
+//
+// libpng reports errors through a callback that must not return; ours jumps
+// back to the setjmp of the running step. As with JPEG, each step is its own
+// function with plain-data locals, so no C++ destructor is ever skipped.
+
+#include "imaging/DecodeSupport.h"
+
+#include <QIODevice>
+#include <QtEndian>
+
+#include <png.h>
+
+#include <cstring>
+#include <vector>
+
+namespace pixolt::decode {
+
+namespace {
+
+struct Job {
+    png_structp png;
+    png_infop info;
+    QIODevice* device;
+    char message[256];
+};
+
+[[noreturn]] void OnError(png_structp png, png_const_charp text) {
+    auto* job = static_cast<Job*>(png_get_error_ptr(png));
+    std::snprintf(job->message, sizeof job->message, "unreadable PNG data (%s)", text);
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadData(png_structp png, png_bytep data, size_t length) {
+    auto* job = static_cast<Job*>(png_get_io_ptr(png));
+    const auto want = static_cast<qint64>(length);
+    if (ReadFully(*job->device, reinterpret_cast<char*>(data), want) != want) {
+        std::snprintf(job->message, sizeof job->message, "truncated PNG data");
+        png_longjmp(png, 1);
+    }
+}
+
+bool CreateStep(Job* job) {
+    job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job, OnError, OnWarning);
+    if (!job->png) return false;
+    job->info = png_create_info_struct(job->png);
+    if (!job->info) return false;
+    png_set_read_fn(job->png, job, ReadData);
+    // Every chunk but IHDR, PLTE, tRNS, IDAT and IEND is skipped unread: the
+    // picture needs no metadata, and libpng would otherwise allocate and
+    // clear a buffer of whatever length a text or profile chunk declares.
+    png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    return true;
+}
+
+bool ReadInfoStep(Job* job) {
+    if (setjmp(png_jmpbuf(job->png))) return false;
+    png_read_info(job->png, job->info);
+    return true;
+}
+
+// Asks libpng for 8-bit BGRA (ARGB on big-endian machines) rows with
+// straight alpha: QImage::Format_ARGB32 in memory.
+bool TransformStep(Job* job) {
+    png_structp png = job->png;
+    png_infop info = job->info;
+    if (setjmp(png_jmpbuf(png))) return false;
+    const int colorType = png_get_color_type(png, info);
+    png_set_expand(png); // palette to RGB, low bit depths to 8, tRNS to alpha
+    png_set_scale_16(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    const bool hasAlpha =
+        (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        png_set_bgr(png);
+        if (!hasAlpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    } else {
+        if (hasAlpha)
+            png_set_swap_alpha(png);
+        else
+            png_set_filler(png, 0xFF, PNG_FILLER_BEFORE);
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != 4 * static_cast<size_t>(png_get_image_width(png, info)))
+        png_error(png, "unexpected row layout");
+    return true;
+}
+
+bool ReadImageStep(Job* job, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(job->png))) return false;
+    png_read_image(job->png, rows);
+    // No png_read_end: chunks after the pixels do not change the picture.
+    return true;
+}
+
+class Reader {
+public:
+    explicit Reader(QIODevice& device) {
+        std::memset(&job_, 0, sizeof job_);
+        job_.device = &device;
+        std::snprintf(job_.message, sizeof job_.message, "not enough memory for the PNG reader");
+    }
+    ~Reader() { png_destroy_read_struct(&job_.png, job_.info ? &job_.info : nullptr, nullptr); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    Job* get() { return &job_; }
+    QString Message() const { return QString::fromLatin1(job_.message); }
+    // Opens the file and reads everything up to the pixels.
+    bool Start() { return CreateStep(&job_) && ReadInfoStep(&job_); }
+
+private:
+    Job job_;
+};
+
+} // namespace
+
+DecodedImage DecodePng(QIODevice& device) {
+    Reader reader(device);
+    if (!reader.Start()) return Failure(reader.Message());
+    Job* job = reader.get();
+    const png_uint_32 width = png_get_image_width(job->png, job->info);
+    const png_uint_32 height = png_get_image_height(job->png, job->info);
+    const QSize sourceSize(static_cast<int>(width), static_cast<int>(height));
+    if (!WithinPixelLimit(width, height))
+        return Failure(TooLargeMessage(width, height), sourceSize);
+    if (!TransformStep(job)) return Failure(reader.Message(), sourceSize);
+    QString error;
+    QImage image = AllocateImage(width, height, QImage::Format_ARGB32, &error);
+    if (image.isNull()) return Failure(error, sourceSize);
+    std::vector<png_bytep> rows(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows[y] = image.scanLine(static_cast<int>(y));
+    if (!ReadImageStep(job, rows.data())) return Failure(reader.Message(), sourceSize);
+    FinishStraightAlpha(image);
+    DecodedImage result;
+    result.image = std::move(image);
+    result.sourceSize = sourceSize;
+    return result;
+}
+
+ImageHeader ReadPngHeader(QIODevice& device) {
+    // Signature, then the IHDR chunk: length, type, width, height.
+    const QByteArray head = device.read(24);
+    if (head.size() < 24 || head.mid(12, 4) != "IHDR")
+        return HeaderFailure(QStringLiteral("truncated PNG data"));
+    const auto width = qFromBigEndian<quint32>(head.constData() + 16);
+    const auto height = qFromBigEndian<quint32>(head.constData() + 20);
+    if (width == 0 || height == 0 || width > PNG_UINT_31_MAX || height > PNG_UINT_31_MAX)
+        return HeaderFailure(QStringLiteral("unreadable PNG data (invalid image size)"));
+    ImageHeader header;
+    header.size = QSize(static_cast<int>(width), static_cast<int>(height));
+    return header;
+}
+
+} // namespace pixolt::decode

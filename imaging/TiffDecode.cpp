@@ -1,0 +1,100 @@
+// TIFF decoding with libtiff's RGBA interface: the first page, strips or
+// tiles, 1 to 16 bits a sample, greyscale, palette, RGB, CMYK, YCbCr, the
+// usual compressions. The Orientation tag is honoured by libtiff.
+
+#include "imaging/DecodeSupport.h"
+#include "imaging/TiffIo.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QIODevice>
+
+#include <climits>
+
+namespace pixolt::decode {
+
+namespace {
+
+QString Unreadable(const tiff::Client& client, const char* fallback) {
+    const QString text = client.firstError[0] ? client.Error() : QString::fromLatin1(fallback);
+    return QStringLiteral("unreadable TIFF data (%1)").arg(text);
+}
+
+// The whole file as one block of memory: mapped when it is a file, the
+// buffer itself when it is one, else read into `storage`.
+QByteArrayView WholeData(QIODevice& device, QByteArray* storage) {
+    if (auto* file = qobject_cast<QFile*>(&device)) {
+        if (const uchar* p = file->map(0, file->size())) return QByteArrayView(p, file->size());
+    }
+    if (auto* buffer = qobject_cast<QBuffer*>(&device)) return buffer->data();
+    *storage = device.readAll();
+    return *storage;
+}
+
+QSize PageSize(TIFF* tif) {
+    uint32_t width = 0, height = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    if (width > INT_MAX || height > INT_MAX) return {-1, -1};
+    return QSize(static_cast<int>(width), static_cast<int>(height));
+}
+
+} // namespace
+
+DecodedImage DecodeTiff(QIODevice& device) {
+    QByteArray storage;
+    tiff::Client client;
+    client.device = &device;
+    client.mapped = WholeData(device, &storage);
+    tiff::TiffHandle tif = tiff::Open(&client, "r");
+    if (!tif) return Failure(Unreadable(client, "no readable first page"));
+    uint32_t width = 0, height = 0;
+    TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
+    const QSize sourceSize = PageSize(tif.get());
+    if (!WithinPixelLimit(width, height))
+        return Failure(
+            width == 0 || height == 0
+                ? QStringLiteral("TIFF page has no pixels (%1 x %2)").arg(width).arg(height)
+                : TooLargeMessage(width, height),
+            sourceSize);
+    char why[1024] = {};
+    if (!TIFFRGBAImageOK(tif.get(), why))
+        return Failure(
+            QStringLiteral("unsupported TIFF layout (%1)").arg(QString::fromLocal8Bit(why)),
+            sourceSize);
+    QString error;
+    QImage image = AllocateImage(width, height, QImage::Format_ARGB32_Premultiplied, &error);
+    if (image.isNull()) return Failure(error, sourceSize);
+    // libtiff fills 32-bit words with red in the lowest byte and alpha in the
+    // highest, alpha premultiplied; the picture's rows are contiguous.
+    auto* raster = reinterpret_cast<uint32_t*>(image.bits());
+    if (!TIFFReadRGBAImageOriented(tif.get(), width, height, raster, ORIENTATION_TOPLEFT, 1))
+        return Failure(Unreadable(client, "pixel data"), sourceSize);
+    bool opaque = true;
+    const qsizetype count = qsizetype(width) * height;
+    for (qsizetype i = 0; i < count; ++i) {
+        const uint32_t p = raster[i];
+        const uint32_t a = TIFFGetA(p);
+        opaque = opaque && a == 255;
+        raster[i] = qRgba(TIFFGetR(p), TIFFGetG(p), TIFFGetB(p), a);
+    }
+    if (opaque) image.reinterpretAsFormat(QImage::Format_RGB32);
+    DecodedImage result;
+    result.image = std::move(image);
+    result.sourceSize = sourceSize;
+    return result;
+}
+
+ImageHeader ReadTiffHeader(QIODevice& device) {
+    // Opening reads the header and the first page's directory, no pixels.
+    tiff::Client client;
+    client.device = &device;
+    tiff::TiffHandle tif = tiff::Open(&client, "r");
+    if (!tif) return HeaderFailure(Unreadable(client, "no readable first page"));
+    ImageHeader header;
+    header.size = PageSize(tif.get());
+    return header;
+}
+
+} // namespace pixolt::decode

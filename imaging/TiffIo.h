@@ -1,0 +1,43 @@
+#pragma once
+
+// libtiff glue shared by the TIFF decoder and encoder. Internal to imaging/.
+//
+// libtiff's process-wide error and warning handlers print to the terminal and
+// are shared by all threads. Every handle here gets handlers of its own
+// (libtiff's open options), which keep the first error in the handle's own
+// message buffer and drop warnings.
+
+#include <tiffio.h>
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <memory>
+
+class QIODevice;
+
+namespace pixolt::tiff {
+
+struct TiffCloser {
+    void operator()(TIFF* tif) const { TIFFClose(tif); }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
+// What a handle reads from or writes to, and where its errors go. It must
+// outlive the handle.
+struct Client {
+    QIODevice* device = nullptr;
+    // The whole file in memory, when the reader has it: libtiff then reads
+    // through this view as through a mapped file, which is also the path
+    // where it forgives tiles and strips whose byte counts are too large.
+    QByteArrayView mapped;
+    char firstError[512] = {}; // the first error libtiff reported, empty if none
+
+    QString Error() const { return QString::fromLocal8Bit(firstError); }
+};
+
+// Opens a TIFF on the client's device ("r" or "w"). Returns null on failure,
+// with the reason in the client's firstError.
+TiffHandle Open(Client* client, const char* mode);
+
+} // namespace pixolt::tiff
