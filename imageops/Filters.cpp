@@ -30,23 +30,23 @@ constexpr size_t kChunk = 16;
 enum class Alpha { Opaque, Straight, Premultiplied };
 
 // One image row as straight channel values, one pixel of the repeated border
-// on either side, padded so that whole chunks can be read past the end.
-void LoadRow(const uchar* in, int width, Alpha kind, qint32* out) {
-    qint32* px = out + 4;
+// on either side, padded so that whole chunks can be read past the end. The
+// values are whole numbers 0..255 held in floats: SSE2, the x86-64 baseline,
+// multiplies floats four at a time but has no 32-bit integer multiply.
+void LoadRow(const uchar* in, int width, Alpha kind, float* out) {
+    float* px = out + 4;
     for (int x = 0; x < width; ++x) {
         const uchar* p = in + 4 * x;
-        qint32* o = px + 4 * x;
-        if (kind == Alpha::Premultiplied) {
-            const qint32 a = p[kAlphaByte];
-            for (int c = 0; c < 4; ++c) {
-                if (c == kAlphaByte) {
-                    o[c] = a;
-                } else {
-                    o[c] = a == 0 ? 0 : std::min(255, (p[c] * 255 + a / 2) / a);
-                }
-            }
-        } else {
+        float* o = px + 4 * x;
+        const int a = p[kAlphaByte];
+        if (kind != Alpha::Premultiplied || a == 255) {
             for (int c = 0; c < 4; ++c) o[c] = p[c];
+        } else {
+            for (int c = 0; c < 4; ++c) {
+                o[c] = c == kAlphaByte ? float(a)
+                       : a == 0        ? 0.0f
+                                       : float(std::min(255, (p[c] * 255 + a / 2) / a));
+            }
         }
     }
     for (int c = 0; c < 4; ++c) {
@@ -55,61 +55,60 @@ void LoadRow(const uchar* in, int width, Alpha kind, qint32* out) {
     }
 }
 
-// The weighted sums of one output row from the rows above, at and below it,
-// each pointing at its first (not border) pixel. n is a multiple of kChunk.
-void Sums(const qint32* k, const qint32* a, const qint32* b, const qint32* c, size_t n,
-          qint32* sum) {
+// The channel values of one output row from the rows above, at and below it,
+// each pointing at its first (not border) pixel; n is a multiple of kChunk.
+// Every sum is a whole number below 2^24 (see ConvolveM), so the float sums
+// are exact. The quotient (s + divisor / 2) / divisor is then exact too after
+// truncation: for a result below 256 the dividend stays below 2^24, where the
+// correctly rounded float quotient never crosses a whole number, and larger
+// results are clamped anyway. A sum s <= 0 gives a quotient of at most 1/2,
+// which truncates to 0 or below. The clamps are written without branches so
+// that the loop vectorises.
+void Convolve(const float* k, const float* __restrict a, const float* __restrict b,
+              const float* __restrict c, size_t n, float halfDivisor, float divisor,
+              qint32* __restrict out) {
+    const float k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5], k6 = k[6],
+                k7 = k[7], k8 = k[8];
     for (size_t i0 = 0; i0 < n; i0 += kChunk) {
         for (size_t t = 0; t < kChunk; ++t) {
             const size_t i = i0 + t;
-            sum[i] = k[0] * a[i - 4] + k[1] * a[i] + k[2] * a[i + 4] + k[3] * b[i - 4] +
-                     k[4] * b[i] + k[5] * b[i + 4] + k[6] * c[i - 4] + k[7] * c[i] +
-                     k[8] * c[i + 4];
+            const float s = k0 * a[i - 4] + k1 * a[i] + k2 * a[i + 4] + k3 * b[i - 4] +
+                            k4 * b[i] + k5 * b[i + 4] + k6 * c[i - 4] + k7 * c[i] + k8 * c[i + 4];
+            qint32 v = qint32((s + halfDivisor) / divisor);
+            v &= ~(v >> 31); // below 0 -> 0
+            const qint32 over = v - 255;
+            v -= over & ~(over >> 31); // above 255 -> 255
+            out[i] = v;
         }
     }
 }
 
-// Divides, rounds half up and clamps to 0..255. Float division is exact
-// enough here: for a result below 256 the dividend stays below 2^24, where the
-// correctly rounded float quotient never crosses a whole number; above that
-// the result is clamped anyway.
-void Divide(qint32* sum, size_t n, qint32 divisor) {
-    const qint32 half = divisor / 2;
-    const float d = float(divisor);
-    for (size_t i0 = 0; i0 < n; i0 += kChunk) {
-        for (size_t t = 0; t < kChunk; ++t) {
-            const qint32 s = sum[i0 + t];
-            const float q = float(std::max(s, 0) + half) / d;
-            const qint32 v = qint32(std::min(q, 255.0f));
-            sum[i0 + t] = s <= 0 ? 0 : v;
-        }
-    }
-}
-
-// The same with 64-bit sums, for kernels so large that 32-bit sums could
-// overflow; no filter of the table comes here.
-void WideSumsAndDivide(const qint32* k, const qint32* a, const qint32* b, const qint32* c,
-                       size_t n, qint32 divisor, qint32* out) {
+// The same with 64-bit integer sums, for kernels so large that the sums could
+// leave the exact range of floats; no filter of the table comes here.
+void WideConvolve(const qint32* k, const float* a, const float* b, const float* c, size_t n,
+                  qint32 divisor, qint32* out) {
+    auto v = [](const float* row, size_t i) { return qint64(row[i]); };
     for (size_t i = 0; i < n; ++i) {
-        const qint64 s = qint64(k[0]) * a[i - 4] + qint64(k[1]) * a[i] + qint64(k[2]) * a[i + 4] +
-                         qint64(k[3]) * b[i - 4] + qint64(k[4]) * b[i] + qint64(k[5]) * b[i + 4] +
-                         qint64(k[6]) * c[i - 4] + qint64(k[7]) * c[i] + qint64(k[8]) * c[i + 4];
+        const qint64 s = k[0] * v(a, i - 4) + k[1] * v(a, i) + k[2] * v(a, i + 4) +
+                         k[3] * v(b, i - 4) + k[4] * v(b, i) + k[5] * v(b, i + 4) +
+                         k[6] * v(c, i - 4) + k[7] * v(c, i) + k[8] * v(c, i + 4);
         out[i] = s <= 0 ? 0 : qint32(std::min<qint64>(255, (s + divisor / 2) / divisor));
     }
 }
 
-void StoreRow(const qint32* value, const qint32* original, int width, Alpha kind, uchar* out) {
+void StoreRow(const qint32* value, const float* original, int width, Alpha kind, uchar* out) {
     for (int x = 0; x < width; ++x) {
         const qint32* v = value + 4 * x;
-        const qint32 a = original[4 * x + kAlphaByte];
+        const int a = int(original[4 * x + kAlphaByte]);
         uchar* o = out + 4 * x;
         for (int c = 0; c < 4; ++c) {
+            const int straight = v[c];
             if (c == kAlphaByte) {
                 o[c] = uchar(a);
-            } else if (kind == Alpha::Premultiplied) {
-                o[c] = uchar((v[c] * a * 2 + 255) / 510);
+            } else if (kind == Alpha::Premultiplied && a != 255) {
+                o[c] = uchar((straight * a * 2 + 255) / 510);
             } else {
-                o[c] = uchar(v[c]);
+                o[c] = uchar(straight);
             }
         }
     }
@@ -152,22 +151,24 @@ void ConvolveM(const qint32* kernel, qint32 highIndex, quint16 divisor, QImage& 
     const qint32 d = divisor == 0 ? 1 : divisor;
     qint64 magnitude = 0;
     for (int i = 0; i < 9; ++i) magnitude += std::llabs(kernel[i]);
-    // 255 * magnitude must fit a 32-bit sum.
-    const bool narrow = magnitude <= 8'000'000;
+    // Float sums are exact while every sum and dividend stays below 2^24.
+    const bool exactInFloat = magnitude * 255 + d < (qint64(1) << 24);
+    float weights[9];
+    for (int i = 0; i < 9; ++i) weights[i] = float(kernel[i]);
 
     const int width = bitmap.width();
     const int height = bitmap.height();
     const size_t n = (size_t(width) * 4 + kChunk - 1) / kChunk * kChunk;
     const size_t rowLen = n + 8 + kChunk; // border pixels and reads past the last chunk
-    std::vector<qint32> store(rowLen * 3, 0);
+    std::vector<float> store(rowLen * 3, 0.0f);
     std::vector<qint32> result(n, 0);
-    qint32* rows[3] = {store.data(), store.data() + rowLen, store.data() + 2 * rowLen};
+    float* rows[3] = {store.data(), store.data() + rowLen, store.data() + 2 * rowLen};
     int loaded[3] = {-1, -1, -1};
 
     // The three source rows live in `store` by row number modulo 3; the output
     // replaces row y only after row y + 1 has been read, and row y - 1 was
     // read before it was replaced.
-    auto row = [&](int y) -> const qint32* {
+    auto row = [&](int y) -> const float* {
         y = std::clamp(y, 0, height - 1);
         const int slot = y % 3;
         if (loaded[slot] != y) {
@@ -178,14 +179,13 @@ void ConvolveM(const qint32* kernel, qint32 highIndex, quint16 divisor, QImage& 
     };
 
     for (int y = 0; y < height; ++y) {
-        const qint32* above = row(y - 1);
-        const qint32* below = row(y + 1);
-        const qint32* here = row(y);
-        if (narrow) {
-            Sums(kernel, above, here, below, n, result.data());
-            Divide(result.data(), n, d);
+        const float* above = row(y - 1);
+        const float* below = row(y + 1);
+        const float* here = row(y);
+        if (exactInFloat) {
+            Convolve(weights, above, here, below, n, float(d / 2), float(d), result.data());
         } else {
-            WideSumsAndDivide(kernel, above, here, below, size_t(width) * 4, d, result.data());
+            WideConvolve(kernel, above, here, below, size_t(width) * 4, d, result.data());
         }
         StoreRow(result.data(), here, width, kind, bitmap.scanLine(y));
     }

@@ -155,17 +155,36 @@ void AddScaled(float* __restrict acc, const float* __restrict row, float w, size
     }
 }
 
-// Premultiplied floats to premultiplied bytes. Negative filter lobes may push a
-// colour past its alpha or below 0; clamping keeps the pixel a valid
-// premultiplied one.
-void StoreLine(const float* line, int pixels, uchar* out) {
+void BytesToFloats(const uchar* __restrict s, float* __restrict f, size_t n) {
+    size_t b = 0;
+    for (; b + kChunk <= n; b += kChunk) {
+        for (size_t t = 0; t < kChunk; ++t) f[b + t] = float(s[b + t]);
+    }
+    for (; b < n; ++b) f[b] = float(s[b]);
+}
+
+// Premultiplied floats to premultiplied bytes, rounded. Negative filter lobes
+// may push a colour past its alpha or below 0; clamping keeps the pixel a
+// valid premultiplied one. `n` is the padded length of the line, `scratch` as
+// long; the clamps are branch-free so that the loops vectorise.
+void StoreLine(const float* __restrict line, size_t n, int pixels, qint32* __restrict scratch,
+               uchar* __restrict out) {
+    for (size_t b = 0; b < n; b += kChunk) {
+        for (size_t t = 0; t < kChunk; ++t) {
+            qint32 v = qint32(line[b + t] + 0.5f); // negatives end at 0 or below
+            v &= ~(v >> 31);
+            const qint32 over = v - 255;
+            v -= over & ~(over >> 31);
+            scratch[b + t] = v;
+        }
+    }
     for (int i = 0; i < pixels; ++i) {
-        const float* p = line + 4 * i;
+        const qint32* p = scratch + 4 * i;
         uchar* o = out + 4 * i;
-        const float a = std::clamp(p[kAlphaByte], 0.0f, 255.0f);
+        const qint32 a = p[kAlphaByte];
         for (int c = 0; c < 4; ++c) {
-            const float v = c == kAlphaByte ? a : std::clamp(p[c], 0.0f, a);
-            o[c] = uchar(v + 0.5f);
+            const qint32 over = p[c] - a; // the alpha itself gives 0
+            o[c] = uchar(p[c] - (over & ~(over >> 31)));
         }
     }
 }
@@ -220,6 +239,7 @@ private:
         }
         pool_.assign(size_t(lines) * lineLen_, 0.0f);
         line_.assign(lineLen_, 0.0f);
+        scratch_.assign(lineLen_, 0);
         if (swap_) block_.assign(kBlockLines * spanU, 0u);
     }
 
@@ -236,14 +256,9 @@ private:
 
     // Pass 1 for source row y: the covered span of axis U, as premultiplied floats.
     void SourceRow(int y, float* out) {
-        const uchar* __restrict s = src_.constScanLine(y) + size_t(u_.lo) * 4;
         const size_t n = size_t(u_.hi - u_.lo) * 4;
-        float* __restrict f = rowBuf_.data();
-        size_t b = 0;
-        for (; b + kChunk <= n; b += kChunk) {
-            for (size_t t = 0; t < kChunk; ++t) f[b + t] = float(s[b + t]);
-        }
-        for (; b < n; ++b) f[b] = float(s[b]);
+        float* f = rowBuf_.data();
+        BytesToFloats(src_.constScanLine(y) + size_t(u_.lo) * 4, f, n);
         if (opaque_) {
             for (size_t i = kAlphaByte; i < n; i += 4) f[i] = 255.0f;
         }
@@ -317,10 +332,11 @@ private:
     void Emit(int d, const float* line) {
         const int span = u_.Span();
         if (!swap_) {
-            StoreLine(line, span, dst_.scanLine(d) + size_t(u_.first) * 4);
+            StoreLine(line, lineLen_, span, scratch_.data(), dst_.scanLine(d) + size_t(u_.first) * 4);
             return;
         }
-        StoreLine(line, span, reinterpret_cast<uchar*>(block_.data() + blockUsed_ * size_t(span)));
+        StoreLine(line, lineLen_, span, scratch_.data(),
+                  reinterpret_cast<uchar*>(block_.data() + blockUsed_ * size_t(span)));
         blockColumn_[blockUsed_++] = d;
         if (blockUsed_ == kBlockLines) Flush();
     }
@@ -352,6 +368,7 @@ private:
     std::vector<float> rowBuf_;
     std::vector<float> pool_;
     std::vector<float> line_;
+    std::vector<qint32> scratch_;
     std::vector<quint32> block_;
     int blockColumn_[kBlockLines] = {};
     size_t blockUsed_ = 0;
@@ -378,10 +395,14 @@ void CopyExact(const QImage& src, QImage& dst, const AxisAlignedMap& m) {
     const int inY = m.swapAxes ? src.width() : src.height();
     const std::vector<int> mx = ExactIndices(m.scaleX, m.offsetX, inX, dst.width());
     const std::vector<int> my = ExactIndices(m.scaleY, m.offsetY, inY, dst.height());
+    std::vector<const quint32*> srcRows(size_t(src.height()));
+    for (int y = 0; y < src.height(); ++y) {
+        srcRows[size_t(y)] = reinterpret_cast<const quint32*>(src.constScanLine(y));
+    }
     if (!m.swapAxes) {
         for (int y = 0; y < dst.height(); ++y) {
             if (my[size_t(y)] < 0) continue;
-            const auto* in = reinterpret_cast<const quint32*>(src.constScanLine(my[size_t(y)]));
+            const quint32* in = srcRows[size_t(my[size_t(y)])];
             auto* out = reinterpret_cast<quint32*>(dst.scanLine(y));
             for (int x = 0; x < dst.width(); ++x) {
                 if (mx[size_t(x)] >= 0) out[x] = in[mx[size_t(x)]] | alphaMask;
@@ -392,8 +413,8 @@ void CopyExact(const QImage& src, QImage& dst, const AxisAlignedMap& m) {
     // A transposing copy, in tiles so that both images are walked in short runs.
     constexpr int kTile = 32;
     for (int ty = 0; ty < dst.height(); ty += kTile) {
+        const int yEnd = std::min(ty + kTile, dst.height());
         for (int tx = 0; tx < dst.width(); tx += kTile) {
-            const int yEnd = std::min(ty + kTile, dst.height());
             const int xEnd = std::min(tx + kTile, dst.width());
             for (int y = ty; y < yEnd; ++y) {
                 const int sx = my[size_t(y)];
@@ -401,8 +422,7 @@ void CopyExact(const QImage& src, QImage& dst, const AxisAlignedMap& m) {
                 auto* out = reinterpret_cast<quint32*>(dst.scanLine(y));
                 for (int x = tx; x < xEnd; ++x) {
                     const int sy = mx[size_t(x)];
-                    if (sy < 0) continue;
-                    out[x] = reinterpret_cast<const quint32*>(src.constScanLine(sy))[sx] | alphaMask;
+                    if (sy >= 0) out[x] = srcRows[size_t(sy)][sx] | alphaMask;
                 }
             }
         }
