@@ -1,0 +1,403 @@
+#include "TestEnv.h"
+#include "convert/BatchRun.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+#include <optional>
+
+using namespace pixolt;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+// Answers the existing-file questions from a script; an empty answer is the
+// dialog's close box. Answers come back later from the event loop, as the
+// window's dialog does, or at once.
+class ScriptedAsker : public ExistingFileAsker {
+public:
+    ScriptedAsker(std::deque<std::optional<ExistingFileChoice>> answers, bool later)
+        : answers_(std::move(answers)), later_(later) {}
+    void Ask(const QString& path, ExistingFileMemory& memory,
+             std::function<void()> answered) override {
+        asked.push_back(QFileInfo(path).fileName());
+        std::optional<ExistingFileChoice> a;
+        if (!answers_.empty()) {
+            a = answers_.front();
+            answers_.pop_front();
+        }
+        auto give = [a, &memory, answered]() {
+            if (a) memory.Choose(*a);
+            answered();
+        };
+        if (later_) QTimer::singleShot(0, give);
+        else give();
+    }
+    QStringList asked;
+
+private:
+    std::deque<std::optional<ExistingFileChoice>> answers_;
+    bool later_;
+};
+
+// A stand-in for the engine: a small frame of one colour per row.
+RenderedRow FakeRender(const RowJob& job) {
+    RenderedRow r;
+    r.formatIndex = job.job.formatIndex;
+    r.frame = QImage(4, 3, QImage::Format_ARGB32_Premultiplied);
+    r.frame.fill(QColor::fromHsv((job.path.size() * 37) % 360, 200, 200));
+    r.iconSize = QSize(4, 3);
+    return r;
+}
+
+struct Recorder {
+    QList<int> started;
+    QList<int> doneCounts;
+    QStringList written;
+    QStringList skipped;
+    QStringList failed;
+    bool stoppedAtSkipAll = false;
+    int stopTotal = 0;
+};
+
+// Runs a batch to its end in this thread's event loop.
+void RunToEnd(BatchRun& run, Recorder& rec) {
+    QObject::connect(&run, &BatchRun::RowStarted, [&](int row) { rec.started << row; });
+    QObject::connect(&run, &BatchRun::RowDone,
+                     [&](int, int done, int total) { rec.doneCounts << done * 1000 + total; });
+    QObject::connect(&run, &BatchRun::RowWritten,
+                     [&](int, const QString& p) { rec.written << QFileInfo(p).fileName(); });
+    QObject::connect(&run, &BatchRun::RowSkipped,
+                     [&](int, const QString& p) { rec.skipped << QFileInfo(p).fileName(); });
+    QObject::connect(&run, &BatchRun::RowFailed, [&](int, const QString& src, const QString& why) {
+        rec.failed << QFileInfo(src).fileName() + ": " + why;
+    });
+    QObject::connect(&run, &BatchRun::StoppedAtSkipAll, [&](int total) {
+        rec.stoppedAtSkipAll = true;
+        rec.stopTotal = total;
+    });
+    QEventLoop loop;
+    QObject::connect(&run, &BatchRun::Finished, &loop, &QEventLoop::quit);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, [&] {
+        ADD_FAILURE() << "the run did not finish";
+        loop.quit();
+    });
+    guard.start(60000);
+    run.Start();
+    if (!run.IsFinished()) loop.exec();
+}
+
+QByteArray Marker(const QString& name) { return "old " + name.toUtf8(); }
+
+void WriteMarker(const QString& dir, const QString& name) {
+    QFile f(dir + "/" + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Marker(name));
+}
+
+QByteArray Contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(BatchRunTest, RowsComeOutInOrderWithABoundedWindow) {
+    const QString out = test::MakeTempDir();
+    constexpr int kRows = 40;
+    constexpr int kAhead = 3;
+    std::atomic<int> consumed{0};
+    int worstLead = 0;
+    BatchRun::Sources s;
+    s.rowCount = kRows;
+    s.threads = 4;
+    s.framesAhead = kAhead;
+    s.rowJob = [&](int row) {
+        worstLead = std::max(worstLead, row - consumed.load());
+        RowJob j;
+        j.path = QStringLiteral("/in/r%1.png").arg(row, 2, 10, QChar('0'));
+        j.job.folder = out;
+        j.job.formatIndex = 4;
+        return j;
+    };
+    s.render = [](const RowJob& job) {
+        // Later rows often finish first.
+        QThread::usleep(QRandomGenerator::global()->bounded(3000));
+        return FakeRender(job);
+    };
+    BatchRun run(s);
+    QObject::connect(&run, &BatchRun::RowDone, [&](int, int done, int) { consumed = done; });
+    Recorder rec;
+    RunToEnd(run, rec);
+
+    QList<int> expectedOrder;
+    QList<int> expectedDone;
+    for (int i = 0; i < kRows; ++i) {
+        expectedOrder << i;
+        expectedDone << (i + 1) * 1000 + kRows;
+    }
+    EXPECT_EQ(rec.started, expectedOrder);
+    EXPECT_EQ(rec.doneCounts, expectedDone);
+    EXPECT_EQ(run.Written(), kRows);
+    EXPECT_LE(run.PeakFramesAhead(), kAhead);
+    EXPECT_LT(worstLead, kAhead); // a row's job is read only when its rendering starts
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), kRows);
+}
+
+namespace {
+struct ExistingCase {
+    const char* what;
+    QStringList sources;  // file names; output format JPG
+    QStringList existing; // outputs there before the run
+    std::deque<std::optional<ExistingFileChoice>> answers;
+    QString replaceName;  // replaces every name when not empty
+    QStringList asked;
+    QStringList written;     // outputs written by the run
+    QStringList untouched;   // existing outputs that keep their content
+    bool skipAllStop = false;
+    int rowsStarted = -1;    // -1: every row
+};
+} // namespace
+
+TEST(BatchRunTest, ExistingFileAnswers) {
+    using A = std::optional<ExistingFileChoice>;
+    const ExistingCase cases[] = {
+        {"rename all renames every further file without a question",
+         {"a.png", "b.png", "c.png", "d.png"}, {}, {A(RenameAll)}, "holiday",
+         {"holiday.jpg"},
+         {"holiday.jpg", "holiday_new_1.jpg", "holiday_new_2.jpg", "holiday_new_3.jpg"}, {}},
+        {"skip asks again at the next existing file", {"a.png", "b.png", "c.png"},
+         {"a.jpg", "b.jpg", "c.jpg"}, {A(Skip), A(Skip), A(Overwrite)}, {},
+         {"a.jpg", "b.jpg", "c.jpg"}, {"c.jpg"}, {"a.jpg", "b.jpg"}},
+        {"overwrite replaces one file", {"a.png", "b.png"}, {"a.jpg", "b.jpg"},
+         {A(Overwrite), A(Skip)}, {}, {"a.jpg", "b.jpg"}, {"a.jpg"}, {"b.jpg"}},
+        {"overwrite all replaces every further file without a question",
+         {"a.png", "b.png", "c.png"}, {"a.jpg", "b.jpg", "c.jpg"}, {A(OverwriteAll)}, {},
+         {"a.jpg"}, {"a.jpg", "b.jpg", "c.jpg"}, {}},
+        {"rename writes under the first free number", {"a.png", "b.png"},
+         {"a.jpg", "a_new_1.jpg", "b.jpg"}, {A(Rename), A(Rename)}, {}, {"a.jpg", "b.jpg"},
+         {"a_new_2.jpg", "b_new_1.jpg"}, {"a.jpg", "a_new_1.jpg", "b.jpg"}},
+        {"skip all stops the run", {"a.png", "b.png", "c.png"}, {"b.jpg"}, {A(SkipAll)}, {},
+         {"b.jpg"}, {"a.jpg"}, {"b.jpg"}, true, 2},
+        {"the close box at the first question writes nothing and asks again",
+         {"a.png", "b.png", "c.png"}, {"a.jpg", "c.jpg"}, {A(), A(Overwrite)}, {},
+         {"a.jpg", "c.jpg"}, {"b.jpg", "c.jpg"}, {"a.jpg"}},
+        {"the close box repeats the last answer", {"a.png", "b.png"}, {"a.jpg", "b.jpg"},
+         {A(Rename), A()}, {}, {"a.jpg", "b.jpg"}, {"a_new_1.jpg", "b_new_1.jpg"},
+         {"a.jpg", "b.jpg"}},
+    };
+    for (const bool later : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (later ? " (answered later)" : " (answered at once)"));
+            const QString out = test::MakeTempDir();
+            for (const QString& e : c.existing) WriteMarker(out, e);
+            ScriptedAsker asker(c.answers, later);
+            BatchRun::Sources s;
+            s.rowCount = int(c.sources.size());
+            s.asker = &asker;
+            s.rowJob = [&](int row) {
+                RowJob j;
+                j.path = "/in/" + c.sources[row];
+                j.job.folder = out;
+                j.job.formatIndex = 0;
+                j.job.naming.changeFileName = !c.replaceName.isEmpty();
+                j.job.naming.replaceName = c.replaceName;
+                return j;
+            };
+            s.render = FakeRender;
+            BatchRun run(s);
+            Recorder rec;
+            RunToEnd(run, rec);
+
+            EXPECT_EQ(asker.asked, c.asked);
+            EXPECT_EQ(rec.written, c.written);
+            for (const QString& name : c.written) {
+                EXPECT_EQ(QImageReader(out + "/" + name).format(), "jpeg") << name.toStdString();
+            }
+            for (const QString& name : c.untouched) {
+                EXPECT_EQ(Contents(out + "/" + name), Marker(name)) << name.toStdString();
+            }
+            EXPECT_TRUE(rec.failed.isEmpty()) << rec.failed.join("\n").toStdString();
+            EXPECT_EQ(rec.stoppedAtSkipAll, c.skipAllStop);
+            EXPECT_EQ(run.StoppedBySkipAll(), c.skipAllStop);
+            const int rows = int(c.sources.size());
+            EXPECT_EQ(rec.started.size(), c.rowsStarted < 0 ? rows : c.rowsStarted);
+            if (c.skipAllStop) {
+                EXPECT_EQ(rec.stopTotal, rows);
+            }
+            // Only the outputs named above are there.
+            EXPECT_EQ(QDir(out).entryList(QDir::Files).size(),
+                      c.existing.size() + c.written.size() -
+                          std::count_if(c.written.begin(), c.written.end(),
+                                        [&](const QString& w) { return c.existing.contains(w); }));
+        }
+    }
+}
+
+TEST(BatchRunTest, EncoderSettingsAreReadAtStartAndBeforeEachReplacingWrite) {
+    const QString out = test::MakeTempDir();
+    WriteMarker(out, "b.jpg");
+    WriteMarker(out, "c.jpg");
+    int reads = 0;
+    FixedAnswer asker(Overwrite);
+    BatchRun::Sources s;
+    s.rowCount = 3;
+    s.asker = &asker;
+    s.encoderSettings = [&] {
+        ++reads;
+        return EncoderSettings();
+    };
+    s.rowJob = [&](int row) {
+        RowJob j;
+        j.path = QStringLiteral("/in/%1.png").arg(QChar('a' + row));
+        j.job.folder = out;
+        return j;
+    };
+    s.render = FakeRender;
+    BatchRun run(s);
+    Recorder rec;
+    RunToEnd(run, rec);
+    EXPECT_EQ(reads, 3);
+    EXPECT_EQ(run.Written(), 3);
+}
+
+TEST(BatchRunTest, AFailedRowIsReportedAndTheRunGoesOn) {
+    const QString in = test::MakeTempDir();
+    const QString out = test::MakeTempDir();
+    QImage good(40, 30, QImage::Format_RGB32);
+    good.fill(Qt::darkCyan);
+    ASSERT_TRUE(good.save(in + "/good.png"));
+    ASSERT_TRUE(good.save(in + "/upper.PNG"));
+    QFile garbage(in + "/garbage.jpg");
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(5000, 'x'));
+    garbage.close();
+    QFile truncated(in + "/truncated.png");
+    ASSERT_TRUE(truncated.open(QIODevice::WriteOnly));
+    truncated.write(Contents(in + "/good.png").left(40));
+    truncated.close();
+    WriteMarker(in, "blocker"); // a file where a folder should be
+
+    struct Row {
+        QString source;
+        QString folder;
+        qint32 width;
+        int format;
+        bool ok;
+    };
+    const Row rows[] = {
+        {"good.png", out, 20, 4, true},
+        {"garbage.jpg", out, 20, 4, false},
+        {"missing.png", out, 20, 4, false},
+        {"truncated.png", out, 20, 4, false},
+        {"good.png", out, 0, 3, false},           // a target without area
+        {"upper.PNG", out, 20, 8, false},         // its own format, unknown extension
+        {"good.png", in + "/blocker", 20, 0, false}, // the folder cannot exist
+        {"good.png", out, 20, 3, true},
+    };
+    BatchRun::Sources s;
+    s.rowCount = int(std::size(rows));
+    s.threads = 2;
+    s.rowJob = [&](int row) {
+        RowJob j;
+        j.path = in + "/" + rows[row].source;
+        j.job.folder = rows[row].folder;
+        j.job.formatIndex = rows[row].format;
+        j.job.size.width = rows[row].width;
+        j.job.size.height = 10;
+        return j;
+    };
+    BatchRun run(s);
+    Recorder rec;
+    RunToEnd(run, rec);
+
+    EXPECT_EQ(rec.written, (QStringList{"good.png", "good.bmp"}));
+    ASSERT_EQ(run.Failures().size(), 6u) << rec.failed.join("\n").toStdString();
+    for (const RowFailure& f : run.Failures()) {
+        EXPECT_FALSE(rows[f.row].ok) << f.row;
+        EXPECT_EQ(f.path, in + "/" + rows[f.row].source);
+        EXPECT_FALSE(f.reason.isEmpty()) << f.row;
+    }
+    // Nothing stands in for a failed row.
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), (QStringList{"good.bmp", "good.png"}));
+    EXPECT_EQ(Contents(in + "/blocker"), Marker("blocker"));
+    EXPECT_EQ(rec.doneCounts.last(), 8 * 1000 + 8);
+}
+
+TEST(BatchRunTest, OverwritingTheSourceReplacesItWhole) {
+    const QString dir = test::MakeTempDir();
+    QImage src(64, 48, QImage::Format_RGB32);
+    src.fill(Qt::red);
+    ASSERT_TRUE(src.save(dir + "/self.png"));
+    FixedAnswer asker(Overwrite);
+    BatchRun::Sources s;
+    s.rowCount = 1;
+    s.asker = &asker;
+    s.rowJob = [&](int) {
+        RowJob j;
+        j.path = dir + "/self.png";
+        j.job.folder = dir;
+        j.job.formatIndex = 8;
+        j.job.size.width = 32;
+        j.job.size.height = 24;
+        return j;
+    };
+    BatchRun run(s);
+    Recorder rec;
+    RunToEnd(run, rec);
+    EXPECT_EQ(rec.written, QStringList{"self.png"});
+    const QImage back(dir + "/self.png");
+    EXPECT_EQ(back.size(), QSize(32, 24));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"self.png"}); // no leftovers
+}
+
+TEST(BatchRunTest, RenderRowTurnsAndSizes) {
+    const QString dir = test::MakeTempDir();
+    QImage src(400, 200, QImage::Format_RGB32);
+    src.fill(Qt::blue);
+    ASSERT_TRUE(src.save(dir + "/s.png"));
+    struct Case {
+        qint32 angle;
+        bool keep;
+        bool original;
+        QSize frame;
+        QSize icon;
+    };
+    const Case cases[] = {
+        {0, false, false, {64, 48}, {64, 48}},
+        {90, false, false, {48, 64}, {64, 48}},
+        {-90, true, false, {32, 64}, {64, 48}}, // 64 x 32, turned; the icon keeps the fields
+        {0, false, true, {400, 200}, {400, 200}},
+        {270, false, true, {200, 400}, {200, 400}},
+    };
+    for (const auto& c : cases) {
+        RowJob j;
+        j.path = dir + "/s.png";
+        j.settings.Angle = c.angle;
+        j.job.size.width = 64;
+        j.job.size.height = 48;
+        j.job.size.keepProportions = c.keep;
+        j.job.size.originalSize = c.original;
+        j.job.formatIndex = 7;
+        const RenderedRow r = RenderRow(j);
+        ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+        EXPECT_EQ(r.frame.size(), c.frame) << c.angle;
+        EXPECT_EQ(r.iconSize, c.icon) << c.angle;
+        EXPECT_EQ(r.formatIndex, 7);
+    }
+}
