@@ -40,7 +40,8 @@ void LoadRow(const uchar* in, int width, Alpha kind, float* out) {
         float* o = px + 4 * x;
         const int a = p[kAlphaByte];
         if (kind != Alpha::Premultiplied || a == 255) {
-            for (int c = 0; c < 4; ++c) o[c] = p[c];
+            for (int c = 0; c < 4; ++c)
+                o[c] = p[c];
         } else {
             for (int c = 0; c < 4; ++c) {
                 o[c] = c == kAlphaByte ? float(a)
@@ -72,8 +73,8 @@ void Convolve(const float* k, const float* __restrict a, const float* __restrict
     for (size_t i0 = 0; i0 < n; i0 += kChunk) {
         for (size_t t = 0; t < kChunk; ++t) {
             const size_t i = i0 + t;
-            const float s = k0 * a[i - 4] + k1 * a[i] + k2 * a[i + 4] + k3 * b[i - 4] +
-                            k4 * b[i] + k5 * b[i + 4] + k6 * c[i - 4] + k7 * c[i] + k8 * c[i + 4];
+            const float s = k0 * a[i - 4] + k1 * a[i] + k2 * a[i + 4] + k3 * b[i - 4] + k4 * b[i] +
+                            k5 * b[i + 4] + k6 * c[i - 4] + k7 * c[i] + k8 * c[i + 4];
             qint32 v = qint32((s + halfDivisor) / divisor);
             v &= ~(v >> 31); // below 0 -> 0
             const qint32 over = v - 255;
@@ -116,7 +117,9 @@ void StoreRow(const qint32* value, const float* original, int width, Alpha kind,
 
 } // namespace
 
-bool IsFilterIndex(qint32 index) { return index >= 1 && index <= 9; }
+bool IsFilterIndex(qint32 index) {
+    return index >= 1 && index <= 9;
+}
 
 void CopyMe(QImage& dest, const QImage& source) {
     switch (source.format()) {
@@ -126,7 +129,8 @@ void CopyMe(QImage& dest, const QImage& source) {
         dest = source; // shared until the first write, which then copies
         break;
     default:
-        dest = source.isNull() ? QImage() : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        dest = source.isNull() ? QImage()
+                               : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         break;
     }
 }
@@ -150,11 +154,13 @@ void ConvolveM(const qint32* kernel, qint32 highIndex, quint16 divisor, QImage& 
     }
     const qint32 d = divisor == 0 ? 1 : divisor;
     qint64 magnitude = 0;
-    for (int i = 0; i < 9; ++i) magnitude += std::llabs(kernel[i]);
+    for (int i = 0; i < 9; ++i)
+        magnitude += std::llabs(kernel[i]);
     // Float sums are exact while every sum and dividend stays below 2^24.
     const bool exactInFloat = magnitude * 255 + d < (qint64(1) << 24);
     float weights[9];
-    for (int i = 0; i < 9; ++i) weights[i] = float(kernel[i]);
+    for (int i = 0; i < 9; ++i)
+        weights[i] = float(kernel[i]);
 
     const int width = bitmap.width();
     const int height = bitmap.height();

@@ -56,29 +56,47 @@ QTransform Rotation(qint32 Angle) {
 
 // The matrix orders of the orientation: a prepended matrix acts on the
 // coordinates first, an appended one last (QTransform a * b applies a first).
-void Prepend(QTransform& world, const QTransform& m) { world = m * world; }
-void Append(QTransform& world, const QTransform& m) { world = world * m; }
+void Prepend(QTransform& world, const QTransform& m) {
+    world = m * world;
+}
+void Append(QTransform& world, const QTransform& m) {
+    world = world * m;
+}
 
-QTransform Translate(qreal dx, qreal dy) { return QTransform::fromTranslate(dx, dy); }
-QTransform Scale(qreal sx, qreal sy) { return QTransform::fromScale(sx, sy); }
+QTransform Translate(qreal dx, qreal dy) {
+    return QTransform::fromTranslate(dx, dy);
+}
+QTransform Scale(qreal sx, qreal sy) {
+    return QTransform::fromScale(sx, sy);
+}
 
 QTransform FlipTranslation(qint32 Angle, qreal W, qreal H) {
     switch (TableTurn(Angle).value_or(-1)) {
-    case 0: return Translate(0, -H);
-    case 90: return Translate(-W, 0);
-    case 180: return Translate(0, H);
-    case 270: return Translate(W, 0);
-    default: return {};
+    case 0:
+        return Translate(0, -H);
+    case 90:
+        return Translate(-W, 0);
+    case 180:
+        return Translate(0, H);
+    case 270:
+        return Translate(W, 0);
+    default:
+        return {};
     }
 }
 
 QTransform MirrorTranslation(qint32 Angle, qreal W, qreal H) {
     switch (TableTurn(Angle).value_or(-1)) {
-    case 0: return Translate(-W, 0);
-    case 90: return Translate(0, H);
-    case 180: return Translate(W, 0);
-    case 270: return Translate(0, -H);
-    default: return {};
+    case 0:
+        return Translate(-W, 0);
+    case 90:
+        return Translate(0, H);
+    case 180:
+        return Translate(W, 0);
+    case 270:
+        return Translate(0, -H);
+    default:
+        return {};
     }
 }
 

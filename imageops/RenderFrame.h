@@ -10,16 +10,16 @@ namespace pixolt {
 
 // What the conversion knows about one output frame besides the row's edits.
 struct FrameRequest {
-    QSize target;             // W x H from the target-size rules, before any quarter turn
-    QSize sourceSize;         // the source's full size, also when it was decoded smaller
+    QSize target;              // W x H from the target-size rules, before any quarter turn
+    QSize sourceSize;          // the source's full size, also when it was decoded smaller
     bool originalSize = false; // the standard-size choice "original size" is on
-    qint32 widthField = 0;    // the numbers typed in the width and height fields,
-    qint32 heightField = 0;   // which the watermark scales against
+    qint32 widthField = 0;     // the numbers typed in the width and height fields,
+    qint32 heightField = 0;    // which the watermark scales against
 };
 
 struct RenderedFrame {
-    QImage image;         // Format_ARGB32_Premultiplied; null when there is no frame
-    qint32 OffsetX = 0;   // the row's offsets for this target, for its record
+    QImage image;       // Format_ARGB32_Premultiplied; null when there is no frame
+    qint32 OffsetX = 0; // the row's offsets for this target, for its record
     qint32 OffsetY = 0;
     QString error;
     bool ok() const { return !image.isNull(); }

@@ -37,8 +37,7 @@ int WatermarkAlpha(qint32 TransparentText) {
 
 QImage& DrawText(const QString& Text, QImage& IMG, qint32 Color, const QString& FontName,
                  qint32 FontSize, qint32 TransparentText, double X, double Y) {
-    if (IMG.isNull() || Text.isEmpty() || FontSize < 1 || !std::isfinite(X) ||
-        !std::isfinite(Y)) {
+    if (IMG.isNull() || Text.isEmpty() || FontSize < 1 || !std::isfinite(X) || !std::isfinite(Y)) {
         return IMG;
     }
     QPainter painter(&IMG);
@@ -66,8 +65,7 @@ QImage& DrawText(const QString& Text, QImage& IMG, qint32 Color, const QString& 
     // An empty box anchored at (X, Y) with no clipping: the text starts at its
     // top-left corner and runs as far as it needs; without word wrapping it
     // breaks only at its own line breaks.
-    painter.drawText(QRectF(X, Y, 0.0, 0.0), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
-                     text);
+    painter.drawText(QRectF(X, Y, 0.0, 0.0), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
     painter.end();
     return IMG;
 }
@@ -84,8 +82,7 @@ std::optional<WatermarkPlacement> WatermarkScale(const RowSettings& row, QSize s
     const long double rx = width / static_cast<long double>(row.WatermarkRefWidth);
     const long double ry = height / static_cast<long double>(row.WatermarkRefHeight);
 
-    const long double rounded =
-        RoundHalfEven(static_cast<long double>(row.WatermarkFontSize) * rx);
+    const long double rounded = RoundHalfEven(static_cast<long double>(row.WatermarkFontSize) * rx);
     if (!std::isfinite(rounded) || std::fabs(rounded) > std::numeric_limits<qint32>::max()) {
         return std::nullopt;
     }
@@ -96,8 +93,8 @@ std::optional<WatermarkPlacement> WatermarkScale(const RowSettings& row, QSize s
     return p;
 }
 
-void WatermarkStep(const RowSettings& row, QSize sourceSize, qint32 widthField,
-                   qint32 heightField, bool originalSize, QImage& canvas) {
+void WatermarkStep(const RowSettings& row, QSize sourceSize, qint32 widthField, qint32 heightField,
+                   bool originalSize, QImage& canvas) {
     const auto place = WatermarkScale(row, sourceSize, widthField, heightField, originalSize);
     if (!place) return;
     DrawText(row.WatermarkText, canvas, row.WatermarkColor, row.WatermarkFont, place->fontSize,

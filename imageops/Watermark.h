@@ -48,7 +48,7 @@ std::optional<WatermarkPlacement> WatermarkScale(const RowSettings& row, QSize s
 // The conversion's watermark step: draws the row's watermark on the canvas,
 // placed by WatermarkScale, in output orientation. `sourceSize` is the
 // source's full size (not a smaller decode of it).
-void WatermarkStep(const RowSettings& row, QSize sourceSize, qint32 widthField,
-                   qint32 heightField, bool originalSize, QImage& canvas);
+void WatermarkStep(const RowSettings& row, QSize sourceSize, qint32 widthField, qint32 heightField,
+                   bool originalSize, QImage& canvas);
 
 } // namespace pixolt

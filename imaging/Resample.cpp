@@ -26,7 +26,9 @@ constexpr size_t kChunk = 16;
 // No working buffer may hold more elements than this (1 GiB of floats).
 constexpr double kMaxElements = double(size_t(1) << 28);
 
-size_t PadToChunk(size_t n) { return (n + kChunk - 1) / kChunk * kChunk; }
+size_t PadToChunk(size_t n) {
+    return (n + kChunk - 1) / kChunk * kChunk;
+}
 
 double Lanczos3(double x) {
     x = std::fabs(x);
@@ -55,7 +57,7 @@ struct AxisWeights {
     int lo = 0;    // smallest source index any window reads
     int hi = 0;    // one past the largest
     int maxCount = 0;
-    bool forward = true; // windows move towards higher source indices as the index grows
+    bool forward = true;    // windows move towards higher source indices as the index grows
     std::vector<int> start; // by covered index (destination index - first)
     std::vector<int> count;
     std::vector<size_t> offset; // into weights
@@ -123,7 +125,8 @@ bool BuildAxis(double scale, double offset, int inLen, int outLen, AxisWeights& 
         axis.start.push_back(x0);
         axis.count.push_back(x1 - x0);
         axis.offset.push_back(axis.weights.size());
-        for (double wx : w) axis.weights.push_back(float(wx * norm));
+        for (double wx : w)
+            axis.weights.push_back(float(wx * norm));
         axis.lo = std::min(axis.lo, x0);
         axis.hi = std::max(axis.hi, x1);
         axis.maxCount = std::max(axis.maxCount, x1 - x0);
@@ -137,13 +140,15 @@ void WeightedSum(float* __restrict out, const float* const* rows, const float* w
     for (size_t b = 0; b < n; b += kChunk) {
         const float w0 = weights[0];
         const float* __restrict r0 = rows[0] + b;
-        for (size_t t = 0; t < kChunk; ++t) out[b + t] = w0 * r0[t];
+        for (size_t t = 0; t < kChunk; ++t)
+            out[b + t] = w0 * r0[t];
     }
     for (int k = 1; k < count; ++k) {
         const float wk = weights[k];
         const float* __restrict rk = rows[k];
         for (size_t b = 0; b < n; b += kChunk) {
-            for (size_t t = 0; t < kChunk; ++t) out[b + t] += wk * rk[b + t];
+            for (size_t t = 0; t < kChunk; ++t)
+                out[b + t] += wk * rk[b + t];
         }
     }
 }
@@ -151,16 +156,19 @@ void WeightedSum(float* __restrict out, const float* const* rows, const float* w
 // acc += w * row, over n floats (n a multiple of kChunk).
 void AddScaled(float* __restrict acc, const float* __restrict row, float w, size_t n) {
     for (size_t b = 0; b < n; b += kChunk) {
-        for (size_t t = 0; t < kChunk; ++t) acc[b + t] += w * row[b + t];
+        for (size_t t = 0; t < kChunk; ++t)
+            acc[b + t] += w * row[b + t];
     }
 }
 
 void BytesToFloats(const uchar* __restrict s, float* __restrict f, size_t n) {
     size_t b = 0;
     for (; b + kChunk <= n; b += kChunk) {
-        for (size_t t = 0; t < kChunk; ++t) f[b + t] = float(s[b + t]);
+        for (size_t t = 0; t < kChunk; ++t)
+            f[b + t] = float(s[b + t]);
     }
-    for (; b < n; ++b) f[b] = float(s[b]);
+    for (; b < n; ++b)
+        f[b] = float(s[b]);
 }
 
 // Premultiplied floats to premultiplied bytes, rounded. Negative filter lobes
@@ -248,7 +256,8 @@ private:
         int most = 0;
         size_t j = 0;
         for (size_t i = 0; i < order_.size(); ++i) {
-            while (v_.End(order_[j]) <= v_.start[size_t(order_[i])]) ++j;
+            while (v_.End(order_[j]) <= v_.start[size_t(order_[i])])
+                ++j;
             most = std::max(most, int(i - j + 1));
         }
         return most;
@@ -260,7 +269,8 @@ private:
         float* f = rowBuf_.data();
         BytesToFloats(src_.constScanLine(y) + size_t(u_.lo) * 4, f, n);
         if (opaque_) {
-            for (size_t i = kAlphaByte; i < n; i += 4) f[i] = 255.0f;
+            for (size_t i = kAlphaByte; i < n; i += 4)
+                f[i] = 255.0f;
         }
         const int span = u_.Span();
         for (int k = 0; k < span; ++k) {
@@ -269,9 +279,11 @@ private:
             const int cnt = u_.count[size_t(k)];
             float acc[4] = {0.0f, 0.0f, 0.0f, 0.0f};
             for (int t = 0; t < cnt; ++t) {
-                for (int c = 0; c < 4; ++c) acc[c] += w[t] * p[4 * t + c];
+                for (int c = 0; c < 4; ++c)
+                    acc[c] += w[t] * p[4 * t + c];
             }
-            for (int c = 0; c < 4; ++c) out[4 * k + c] = acc[c];
+            for (int c = 0; c < 4; ++c)
+                out[4 * k + c] = acc[c];
         }
     }
 
@@ -301,7 +313,8 @@ private:
         const size_t count = pool_.size() / lineLen_;
         float* row = pool_.data() + (count - 1) * lineLen_; // pass-1 result
         std::vector<size_t> freeLines;
-        for (size_t i = 0; i + 1 < count; ++i) freeLines.push_back(i);
+        for (size_t i = 0; i + 1 < count; ++i)
+            freeLines.push_back(i);
         std::deque<std::pair<int, float*>> active;
         size_t next = 0;
         for (int y = v_.lo; y < v_.hi; ++y) {
@@ -332,7 +345,8 @@ private:
     void Emit(int d, const float* line) {
         const int span = u_.Span();
         if (!swap_) {
-            StoreLine(line, lineLen_, span, scratch_.data(), dst_.scanLine(d) + size_t(u_.first) * 4);
+            StoreLine(line, lineLen_, span, scratch_.data(),
+                      dst_.scanLine(d) + size_t(u_.first) * 4);
             return;
         }
         StoreLine(line, lineLen_, span, scratch_.data(),
@@ -385,7 +399,9 @@ std::vector<int> ExactIndices(double scale, double offset, int inLen, int outLen
     return idx;
 }
 
-bool IsWhole(double v) { return std::isfinite(v) && std::floor(v) == v && std::fabs(v) < 1e15; }
+bool IsWhole(double v) {
+    return std::isfinite(v) && std::floor(v) == v && std::fabs(v) < 1e15;
+}
 
 // Scale +-1 with whole offsets: every destination pixel is one source pixel.
 void CopyExact(const QImage& src, QImage& dst, const AxisAlignedMap& m) {
@@ -469,10 +485,10 @@ bool ResampleAxisAligned(const QImage& source, QImage& dest, const AxisAlignedMa
     const bool swap = map.swapAxes;
     AxisWeights u;
     AxisWeights v;
-    if (!BuildAxis(swap ? map.scaleY : map.scaleX, swap ? map.offsetY : map.offsetX,
-                   src.width(), swap ? dest.height() : dest.width(), u) ||
-        !BuildAxis(swap ? map.scaleX : map.scaleY, swap ? map.offsetX : map.offsetY,
-                   src.height(), swap ? dest.width() : dest.height(), v)) {
+    if (!BuildAxis(swap ? map.scaleY : map.scaleX, swap ? map.offsetY : map.offsetX, src.width(),
+                   swap ? dest.height() : dest.width(), u) ||
+        !BuildAxis(swap ? map.scaleX : map.scaleY, swap ? map.offsetX : map.offsetY, src.height(),
+                   swap ? dest.width() : dest.height(), v)) {
         return false;
     }
     if (u.Empty() || v.Empty()) return true;

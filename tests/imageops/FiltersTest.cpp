@@ -15,12 +15,15 @@ QImage Gray(int w, int h, std::initializer_list<int> values) {
     QImage img(w, h, QImage::Format_RGB32);
     auto v = values.begin();
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x, ++v) img.setPixel(x, y, qRgb(*v, *v, *v));
+        for (int x = 0; x < w; ++x, ++v)
+            img.setPixel(x, y, qRgb(*v, *v, *v));
     }
     return img;
 }
 
-int GrayAt(const QImage& img, int x, int y) { return qRed(img.pixel(x, y)); }
+int GrayAt(const QImage& img, int x, int y) {
+    return qRed(img.pixel(x, y));
+}
 
 QImage Filtered(QImage img, int index) {
     FilterImage(img, index);
@@ -129,7 +132,8 @@ TEST(FiltersTest, AlphaSurvivesAndColoursAreStraight) {
     std::mt19937 gen(5);
     QImage mixed(9, 7, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < mixed.height(); ++y) {
-        for (int x = 0; x < mixed.width(); ++x) mixed.setPixel(x, y, qPremultiply(QRgb(gen())));
+        for (int x = 0; x < mixed.width(); ++x)
+            mixed.setPixel(x, y, qPremultiply(QRgb(gen())));
     }
     for (int i = 1; i <= 9; ++i) {
         const QImage filtered = Filtered(mixed, i);
@@ -146,7 +150,8 @@ TEST(FiltersTest, MatchesTheObviousConvolutionOnEveryFormat) {
     std::mt19937 gen(7);
     QImage straight(37, 23, QImage::Format_ARGB32); // width not a multiple of the chunk
     for (int y = 0; y < straight.height(); ++y) {
-        for (int x = 0; x < straight.width(); ++x) straight.setPixel(x, y, gen() | 0xff000000u);
+        for (int x = 0; x < straight.width(); ++x)
+            straight.setPixel(x, y, gen() | 0xff000000u);
     }
     for (int i = 1; i <= 9; ++i) {
         const FilterKernel& f = FilterKernels[size_t(i)];
@@ -163,7 +168,8 @@ TEST(FiltersTest, MatchesTheObviousConvolutionOnEveryFormat) {
 
 TEST(FiltersTest, NoFilterIndicesLeaveTheFrame) {
     const QImage img = Gray(3, 2, {1, 50, 100, 150, 200, 250});
-    for (int index : {0, -1, 10, 1000}) EXPECT_EQ(Filtered(img, index), img) << index;
+    for (int index : {0, -1, 10, 1000})
+        EXPECT_EQ(Filtered(img, index), img) << index;
     QImage same = img;
     ConvolveM(FilterKernels[8].kernel.data(), 7, 32, same); // not a 3x3 kernel
     EXPECT_EQ(same, img);

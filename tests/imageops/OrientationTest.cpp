@@ -12,7 +12,8 @@ namespace {
 QImage Numbered(int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb(10 + 20 * x, 10 + 20 * y, 7 * (x + y)));
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(10 + 20 * x, 10 + 20 * y, 7 * (x + y)));
     }
     return img;
 }
@@ -50,9 +51,9 @@ TEST(OrientationTest, RotateOffsetFollowsTheAngle) {
         qint32 angle;
         qint32 x, y;
     };
-    const Case cases[] = {{0, 0, 0},       {360, 0, 0},    {-360, 0, 0},  {90, 0, -300},
-                          {-270, 0, -300}, {180, -400, -300}, {-180, -400, -300},
-                          {270, -400, 0},  {-90, -400, 0}};
+    const Case cases[] = {{0, 0, 0},          {360, 0, 0},     {-360, 0, 0},
+                          {90, 0, -300},      {-270, 0, -300}, {180, -400, -300},
+                          {-180, -400, -300}, {270, -400, 0},  {-90, -400, 0}};
     for (const Case& c : cases) {
         qint32 x = 7;
         qint32 y = 7;
@@ -114,9 +115,11 @@ TEST(OrientationTest, InvariantsOfTheCommands) {
     // A left turn is three right turns.
     EXPECT_EQ(DrawOriented(src, Row(-90), 5, 3), DrawOriented(src, Row(270), 5, 3));
     // A flip at a half turn is a plain mirror.
-    EXPECT_EQ(DrawOriented(src, Row(180, true), 5, 3), DrawOriented(src, Row(0, false, true), 5, 3));
+    EXPECT_EQ(DrawOriented(src, Row(180, true), 5, 3),
+              DrawOriented(src, Row(0, false, true), 5, 3));
     // A quarter turn with the flip equals a left turn followed by a mirror.
-    EXPECT_EQ(DrawOriented(src, Row(90, true), 5, 3), DrawOriented(src, Row(-90, false, true), 5, 3));
+    EXPECT_EQ(DrawOriented(src, Row(90, true), 5, 3),
+              DrawOriented(src, Row(-90, false, true), 5, 3));
 
     // Four right turns give the source back.
     QImage turning = src;
@@ -149,14 +152,41 @@ TEST(OrientationTest, ScaledDrawingKeepsTheOrientation) {
     }
 }
 
+// Shrinking takes the other pass-2 path of the resampler; four flat quadrants
+// shrunk to half land where the turn, flip and mirror of a 2 x 2 picture say.
+TEST(OrientationTest, ShrunkDrawingKeepsTheOrientation) {
+    const QRgb colours[4] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255),
+                             qRgb(255, 255, 0)};
+    QImage quads(2, 2, QImage::Format_RGB32);
+    for (int i = 0; i < 4; ++i) quads.setPixel(i % 2, i / 2, colours[i]);
+    const QImage src = quads.scaled(80, 60); // nearest: four flat quadrants
+    for (qint32 angle : {0, 90, 180, 270}) {
+        for (bool flip : {false, true}) {
+            for (bool mirror : {false, true}) {
+                const QImage out = DrawOriented(src, Row(angle, flip, mirror), 40, 30);
+                const QImage expected = Expected(quads, angle, flip, mirror);
+                const int qw = out.width() / 2;
+                const int qh = out.height() / 2;
+                for (int i = 0; i < 4; ++i) {
+                    const int x = i % 2;
+                    const int y = i / 2;
+                    EXPECT_EQ(out.pixel(x * qw + qw / 2, y * qh + qh / 2), expected.pixel(x, y))
+                        << "angle " << angle << " flip " << flip << " mirror " << mirror
+                        << " quadrant " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST(OrientationTest, ScaledPictureCoversTheWholeFrame) {
     QImage src(7, 5, QImage::Format_RGB32);
     src.fill(qRgb(40, 80, 120));
     for (const QSize target : {QSize(640, 480), QSize(3, 2), QSize(13, 11)}) {
         for (qint32 angle : {0, 90, 180, 270}) {
             for (bool flip : {false, true}) {
-                const QImage out = DrawOriented(src, Row(angle, flip, !flip), target.width(),
-                                                target.height());
+                const QImage out =
+                    DrawOriented(src, Row(angle, flip, !flip), target.width(), target.height());
                 ASSERT_EQ(out.size(), OrientedFrameSize(angle, target.width(), target.height()));
                 for (int y = 0; y < out.height(); ++y) {
                     for (int x = 0; x < out.width(); ++x) {
@@ -203,15 +233,16 @@ TEST(OrientationTest, PreviewFrameFitsOnlyTheWidth) {
         QSize expected;
     };
     const Case cases[] = {
-        {{4000, 3000}, {261, 195}}, // shrunk to the box's width
-        {{100, 80}, {100, 80}},     // small pictures are never enlarged
-        {{261, 188}, {261, 188}},   // exactly the box
+        {{4000, 3000}, {261, 195}},  // shrunk to the box's width
+        {{100, 80}, {100, 80}},      // small pictures are never enlarged
+        {{261, 188}, {261, 188}},    // exactly the box
         {{1000, 4000}, {261, 1044}}, // tall: higher than the box
         {{262, 10}, {261, 9}},
         {{200, 300}, {261, 391}}, // narrower but taller than the box: fitted to its width
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PreviewFrameSize(c.source, 261, 188), c.expected) << c.source.width() << "x" << c.source.height();
+        EXPECT_EQ(PreviewFrameSize(c.source, 261, 188), c.expected)
+            << c.source.width() << "x" << c.source.height();
     }
     EXPECT_TRUE(PreviewFrameSize({0, 0}, 261, 188).isEmpty());
 }

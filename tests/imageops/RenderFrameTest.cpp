@@ -1,5 +1,5 @@
-#include "imageops/Filters.h"
 #include "imageops/RenderFrame.h"
+#include "imageops/Filters.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -81,7 +81,8 @@ TEST(RenderFrameTest, NoFilterAndNoWatermarkLeaveTheDrawnPicture) {
         row.Filter = filter;
         const RenderedFrame f = RenderFrame(Flat(5, 5, qRgb(7, 8, 9)), row, Request(5, 5));
         ASSERT_TRUE(f.ok());
-        EXPECT_EQ(f.image, Flat(5, 5, qRgb(7, 8, 9)).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        EXPECT_EQ(f.image,
+                  Flat(5, 5, qRgb(7, 8, 9)).convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
 }
 
@@ -102,7 +103,8 @@ TEST(RenderFrameTest, NoFrameWithoutSourceOrArea) {
 TEST(RenderFrameTest, WorkerThreadsRenderTheSameFrames) {
     QImage src(97, 61, QImage::Format_RGB32);
     for (int y = 0; y < src.height(); ++y) {
-        for (int x = 0; x < src.width(); ++x) src.setPixel(x, y, qRgb(x * 2, y * 4, (x * y) & 255));
+        for (int x = 0; x < src.width(); ++x)
+            src.setPixel(x, y, qRgb(x * 2, y * 4, (x * y) & 255));
     }
     RowSettings row = Watermarked(QStringLiteral("Thread\r\nsafe"));
     row.Angle = 270;
@@ -117,6 +119,8 @@ TEST(RenderFrameTest, WorkerThreadsRenderTheSameFrames) {
     for (size_t i = 0; i < results.size(); ++i) {
         threads.emplace_back([&, i] { results[i] = RenderFrame(src, row, request).image; });
     }
-    for (auto& t : threads) t.join();
-    for (const QImage& img : results) EXPECT_EQ(img, alone.image);
+    for (auto& t : threads)
+        t.join();
+    for (const QImage& img : results)
+        EXPECT_EQ(img, alone.image);
 }

@@ -35,7 +35,8 @@ QRect Ink(const QImage& img) {
 int MaxAlpha(const QImage& img) {
     int m = 0;
     for (int y = 0; y < img.height(); ++y) {
-        for (int x = 0; x < img.width(); ++x) m = std::max(m, qAlpha(img.pixel(x, y)));
+        for (int x = 0; x < img.width(); ++x)
+            m = std::max(m, qAlpha(img.pixel(x, y)));
     }
     return m;
 }
@@ -54,9 +55,10 @@ TEST(WatermarkTest, AlphaOfTheTransparencySteps) {
         qint32 step;
         int alpha;
     };
-    const Case cases[] = {{1, 250},  {5, 229},  {10, 204}, {15, 179}, {25, 127},
-                          {35, 77},  {45, 25},  {50, 0},   {0, 255},  {2, 245}};
-    for (const Case& c : cases) EXPECT_EQ(WatermarkAlpha(c.step), c.alpha) << c.step;
+    const Case cases[] = {{1, 250}, {5, 229}, {10, 204}, {15, 179}, {25, 127},
+                          {35, 77}, {45, 25}, {50, 0},   {0, 255},  {2, 245}};
+    for (const Case& c : cases)
+        EXPECT_EQ(WatermarkAlpha(c.step), c.alpha) << c.step;
     // Outside the bar's range only the low 8 bits of 255 - round(...) count.
     EXPECT_EQ(WatermarkAlpha(60), (255 - 306) & 0xff);
     EXPECT_EQ(WatermarkAlpha(-1), 260 & 0xff);
@@ -123,8 +125,10 @@ TEST(WatermarkTest, DrawsFromWorkerThreads) {
     for (int i = 0; i < 3; ++i) {
         threads[i] = std::thread([&there, i] { there[i] = Drawn(QStringLiteral("Hm\r\nWorker")); });
     }
-    for (auto& t : threads) t.join();
-    for (const QImage& img : there) EXPECT_EQ(img, here);
+    for (auto& t : threads)
+        t.join();
+    for (const QImage& img : there)
+        EXPECT_EQ(img, here);
 }
 
 TEST(WatermarkTest, ScaleFollowsTheTypedFieldsOrTheSource) {

@@ -1,5 +1,5 @@
-#include "imaging/DrawTransformed.h"
 #include "imaging/Resample.h"
+#include "imaging/DrawTransformed.h"
 
 #include <QColor>
 #include <QImage>
@@ -24,7 +24,8 @@ QImage Frame(int w, int h) {
 QImage Numbered(int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb(10 + 20 * x, 10 + 20 * y, 7 * (x + y)));
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(10 + 20 * x, 10 + 20 * y, 7 * (x + y)));
     }
     return img;
 }
@@ -33,7 +34,8 @@ QImage Random(int w, int h, unsigned seed) {
     std::mt19937 gen(seed);
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) img.setPixel(x, y, gen() | 0xff000000u);
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, gen() | 0xff000000u);
     }
     return img;
 }
@@ -45,7 +47,8 @@ AxisAlignedMap Map(bool swap, double sx, double ox, double sy, double oy) {
 } // namespace
 
 TEST(ResampleTest, RecognisesAxisAlignedTransforms) {
-    const auto plain = AxisAlignedFrom(QTransform::fromScale(2, -3) * QTransform::fromTranslate(5, 6));
+    const auto plain =
+        AxisAlignedFrom(QTransform::fromScale(2, -3) * QTransform::fromTranslate(5, 6));
     ASSERT_TRUE(plain);
     EXPECT_FALSE(plain->swapAxes);
     EXPECT_EQ(plain->scaleX, 2);
@@ -92,8 +95,8 @@ TEST(ResampleTest, EnlargingHitsSourcePixelCentres) {
         bool swap;
         double sx, sy;
     };
-    const Case cases[] = {{false, 3, 3},  {false, -3, 3}, {false, 3, -3},
-                          {true, 3, 3},   {true, -3, 3},  {true, -3, -3}};
+    const Case cases[] = {{false, 3, 3}, {false, -3, 3}, {false, 3, -3},
+                          {true, 3, 3},  {true, -3, 3},  {true, -3, -3}};
     for (const Case& c : cases) {
         const int inX = c.swap ? 3 : 4; // source length along destination x
         const int inY = c.swap ? 4 : 3;
@@ -117,13 +120,15 @@ TEST(ResampleTest, EnlargingHitsSourcePixelCentres) {
 TEST(ResampleTest, ShrinkingAFineCheckerboardGivesFlatGrey) {
     QImage board(64, 48, QImage::Format_RGB32);
     for (int y = 0; y < 48; ++y) {
-        for (int x = 0; x < 64; ++x) board.setPixel(x, y, (x + y) % 2 ? 0xffffffffu : 0xff000000u);
+        for (int x = 0; x < 64; ++x)
+            board.setPixel(x, y, (x + y) % 2 ? 0xffffffffu : 0xff000000u);
     }
     struct Case {
         bool swap;
         int w, h;
     };
-    for (const Case c : {Case{false, 8, 6}, Case{false, 10, 7}, Case{true, 6, 8}, Case{true, 5, 9}}) {
+    for (const Case c :
+         {Case{false, 8, 6}, Case{false, 10, 7}, Case{true, 6, 8}, Case{true, 5, 9}}) {
         QImage out = Frame(c.w, c.h);
         const double sx = double(c.w) / (c.swap ? 48 : 64);
         const double sy = double(c.h) / (c.swap ? 64 : 48);
@@ -157,7 +162,8 @@ TEST(ResampleTest, FlatPicturesStayFlatAtEveryScale) {
             ASSERT_TRUE(ResampleAxisAligned(src, out, Map(c.swap, sx, c.w, sy, 0)));
             for (int y = 0; y < c.h; ++y) {
                 for (int x = 0; x < c.w; ++x) {
-                    ASSERT_EQ(out.pixel(x, y), expected) << c.w << "x" << c.h << " " << x << "," << y;
+                    ASSERT_EQ(out.pixel(x, y), expected)
+                        << c.w << "x" << c.h << " " << x << "," << y;
                 }
             }
         }
@@ -169,11 +175,13 @@ TEST(ResampleTest, FlatPicturesStayFlatAtEveryScale) {
 TEST(ResampleTest, TransparentPixelsLendNoColour) {
     QImage src(16, 4, QImage::Format_ARGB32);
     for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 16; ++x) src.setPixel(x, y, x < 8 ? qRgba(255, 0, 0, 255) : qRgba(0, 255, 0, 0));
+        for (int x = 0; x < 16; ++x)
+            src.setPixel(x, y, x < 8 ? qRgba(255, 0, 0, 255) : qRgba(0, 255, 0, 0));
     }
     for (const QSize size : {QSize(5, 2), QSize(37, 9)}) {
         QImage out = Frame(size.width(), size.height());
-        ASSERT_TRUE(ResampleAxisAligned(src, out, Map(false, size.width() / 16.0, 0, size.height() / 4.0, 0)));
+        ASSERT_TRUE(ResampleAxisAligned(
+            src, out, Map(false, size.width() / 16.0, 0, size.height() / 4.0, 0)));
         bool sawEdge = false;
         for (int y = 0; y < out.height(); ++y) {
             for (int x = 0; x < out.width(); ++x) {
@@ -195,7 +203,8 @@ TEST(ResampleTest, ExtremeProportionsStayFlatAndBounded) {
     src.fill(qRgb(10, 200, 30));
     for (const QSize size : {QSize(1500, 1), QSize(1, 1500), QSize(1, 1), QSize(2000, 3)}) {
         QImage out = Frame(size.width(), size.height());
-        ASSERT_TRUE(ResampleAxisAligned(src, out, Map(false, size.width() / 600.0, 0, size.height() / 500.0, 0)));
+        ASSERT_TRUE(ResampleAxisAligned(
+            src, out, Map(false, size.width() / 600.0, 0, size.height() / 500.0, 0)));
         EXPECT_EQ(out.pixel(0, 0), qRgb(10, 200, 30));
         EXPECT_EQ(out.pixel(size.width() - 1, size.height() - 1), qRgb(10, 200, 30));
     }
@@ -254,6 +263,8 @@ TEST(ResampleTest, ThreadsResamplingAtOnceAgreeWithOne) {
             ResampleAxisAligned(src, together[i], maps[i % 3]);
         });
     }
-    for (auto& t : threads) t.join();
-    for (size_t i = 0; i < together.size(); ++i) EXPECT_EQ(together[i], alone[i % 3]) << i;
+    for (auto& t : threads)
+        t.join();
+    for (size_t i = 0; i < together.size(); ++i)
+        EXPECT_EQ(together[i], alone[i % 3]) << i;
 }
