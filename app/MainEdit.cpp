@@ -1,3 +1,300 @@
 #include "app/MainModule.h"
 
-namespace pixolt {} // namespace pixolt
+#include "imagelist/ui/ImageListWidget.h"
+#include "imagelist/ui/PictureBox.h"
+#include "imageops/Filters.h"
+#include "imageops/RotateImageWindow.h"
+#include "imageops/WatemarkModule.h"
+#include "imaging/Decode.h"
+#include "lang/Language.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+namespace pixolt {
+
+namespace {
+
+enum class Glyph { RotateLeft, RotateRight, FlipVertical, MirrorHorizontal };
+
+// The buttons' pictures when the icon theme has none: a turning arrow, or two
+// arrowheads facing a line.
+QIcon DrawnGlyph(Glyph g, const QColor& ink) {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    switch (g) {
+    case Glyph::RotateLeft:
+    case Glyph::RotateRight: {
+        if (g == Glyph::RotateRight) p.setTransform(QTransform(-1, 0, 0, 1, 16, 0));
+        // Three quarters of a circle, open at the top left, with the head at
+        // its upper end pointing against the clock.
+        p.drawArc(QRectF(3, 3, 10, 10), 90 * 16, 270 * 16);
+        QPainterPath head;
+        head.moveTo(8, 0.5);
+        head.lineTo(4.5, 3);
+        head.lineTo(8, 5.5);
+        head.closeSubpath();
+        p.setBrush(ink);
+        p.drawPath(head);
+        break;
+    }
+    case Glyph::FlipVertical:
+    case Glyph::MirrorHorizontal: {
+        if (g == Glyph::MirrorHorizontal) p.setTransform(QTransform(0, 1, 1, 0, 0, 0));
+        p.drawLine(QPointF(1, 8), QPointF(15, 8));
+        p.setBrush(ink);
+        const QPointF up[3] = {{8, 1}, {4, 6}, {12, 6}};
+        const QPointF down[3] = {{8, 15}, {4, 10}, {12, 10}};
+        p.drawPolygon(up, 3);
+        p.drawPolygon(down, 3);
+        break;
+    }
+    }
+    return QIcon(pm);
+}
+
+void FlipRow(RowSettings& r) {
+    r.FlipScaleX = r.FlipScaleX == 0 ? 1 : 0;
+    r.FlipScaleY = r.FlipScaleY == 0 ? -1 : 0;
+}
+void MirrorRow(RowSettings& r) {
+    r.MirrorScaleX = r.MirrorScaleX == 0 ? -1 : 0;
+    r.MirrorScaleY = r.MirrorScaleY == 0 ? 1 : 0;
+}
+void TurnLeft(RowSettings& r) {
+    r.Angle -= 90;
+    if (r.Angle == -360) r.Angle = 0;
+}
+void TurnRight(RowSettings& r) {
+    r.Angle += 90;
+    if (r.Angle == 360) r.Angle = 0;
+}
+
+QString FilterName(qint32 index, int languageIndex) {
+    if (index == 0) return LangText("NoFiltersMenuLng", languageIndex);
+    if (IsFilterIndex(index)) return QLatin1String(FilterKernels[static_cast<size_t>(index)].name);
+    return {};
+}
+
+} // namespace
+
+void TPixoltForm::BuildPreview() {
+    auto* panel = new QFrame(ImageGroupBox);
+    panel->setObjectName(QStringLiteral("Panel2"));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setLineWidth(1);
+    panel->setGeometry(17, 20, 263, 190);
+
+    WindowImage = new PictureBox(panel);
+    WindowImage->setObjectName(QStringLiteral("WindowImage"));
+    WindowImage->setGeometry(1, 1, 261, 188);
+    WindowImage->setFocusPolicy(Qt::StrongFocus);
+    WindowImage->setAccessibleName(LangText("ImageLVLng", LanguageIndex()));
+    WindowImage->setAccessibleDescription(LangText("ViewImageOptLng", LanguageIndex()));
+    connect(WindowImage, &PictureBox::clicked, this, &TPixoltForm::WindowImageClick);
+
+    const QColor ink = palette().color(QPalette::ButtonText);
+    struct Spec {
+        QPushButton** button;
+        const char* name;
+        const char* hintKey;
+        const char* themeIcon;
+        Glyph glyph;
+    };
+    const Spec specs[] = {
+        {&LeftRotateSpeedButton, "LeftRotateSpeedButton", "RotateLeft90MenuLng",
+         "object-rotate-left", Glyph::RotateLeft},
+        {&RightRotateSpeedButton, "RightRotateSpeedButton", "RotateRight90MenuLng",
+         "object-rotate-right", Glyph::RotateRight},
+        {&Scale, "Scale", "MirrorTBMenuLng", "object-flip-vertical", Glyph::FlipVertical},
+        {&ReflectionButton, "ReflectionButton", "MirrorLRMenuLng", "object-flip-horizontal",
+         Glyph::MirrorHorizontal},
+    };
+    int x = 17;
+    for (const Spec& s : specs) {
+        auto* b = new QPushButton(ImageGroupBox);
+        b->setObjectName(QLatin1String(s.name));
+        b->setFlat(true);
+        b->setGeometry(x, 216, 23, 22);
+        b->setIconSize(QSize(16, 16));
+        b->setIcon(QIcon::fromTheme(QLatin1String(s.themeIcon), DrawnGlyph(s.glyph, ink)));
+        const QString hint = LangText(s.hintKey, LanguageIndex());
+        SetHint(b, hint);
+        b->setAccessibleName(hint);
+        *s.button = b;
+        x += 25;
+    }
+}
+
+void TPixoltForm::ConnectEditCommands() {
+    connect(LeftRotateSpeedButton, &QPushButton::clicked, this, &TPixoltForm::LeftRotateSpeedButtonClick);
+    connect(RightRotateSpeedButton, &QPushButton::clicked, this, &TPixoltForm::RightRotateSpeedButtonClick);
+    connect(Scale, &QPushButton::clicked, this, &TPixoltForm::ScaleClick);
+    connect(ReflectionButton, &QPushButton::clicked, this, &TPixoltForm::ReflectionButtonClick);
+    for (QAction* a : {G1, N902})
+        connect(a, &QAction::triggered, this, &TPixoltForm::LeftRotateSpeedButtonClick);
+    for (QAction* a : {N901, N903})
+        connect(a, &QAction::triggered, this, &TPixoltForm::RightRotateSpeedButtonClick);
+    for (QAction* a : {N5, N19}) connect(a, &QAction::triggered, this, &TPixoltForm::ScaleClick);
+    for (QAction* a : {N6, N20})
+        connect(a, &QAction::triggered, this, &TPixoltForm::ReflectionButtonClick);
+
+    using Handler = void (TPixoltForm::*)();
+    static constexpr Handler kFilterHandlers[10] = {
+        &TPixoltForm::NoFilterButtonClick,         &TPixoltForm::LaplaceFilterButtonClick,
+        &TPixoltForm::HipassFilterButtonClick,     &TPixoltForm::FindEdgesFilterButtonClick,
+        &TPixoltForm::SharpenFilterButtonClick,    &TPixoltForm::EdgeEnhanceFilterButtonClick,
+        &TPixoltForm::ColorEmbossFilterButtonClick, &TPixoltForm::SoftenFilterButtonClick,
+        &TPixoltForm::BlurFilterButtonClick,       &TPixoltForm::SoftenLessFilterButtonClick};
+    for (int i = 0; i < 10; ++i) {
+        connect(MainFilterItems[i], &QAction::triggered, this, kFilterHandlers[i]);
+        connect(PopupFilterItems[i], &QAction::triggered, this, kFilterHandlers[i]);
+    }
+
+    connect(A1, &QMenu::aboutToShow, this, &TPixoltForm::A1Click);
+    connect(N21, &QMenu::aboutToShow, this, &TPixoltForm::N21Click);
+    connect(N4, &QMenu::aboutToShow, this, &TPixoltForm::N4Click);
+    connect(N27, &QMenu::aboutToShow, this, &TPixoltForm::N27Click);
+    connect(N2, &QMenu::aboutToShow, this, &TPixoltForm::N2Click);
+}
+
+// Opening any menu shows the selected row's filter in both filter menus.
+void TPixoltForm::A1Click() { MarkFilterMenu(); }
+void TPixoltForm::N21Click() { MarkFilterMenu(); }
+void TPixoltForm::N4Click() { MarkFilterMenu(); }
+void TPixoltForm::N27Click() { MarkFilterMenu(); }
+void TPixoltForm::N2Click() { MarkFilterMenu(); }
+void TPixoltForm::PopupMenu1Popup() { MarkFilterMenu(); }
+
+void TPixoltForm::ClearFilterMarks() {
+    for (int i = 0; i < 10; ++i) {
+        MainFilterItems[i]->setChecked(false);
+        PopupFilterItems[i]->setChecked(false);
+    }
+}
+
+void TPixoltForm::MarkFilterMenu() {
+    ClearFilterMarks();
+    if (ImageListView->RowCount() == 0) return;
+    if (!CurrentListOptions().ShowFilterMenu) return;
+    const int row = ImageListView->SelectedRow();
+    if (row < 0) return;
+    const qint32 f = Rows().At(row).Filter;
+    if (f < 0 || f > 9) return;
+    MainFilterItems[f]->setChecked(true);
+    PopupFilterItems[f]->setChecked(true);
+}
+
+bool TPixoltForm::RenderPreview(PictureBox* Image, qint32 IndexFilter, QString* error) {
+    const int row = ImageListView->SelectedRow();
+    if (row < 0) return false;
+    const QString path = ImageListView->RowPath(row);
+    // Every call starts again from the file, so filters never pile up.
+    QImage picture = RotateImageWindow(path, Image->width(), Image->height(), Rows().Ref(row));
+    if (picture.isNull()) {
+        Image->Clear();
+        if (error) {
+            const DecodedImage d = DecodeImage(path, Image->size());
+            *error = d.ok() ? QStringLiteral("no picture") : d.error;
+        }
+        return false;
+    }
+    if (IsFilterIndex(IndexFilter)) {
+        const FilterKernel& k = FilterKernels[static_cast<size_t>(IndexFilter)];
+        QImage bitmap;
+        CopyMe(bitmap, picture);
+        ConvolveM(k.kernel.data(), 8, k.divisor, bitmap);
+        picture = bitmap;
+    }
+    Image->SetPicture(picture);
+    return true;
+}
+
+void TPixoltForm::AddFilter(PictureBox* Image, qint32 IndexFilter) {
+    const int row = ImageListView->SelectedRow();
+    if (row < 0) return;
+    // A file gone since it was listed keeps the old preview; the next click
+    // on the list reports it.
+    if (!QFileInfo::exists(ImageListView->RowPath(row))) return;
+    RenderPreview(Image, IndexFilter, nullptr);
+}
+
+void TPixoltForm::FilterCommand(qint32 index) {
+    const int row = ImageListView->SelectedRow();
+    if (row < 0 || ImageListView->RowCount() == 0) return;
+    Rows().Ref(row).Filter = index;
+    AddFilter(WindowImage, index);
+    ClearFilterMarks();
+    MainFilterItems[index]->setChecked(true);
+    PopupFilterItems[index]->setChecked(true);
+    UpdateStatusbar();
+}
+
+void TPixoltForm::NoFilterButtonClick() { FilterCommand(0); }
+void TPixoltForm::LaplaceFilterButtonClick() { FilterCommand(1); }
+void TPixoltForm::HipassFilterButtonClick() { FilterCommand(2); }
+void TPixoltForm::FindEdgesFilterButtonClick() { FilterCommand(3); }
+void TPixoltForm::SharpenFilterButtonClick() { FilterCommand(4); }
+void TPixoltForm::EdgeEnhanceFilterButtonClick() { FilterCommand(5); }
+void TPixoltForm::ColorEmbossFilterButtonClick() { FilterCommand(6); }
+void TPixoltForm::SoftenFilterButtonClick() { FilterCommand(7); }
+void TPixoltForm::BlurFilterButtonClick() { FilterCommand(8); }
+void TPixoltForm::SoftenLessFilterButtonClick() { FilterCommand(9); }
+
+void TPixoltForm::OrientationCommand(void (*change)(RowSettings&)) {
+    const int row = ImageListView->SelectedRow();
+    if (row < 0) return;
+    RowSettings& r = Rows().Ref(row);
+    change(r);
+    AddFilter(WindowImage, r.Filter);
+}
+
+void TPixoltForm::LeftRotateSpeedButtonClick() { OrientationCommand(&TurnLeft); }
+void TPixoltForm::RightRotateSpeedButtonClick() { OrientationCommand(&TurnRight); }
+void TPixoltForm::ScaleClick() { OrientationCommand(&FlipRow); }
+void TPixoltForm::ReflectionButtonClick() { OrientationCommand(&MirrorRow); }
+
+void TPixoltForm::UpdateStatusbar() {
+    const int row = ImageListView->SelectedRow();
+    const RowSettings r = Rows().At(row);
+    const ListOptions o = CurrentListOptions();
+    const int lang = LanguageIndex();
+    StatusPanel(1)->setText(o.UseFilter ? LangText("FilterbarLng", lang) +
+                                              LangText(r.Filter != 0 ? "YesLng" : "NoLng", lang)
+                                        : QString());
+    StatusPanel(2)->setText(o.NameUseFilter ? FilterName(r.Filter, lang) : QString());
+    StatusPanel(3)->setText(
+        o.UseWatermark ? LangText(!r.WatermarkText.isEmpty() ? "YesLng" : "NoLng", lang) : QString());
+}
+
+void TPixoltForm::N37Click() {
+    const int row = ImageListView->SelectedRow();
+    if (row < 0) return;
+    const QString path = ImageListView->RowPath(row);
+    if (!QFileInfo::exists(path)) return;
+    // The window edits a copy: a folder still being read may grow the table
+    // while it is open. Rows are only ever appended meanwhile, so the row
+    // keeps its position.
+    RowSettings record = Rows().At(row);
+    {
+        TWaterMarkForm form(path, record, LanguageIndex(), this);
+        form.exec();
+    }
+    Rows().Ref(row) = record;
+    // The watermark window showed its hints in its own status bar.
+    DisplayHint(QString());
+    UpdateStatusbar();
+}
+
+} // namespace pixolt

@@ -1,7 +1,414 @@
 #include "app/MainModule.h"
 
+#include "imagelist/FileInfo.h"
+#include "imagelist/ListRow.h"
+#include "imagelist/LoadFilesModule.h"
+#include "imagelist/PropertiesModule.h"
+#include "imagelist/ShowImageModule.h"
+#include "imagelist/ui/ImageListWidget.h"
+#include "imagelist/ui/PictureBox.h"
+#include "lang/Language.h"
+#include "settings/SettingsStore.h"
+#include "settings/SettingsTable.h"
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFuture>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
+
 namespace pixolt {
 
-void TPixoltForm::ConnectImageList() {}
+namespace {
+
+QString NoAmpersand(QString s) { return s.remove(QLatin1Char('&')); }
+
+// The local files among dropped items; anything else is not ours to add.
+QStringList DroppedPaths(const QMimeData* data) {
+    QStringList paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    return paths;
+}
+
+} // namespace
+
+// What the list commands keep between calls: the files an add command could
+// not add, the folder being read, and whether a batch run holds the commands.
+class TPixoltForm::ImageListState : public QObject {
+public:
+    explicit ImageListState(TPixoltForm* form) : QObject(form), form_(form) {
+        form->installEventFilter(this);
+    }
+    ~ImageListState() override { StopScan(); }
+
+    void StopScan() {
+        cancel.store(true);
+        future.waitForFinished();
+    }
+
+    // Called on this object's thread for each row the folder scan read.
+    void ScanRow(const RowReadResult& r) {
+        if (r.status == RowReadResult::Added) {
+            form_->ImageListView->AppendRow(r.row);
+            if (progress) progress->ShowFile(r.row.path, r.row.name, r.row.sizeText);
+        } else {
+            skipped.push_back({r.row.path, r.error});
+        }
+    }
+
+    std::vector<SkippedFile> skipped;
+    std::atomic<bool> cancel{false};
+    QFuture<void> future;
+    QPointer<TLoadFilesForm> progress;
+    bool scanning = false;
+    bool commandsEnabled = true;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched != form_) return false;
+        switch (e->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* d = static_cast<QDropEvent*>(e);
+            if (commandsEnabled && !DroppedPaths(d->mimeData()).isEmpty()) {
+                d->acceptProposedAction();
+                return true;
+            }
+            return false;
+        }
+        case QEvent::Drop: {
+            auto* d = static_cast<QDropEvent*>(e);
+            const QStringList paths = DroppedPaths(d->mimeData());
+            if (!commandsEnabled || paths.isEmpty()) return false;
+            d->acceptProposedAction();
+            form_->WMDropFiles(paths);
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+private:
+    TPixoltForm* form_;
+};
+
+void TPixoltForm::ConnectImageList() {
+    listState_ = new ImageListState(this);
+    setAcceptDrops(true);
+    BuildPreview();
+
+    ChooseImageFile = [this] {
+        QFileDialog dialog(this);
+        dialog.setObjectName(QStringLiteral("OpenPictureDialog1"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilter(OpenPictureFilter());
+        dialog.setWindowTitle(LangText("OpenFileMenuLng", LanguageIndex()));
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                   ? dialog.selectedFiles().constFirst()
+                   : QString();
+    };
+    ChooseImageFolder = [this] {
+        QFileDialog dialog(this);
+        dialog.setObjectName(QStringLiteral("PathDialog"));
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        dialog.setWindowTitle(LangText("SelectDirectoryLng", LanguageIndex()));
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                   ? dialog.selectedFiles().constFirst()
+                   : QString();
+    };
+    ShowErrorMessage = [this](const QString& caption, const QString& text) {
+        QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, this);
+        box.exec();
+    };
+
+    connect(N1, &QAction::triggered, this, &TPixoltForm::N1Click);
+    connect(AddFolderButton, &QAction::triggered, this, &TPixoltForm::AddFolderButtonClick);
+    connect(DeleteButton, &QAction::triggered, this, &TPixoltForm::DeleteButtonClick);
+    connect(ClearAllButton, &QAction::triggered, this, &TPixoltForm::ClearAllButtonClick);
+    connect(N16, &QAction::triggered, this, &TPixoltForm::DeleteButtonClick);
+    connect(N17, &QAction::triggered, this, &TPixoltForm::ClearAllButtonClick);
+    connect(N24, &QAction::triggered, this, &TPixoltForm::N24Click);
+    connect(N37, &QAction::triggered, this, &TPixoltForm::N37Click);
+
+    connect(ImageListView, &ImageListWidget::listChanged, this, &TPixoltForm::ImageListViewChange);
+    connect(ImageListView, &ImageListWidget::listClicked, this, &TPixoltForm::ImageListViewClick);
+    connect(ImageListView, &ImageListWidget::listDoubleClicked, this,
+            &TPixoltForm::WindowImageClick);
+    connect(ImageListView, &ImageListWidget::contextMenuWanted, this, [this](QPoint at) {
+        // The menu belongs to a selected row; without one a right click shows nothing.
+        if (ImageListView->SelectedRow() < 0) return;
+        PopupMenu1Popup();
+        PopupMenu1->popup(at);
+    });
+    connect(ImageListView->Table()->horizontalHeader(), &QHeaderView::sectionResized, this,
+            &TPixoltForm::ImageListViewAdvancedCustomDraw);
+
+    {
+        const SettingsStore store;
+        ApplyListAppearance(store.BoolOr(key::ShowGrid), store.IntOr(key::SizeTable));
+    }
+    ApplyStoredColumnWidths();
+    ConnectEditCommands();
+    ImageListViewChange();
+}
+
+TPixoltForm::ListOptions TPixoltForm::CurrentListOptions() const {
+    if (ListOptionsSource) return ListOptionsSource();
+    const SettingsStore store;
+    ListOptions o;
+    o.UseFilter = store.BoolOr(key::UseFilter);
+    o.NameUseFilter = store.BoolOr(key::NameUseFilter);
+    o.UseWatermark = store.BoolOr(key::UseWatermark);
+    o.ShowFilterMenu = store.BoolOr(key::ShowFilterMenu);
+    o.GridPosition = store.BoolOr(key::GridPosition);
+    return o;
+}
+
+void TPixoltForm::ShowPicturesCount() {
+    StatusPanel(4)->setText(LangText("PicturesLng", LanguageIndex()) +
+                            QString::number(ImageListView->RowCount()));
+}
+
+void TPixoltForm::SizeRowSettings() { Rows().SizeRowSettings(ImageListView->RowCount()); }
+
+bool TPixoltForm::AddImageFile(const QString& path) {
+    const RowReadResult r = ReadListRow(path);
+    switch (r.status) {
+    case RowReadResult::NotFound: return false; // gone since it was chosen
+    case RowReadResult::Unreadable:
+        listState_->skipped.push_back({QFileInfo(path).absoluteFilePath(), r.error});
+        return false;
+    case RowReadResult::Added: break;
+    }
+    ImageListView->BeginUpdate();
+    ImageListView->AppendRow(r.row);
+    ImageListView->EndUpdate();
+    return true;
+}
+
+void TPixoltForm::ReportSkippedFiles() {
+    if (listState_->skipped.empty()) return;
+    const std::vector<SkippedFile> skipped = std::move(listState_->skipped);
+    listState_->skipped.clear();
+    ShowErrorMessage(LangText("ErrorMesLng", LanguageIndex()), SkippedFilesText(skipped));
+}
+
+void TPixoltForm::N1Click() {
+    if (!listState_->commandsEnabled) return;
+    const QString path = ChooseImageFile();
+    if (!path.isEmpty() && DialogFileAccepted(path)) AddImageFile(path);
+    ShowPicturesCount();
+    SizeRowSettings();
+    ReportSkippedFiles();
+}
+
+void TPixoltForm::AddFolderButtonClick() {
+    if (!listState_->commandsEnabled || listState_->scanning) return;
+    const QString folder = ChooseImageFolder();
+    if (!folder.isEmpty()) AddFolderImages(folder);
+    ShowPicturesCount();
+    SizeRowSettings();
+}
+
+bool TPixoltForm::FolderScanRunning() const { return listState_->scanning; }
+
+bool TPixoltForm::AddFolderImages(const QString& folder) {
+    ImageListState* state = listState_;
+    if (state->scanning) return false;
+    state->future.waitForFinished(); // the last scan's thread has ended too
+    state->scanning = true;
+    state->cancel.store(false);
+    AddFolderButton->setEnabled(false);
+    ImageListView->BeginUpdate();
+
+    state->progress = new TLoadFilesForm(LanguageIndex(), this);
+    state->progress->show();
+
+    // The files are read on a worker thread and handed to this thread one by
+    // one, in folder order; the window keeps answering meanwhile.
+    state->future = QtConcurrent::run([state, folder] {
+        ScanFolder(
+            folder,
+            [state](const RowReadResult& r) {
+                QMetaObject::invokeMethod(state, [state, r] { state->ScanRow(r); },
+                                          Qt::QueuedConnection);
+            },
+            state->cancel);
+        QMetaObject::invokeMethod(
+            state, [state] { static_cast<TPixoltForm*>(state->parent())->FinishFolderScan(); },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void TPixoltForm::FinishFolderScan() {
+    ImageListState* state = listState_;
+    if (state->progress) {
+        state->progress->Finish();
+        state->progress->close();
+        delete state->progress;
+    }
+    ImageListView->EndUpdate();
+    state->scanning = false;
+    AddFolderButton->setEnabled(state->commandsEnabled);
+    ShowPicturesCount();
+    SizeRowSettings();
+    ImageListViewChange();
+    ReportSkippedFiles();
+}
+
+void TPixoltForm::WMDropFiles(const QStringList& paths) {
+    if (!listState_->commandsEnabled) return;
+    for (const QString& path : paths) {
+        // Folders and other files are passed over without a word.
+        if (IsSupportedImage(path)) AddImageFile(path);
+        SizeRowSettings();
+    }
+    ShowPicturesCount();
+    ReportSkippedFiles();
+}
+
+void TPixoltForm::ClearPreview() {
+    WindowImage->Clear();
+    ImageListViewChange();
+}
+
+void TPixoltForm::DeleteButtonClick() {
+    if (!listState_->commandsEnabled) return;
+    const std::vector<int> rows = ImageListView->SelectedRows();
+    Rows().RemoveRowSettings(rows);
+    ImageListView->RemoveRows(rows);
+    ShowPicturesCount();
+    ClearPreview();
+}
+
+void TPixoltForm::ClearAllButtonClick() {
+    if (!listState_->commandsEnabled) return;
+    ImageListView->RemoveAllRows();
+    Rows().Clear();
+    ClearPreview();
+    ShowPicturesCount();
+    StatusPanel(5)->setText(LangText("ModifiedLng", LanguageIndex()) + QLatin1Char('0'));
+}
+
+void TPixoltForm::ImageListViewChange() {
+    const bool selected = ImageListView->RowCount() > 0 && ImageListView->SelectedRow() >= 0;
+    // A click on the preview opens the viewer; the hand says so.
+    WindowImage->setCursor(selected ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // The pop-up menu itself is offered only for a selected row (see
+    // contextMenuWanted in ConnectImageList).
+}
+
+void TPixoltForm::ImageListViewClick() {
+    const auto clearAll = [this] {
+        ClearPreview();
+        for (int i = 1; i <= 3; ++i) StatusPanel(i)->clear();
+    };
+    int row = ImageListView->SelectedRow();
+    if (row < 0 || ImageListView->RowCount() == 0) {
+        clearAll();
+        return;
+    }
+    const QString path = ImageListView->RowPath(row);
+    if (!QFileInfo::exists(path)) {
+        const int lang = LanguageIndex();
+        ShowErrorMessage(LangText("ErrorMesLng", lang), NoAmpersand(LangText("FileMenuLng", lang)) +
+                                                            QLatin1Char(' ') + path +
+                                                            LangText("NotFoundVersionLng", lang));
+        Rows().RemoveRowSettings(row);
+        ImageListView->RemoveRows({row});
+        ClearPreview();
+        row = ImageListView->SelectedRow();
+        if (row < 0) clearAll();
+    }
+    ShowPicturesCount();
+    if (row < 0) return;
+    QString error;
+    if (!RenderPreview(WindowImage, Rows().At(row).Filter, &error)) {
+        ClearPreview();
+        const int lang = LanguageIndex();
+        ShowErrorMessage(LangText("ErrorMesLng", lang),
+                         ImageListView->RowPath(row) + QStringLiteral(": ") + error);
+    }
+    UpdateStatusbar();
+}
+
+void TPixoltForm::WindowImageClick() {
+    static QPointer<TShowImageForm> open;
+    if (!WindowImage->HasPicture() || open) return;
+    TShowImageForm viewer(this);
+    open = &viewer;
+    const int row = ImageListView->SelectedRow();
+    viewer.ShowPicture(WindowImage->Picture(), LangText("ViewImageOptLng", LanguageIndex()),
+                       ImageListView->RowPath(row));
+    viewer.exec();
+}
+
+void TPixoltForm::N24Click() {
+    const int row = ImageListView->SelectedRow();
+    if (row < 0) return;
+    TPropertiesForm properties(this);
+    properties.ShowRow(ImageListView->Row(row), LanguageIndex());
+    properties.exec();
+}
+
+void TPixoltForm::ApplyListAppearance(bool ShowGrid, qint32 SizeTable) {
+    ImageListView->SetGridLines(ShowGrid);
+    switch (SizeTable) {
+    case 0: ImageListView->SetFontPointSize(8); break;
+    case 1: ImageListView->SetFontPointSize(10); break;
+    case 2: ImageListView->SetFontPointSize(12); break;
+    default: break; // other numbers leave the size as it is
+    }
+}
+
+void TPixoltForm::ApplyStoredColumnWidths() {
+    const SettingsStore store;
+    if (!store.BoolOr(key::GridPosition)) return;
+    int widths[ImageListWidget::kColumns];
+    for (int c = 0; c < ImageListWidget::kColumns; ++c) {
+        const auto w = store.ReadInt(ColumnWidthKeys[c]);
+        if (!w) return; // only a complete set is applied
+        widths[c] = *w;
+    }
+    for (int c = 0; c < ImageListWidget::kColumns; ++c)
+        ImageListView->Table()->setColumnWidth(c, widths[c]);
+}
+
+void TPixoltForm::ImageListViewAdvancedCustomDraw() {
+    if (!CurrentListOptions().GridPosition) return;
+    SettingsStore store;
+    for (int c = 0; c < ImageListWidget::kColumns; ++c)
+        store.WriteInt(ColumnWidthKeys[c], ImageListView->Table()->columnWidth(c));
+}
+
+void TPixoltForm::SetListCommandsEnabled(bool enabled) {
+    listState_->commandsEnabled = enabled;
+    for (QAction* a : {N1, DeleteButton, ClearAllButton, G1, N901, N5, N6, N16, N17, N37, N902,
+                       N903, N19, N20})
+        a->setEnabled(enabled);
+    AddFolderButton->setEnabled(enabled && !listState_->scanning);
+    for (int i = 0; i < 10; ++i) {
+        MainFilterItems[i]->setEnabled(enabled);
+        PopupFilterItems[i]->setEnabled(enabled);
+    }
+    for (QPushButton* b : {LeftRotateSpeedButton, RightRotateSpeedButton, Scale, ReflectionButton})
+        b->setEnabled(enabled);
+}
 
 } // namespace pixolt

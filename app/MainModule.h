@@ -134,6 +134,104 @@ public:
     // --- Image list, preview and per-image edits (app/MainImageList.cpp, app/MainEdit.cpp) ---
 public:
     void ConnectImageList();
+
+    // The preview and the four orientation buttons under it.
+    class PictureBox* WindowImage = nullptr;
+    QPushButton* LeftRotateSpeedButton = nullptr;
+    QPushButton* RightRotateSpeedButton = nullptr;
+    QPushButton* Scale = nullptr;            // flip top to bottom
+    QPushButton* ReflectionButton = nullptr; // mirror left to right
+
+    // List commands.
+    void N1Click();
+    void AddFolderButtonClick();
+    // Starts reading a folder's supported files into the list; the progress
+    // window shows while it runs and the main window stays usable. False when
+    // another folder is still being read.
+    bool AddFolderImages(const QString& folder);
+    bool FolderScanRunning() const;
+    // Adds one file; false (and the file noted for the message after the
+    // command) when it cannot be read.
+    bool AddImageFile(const QString& path);
+    // Local files dropped on the window.
+    void WMDropFiles(const QStringList& paths);
+    void DeleteButtonClick();
+    void ClearAllButtonClick();
+    void SizeRowSettings();
+    void ImageListViewChange();
+    void ImageListViewClick();
+    void WindowImageClick();
+    void N24Click();
+    void N37Click();
+
+    // The list's look: grid lines, font size (0, 1, 2: 8, 10, 12 points), and
+    // the column widths stored while the option asks for it.
+    void ApplyListAppearance(bool ShowGrid, qint32 SizeTable);
+    void ApplyStoredColumnWidths();
+    void ImageListViewAdvancedCustomDraw();
+
+    // Holds back (false) or gives back the commands that change the list or a
+    // row's edits, for the time of a batch run.
+    void SetListCommandsEnabled(bool enabled);
+
+    // Filters, orientation and the status bar.
+    void AddFilter(class PictureBox* Image, qint32 IndexFilter);
+    void ClearFilterMarks();
+    void MarkFilterMenu();
+    void NoFilterButtonClick();
+    void LaplaceFilterButtonClick();
+    void HipassFilterButtonClick();
+    void FindEdgesFilterButtonClick();
+    void SharpenFilterButtonClick();
+    void EdgeEnhanceFilterButtonClick();
+    void ColorEmbossFilterButtonClick();
+    void SoftenFilterButtonClick();
+    void BlurFilterButtonClick();
+    void SoftenLessFilterButtonClick();
+    void LeftRotateSpeedButtonClick();
+    void RightRotateSpeedButtonClick();
+    void ScaleClick();
+    void ReflectionButtonClick();
+    void UpdateStatusbar();
+    void A1Click();
+    void N21Click();
+    void N4Click();
+    void N27Click();
+    void N2Click();
+    void PopupMenu1Popup();
+
+    // The display options of the settings dialog these commands read.
+    struct ListOptions {
+        bool UseFilter = false;      // status panel 1
+        bool NameUseFilter = false;  // status panel 2
+        bool UseWatermark = false;   // status panel 3
+        bool ShowFilterMenu = false; // filter marks in the menus
+        bool GridPosition = false;   // store the column widths
+    };
+    // Read at each use: from ListOptionsSource when set (the settings
+    // dialog's controls), else from the settings store.
+    ListOptions CurrentListOptions() const;
+    std::function<ListOptions()> ListOptionsSource;
+
+    // The questions and messages of the list commands; tests answer them.
+    std::function<QString()> ChooseImageFile;   // empty: cancelled
+    std::function<QString()> ChooseImageFolder; // empty: cancelled
+    std::function<void(const QString& caption, const QString& text)> ShowErrorMessage;
+
+private:
+    void BuildPreview();
+    void ConnectEditCommands();
+    void FilterCommand(qint32 index);
+    void OrientationCommand(void (*change)(RowSettings&));
+    void ShowPicturesCount();
+    void ClearPreview();
+    void ReportSkippedFiles();
+    void FinishFolderScan();
+    // Renders the selected row's preview into Image with the filter given;
+    // false (Image emptied, the reason in error) when the file gives no picture.
+    bool RenderPreview(class PictureBox* Image, qint32 IndexFilter, QString* error);
+    class ImageListState;
+    ImageListState* listState_ = nullptr;
     // --- end of image list ---
 
     // --- Settings dialog and language (app/MainOptions.cpp) ---

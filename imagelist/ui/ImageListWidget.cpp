@@ -1,9 +1,14 @@
 #include "imagelist/ui/ImageListWidget.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListView>
+#include <QMouseEvent>
 #include <QStandardItemModel>
-#include <QTreeView>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -11,19 +16,22 @@ namespace pixolt {
 
 ImageListWidget::ImageListWidget(QWidget* parent)
     : QStackedWidget(parent), model_(new QStandardItemModel(0, kColumns, this)),
-      table_(new QTreeView(this)), icons_(new QListView(this)) {
+      table_(new QTableView(this)), icons_(new QListView(this)) {
     table_->setObjectName(QStringLiteral("ImageListTable"));
     table_->setModel(model_);
-    table_->setRootIsDecorated(false);
-    table_->setItemsExpandable(false);
-    table_->setUniformRowHeights(true);
-    table_->setAllColumnsShowFocus(true);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSortingEnabled(false);
-    table_->header()->setStretchLastSection(false);
-    table_->header()->setSectionsMovable(false);
+    table_->setWordWrap(false);
+    table_->setTabKeyNavigation(false); // Tab leaves the list, as in every other control
+    table_->setShowGrid(true);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->horizontalHeader()->setStretchLastSection(false);
+    table_->horizontalHeader()->setSectionsMovable(false);
+    table_->horizontalHeader()->setHighlightSections(false);
+    table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     icons_->setObjectName(QStringLiteral("ImageListIcons"));
     icons_->setModel(model_);
@@ -41,12 +49,28 @@ ImageListWidget::ImageListWidget(QWidget* parent)
     static constexpr int kDesignWidths[kColumns] = {213, 100, 150, 150, 100, 130, 90};
     for (int c = 0; c < kColumns; ++c) table_->setColumnWidth(c, kDesignWidths[c]);
 
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(table_),
+                                 static_cast<QAbstractItemView*>(icons_)}) {
+        v->viewport()->installEventFilter(this);
+        v->installEventFilter(this);
+        v->setContextMenuPolicy(Qt::DefaultContextMenu);
+    }
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ImageListWidget::listChanged);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &ImageListWidget::listChanged);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &ImageListWidget::listChanged);
+
     addWidget(table_);
     addWidget(icons_);
+    SetFontPointSize(8);
     SetView(TableView);
 }
 
 QItemSelectionModel* ImageListWidget::Selection() const { return table_->selectionModel(); }
+
+QAbstractItemView* ImageListWidget::CurrentItemView() const {
+    return view_ == TableView ? static_cast<QAbstractItemView*>(table_) : icons_;
+}
 
 void ImageListWidget::SetView(View v) {
     view_ = v;
@@ -73,16 +97,146 @@ void ImageListWidget::SetView(View v) {
         setCurrentWidget(table_);
         break;
     }
+    setFocusProxy(currentWidget());
 }
 
 int ImageListWidget::SelectedRow() const {
-    const QModelIndexList rows = Selection()->selectedRows();
-    int first = -1;
-    for (const QModelIndex& i : rows)
-        if (first < 0 || i.row() < first) first = i.row();
-    return first;
+    const std::vector<int> rows = SelectedRows();
+    return rows.empty() ? -1 : rows.front();
+}
+
+std::vector<int> ImageListWidget::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& i : Selection()->selectedRows()) rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 int ImageListWidget::RowCount() const { return model_->rowCount(); }
+
+QIcon ImageListWidget::IconFor(const ListRow& row) {
+    const QString key = row.iconName + QLatin1Char('|') + row.genericIconName;
+    auto it = iconCache_.constFind(key);
+    if (it != iconCache_.constEnd()) return *it;
+    QIcon icon = QIcon::fromTheme(row.iconName);
+    if (icon.isNull()) icon = QIcon::fromTheme(row.genericIconName);
+    if (icon.isNull()) icon = QIcon::fromTheme(QStringLiteral("image-x-generic"));
+    if (icon.isNull()) icon = style()->standardIcon(QStyle::SP_FileIcon);
+    iconCache_.insert(key, icon);
+    return icon;
+}
+
+void ImageListWidget::AppendRow(const ListRow& row) {
+    QList<QStandardItem*> items;
+    items.reserve(kColumns);
+    auto* first = new QStandardItem(IconFor(row), row.name);
+    first->setToolTip(row.path);
+    items << first;
+    for (const QString& text : row.Columns()) items << new QStandardItem(text);
+    model_->appendRow(items);
+}
+
+ListRow ImageListWidget::Row(int row) const {
+    ListRow r;
+    if (row < 0 || row >= model_->rowCount()) return r;
+    const auto text = [this, row](int c) { return model_->item(row, c)->text(); };
+    r.name = text(0);
+    r.sizeText = text(1);
+    r.path = text(2);
+    r.dimensions = text(3);
+    r.typeText = text(4);
+    r.timeText = text(5);
+    r.attrText = text(6);
+    return r;
+}
+
+QString ImageListWidget::RowPath(int row) const {
+    if (row < 0 || row >= model_->rowCount()) return {};
+    return model_->item(row, 2)->text();
+}
+
+void ImageListWidget::RemoveRows(std::vector<int> rows) {
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int r : rows)
+        if (r >= 0 && r < model_->rowCount()) model_->removeRow(r);
+}
+
+void ImageListWidget::RemoveAllRows() { model_->removeRows(0, model_->rowCount()); }
+
+void ImageListWidget::SelectOnly(int row) {
+    if (row < 0 || row >= model_->rowCount()) {
+        Selection()->clearSelection();
+        return;
+    }
+    const QModelIndex i = model_->index(row, 0);
+    Selection()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void ImageListWidget::BeginUpdate() {
+    if (updateDepth_++ == 0) ApplyUpdates();
+}
+
+void ImageListWidget::EndUpdate() {
+    if (updateDepth_ == 0) return;
+    if (--updateDepth_ == 0) ApplyUpdates();
+}
+
+void ImageListWidget::ApplyUpdates() {
+    const bool on = updateDepth_ == 0;
+    table_->setUpdatesEnabled(on);
+    icons_->setUpdatesEnabled(on);
+    if (on) {
+        table_->viewport()->update();
+        icons_->viewport()->update();
+    }
+}
+
+void ImageListWidget::SetGridLines(bool on) { table_->setShowGrid(on); }
+bool ImageListWidget::GridLines() const { return table_->showGrid(); }
+
+void ImageListWidget::SetFontPointSize(int points) {
+    QFont f = font();
+    f.setPointSize(points);
+    table_->setFont(f);
+    icons_->setFont(f);
+    table_->horizontalHeader()->setFont(f);
+    const int rowHeight = std::max(QFontMetrics(f).height(), 16) + 4;
+    table_->verticalHeader()->setDefaultSectionSize(rowHeight);
+}
+
+bool ImageListWidget::eventFilter(QObject* watched, QEvent* e) {
+    const bool onViewport = watched == table_->viewport() || watched == icons_->viewport();
+    const bool onView = watched == table_ || watched == icons_;
+    if (onViewport) {
+        if (e->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+            // The view settles the selection on release; report afterwards.
+            QTimer::singleShot(0, this, &ImageListWidget::listClicked);
+        } else if (e->type() == QEvent::MouseButtonDblClick &&
+                   static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+            QTimer::singleShot(0, this, &ImageListWidget::listDoubleClicked);
+        } else if (e->type() == QEvent::ContextMenu) {
+            emit contextMenuWanted(static_cast<QContextMenuEvent*>(e)->globalPos());
+            return true;
+        }
+    } else if (onView) {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                emit listClicked();
+                return true;
+            }
+        } else if (e->type() == QEvent::ContextMenu) {
+            // The context-menu key: the menu opens at the current row.
+            auto* view = static_cast<QAbstractItemView*>(watched);
+            QPoint at = view->visualRect(view->currentIndex()).center();
+            if (!view->viewport()->rect().contains(at)) at = QPoint(8, 8);
+            emit contextMenuWanted(view->viewport()->mapToGlobal(at));
+            return true;
+        }
+    }
+    return QStackedWidget::eventFilter(watched, e);
+}
 
 } // namespace pixolt

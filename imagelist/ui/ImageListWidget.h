@@ -1,10 +1,17 @@
 #pragma once
 
+#include "imagelist/ListRow.h"
+
+#include <QHash>
+#include <QIcon>
 #include <QStackedWidget>
 
+#include <vector>
+
+class QAbstractItemView;
 class QListView;
 class QStandardItemModel;
-class QTreeView;
+class QTableView;
 class QItemSelectionModel;
 
 namespace pixolt {
@@ -25,18 +32,63 @@ public:
 
     QStandardItemModel* Model() const { return model_; }
     QItemSelectionModel* Selection() const;
-    QTreeView* Table() const { return table_; }
+    QTableView* Table() const { return table_; }
     QListView* Icons() const { return icons_; }
+    // The view on show.
+    QAbstractItemView* CurrentItemView() const;
 
     // The first selected row in list order, or -1.
     int SelectedRow() const;
+    // Every selected row, in list order.
+    std::vector<int> SelectedRows() const;
     int RowCount() const;
 
+    // Appends a row at the end of the list.
+    void AppendRow(const ListRow& row);
+    // What a row shows; an empty row for a position outside the list.
+    ListRow Row(int row) const;
+    QString RowPath(int row) const;
+    // Removes rows (positions as they are now, in any order).
+    void RemoveRows(std::vector<int> rows);
+    void RemoveAllRows();
+    // Makes `row` the only selected row.
+    void SelectOnly(int row);
+
+    // The update bracket: while open, the views do not repaint. Brackets
+    // nest; the views repaint again when the outermost one closes.
+    void BeginUpdate();
+    void EndUpdate();
+    bool InUpdate() const { return updateDepth_ > 0; }
+
+    void SetGridLines(bool on);
+    bool GridLines() const;
+    // The list's font size in points.
+    void SetFontPointSize(int points);
+
+signals:
+    // A left click anywhere in the list (also on its empty area), after the
+    // click has changed the selection; Enter on the list reports it too.
+    void listClicked();
+    // A double click anywhere in the list.
+    void listDoubleClicked();
+    // A right click or the context-menu key; `globalPos` is where the menu goes.
+    void contextMenuWanted(QPoint globalPos);
+    // Any change of the rows or the selection.
+    void listChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
+    QIcon IconFor(const ListRow& row);
+    void ApplyUpdates();
+
     QStandardItemModel* model_;
-    QTreeView* table_;
+    QTableView* table_;
     QListView* icons_;
     View view_ = TableView;
+    int updateDepth_ = 0;
+    QHash<QString, QIcon> iconCache_;
 };
 
 } // namespace pixolt

@@ -1,0 +1,153 @@
+#include "imagelist/FileInfo.h"
+
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QtEndian>
+
+#include <sys/xattr.h>
+
+namespace pixolt {
+
+QString NameExtension(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+bool IsSupportedImage(const QString& name) {
+    const QString ext = NameExtension(name);
+    if (ext.isEmpty()) return false;
+    for (const char* e : SupportedExtensions)
+        if (ext.compare(QLatin1String(e), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QString FileSizeText(qint64 bytes) {
+    return QString::number(bytes / 1024) + QStringLiteral(" KB");
+}
+
+namespace {
+
+// The locale's long time format without the time zone: a file list shows
+// wall-clock times, and "14:07:09 CET" on every row is noise.
+QString LongTimeWithoutZone(const QLocale& locale) {
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString out;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\'')) quoted = !quoted;
+        if (!quoted && c == QLatin1Char('t')) continue;
+        out += c;
+    }
+    return out.simplified();
+}
+
+} // namespace
+
+QString FileTimeText(const QDateTime& time, const QLocale& locale) {
+    if (!time.isValid()) return {};
+    QDateTime local = time.toLocalTime();
+    // Shown to the second: a time a few milliseconds after midnight reads as
+    // midnight and is written as one.
+    local.setTime(QTime(local.time().hour(), local.time().minute(), local.time().second()));
+    const QString date = locale.toString(local.date(), QLocale::ShortFormat);
+    if (local.time() == QTime(0, 0)) return date;
+    return date + QLatin1Char(' ') + locale.toString(local.time(), LongTimeWithoutZone(locale));
+}
+
+QString FileAttrText(const FileAttributes& a) {
+    QString s;
+    if (a.archive) s += QLatin1Char('A');
+    if (a.readOnly) s += QLatin1Char('R');
+    if (a.hidden) s += QLatin1Char('H');
+    if (a.system) s += QLatin1Char('S');
+    return s;
+}
+
+std::optional<quint32> ParseSambaDosAttrib(const QByteArray& value) {
+    // The record begins with a NUL-terminated text "0x<hex>" (possibly empty).
+    const qsizetype nul = value.indexOf('\0');
+    const QByteArray text = nul < 0 ? value : value.left(nul);
+    if (text.startsWith("0x") || text.startsWith("0X")) {
+        bool ok = false;
+        const quint32 bits = text.mid(2).toUInt(&ok, 16);
+        if (ok) return bits;
+        return std::nullopt;
+    }
+    if (nul < 0) return std::nullopt;
+    // Otherwise the binary record: after the text, aligned to 2, the version
+    // and the union's level (both 16-bit, little-endian), then, aligned to 4,
+    // the fields of that version. Version 1 and 0xFFFF start with the
+    // attributes; versions 2 to 5 start with a flags word, then the attributes.
+    const auto align = [](qsizetype pos, qsizetype to) { return (pos + to - 1) / to * to; };
+    const auto u16 = [&value](qsizetype pos) -> std::optional<quint16> {
+        if (pos + 2 > value.size()) return std::nullopt;
+        return qFromLittleEndian<quint16>(value.constData() + pos);
+    };
+    const auto u32 = [&value](qsizetype pos) -> std::optional<quint32> {
+        if (pos + 4 > value.size()) return std::nullopt;
+        return qFromLittleEndian<quint32>(value.constData() + pos);
+    };
+    qsizetype pos = align(nul + 1, 2);
+    const auto version = u16(pos);
+    const auto level = u16(pos + 2);
+    if (!version || !level || *version != *level) return std::nullopt;
+    pos = align(pos + 4, 4);
+    switch (*version) {
+    case 1:
+    case 0xFFFF: return u32(pos);
+    case 2:
+    case 3:
+    case 4:
+    case 5: return u32(pos + 4);
+    default: return std::nullopt;
+    }
+}
+
+std::optional<quint32> ParseNtfsAttrib(const QByteArray& value) {
+    if (value.size() != 4) return std::nullopt;
+    return qFromBigEndian<quint32>(value.constData());
+}
+
+namespace {
+
+std::optional<QByteArray> ReadXattr(const QByteArray& path, const char* name) {
+    char buffer[256];
+    const ssize_t n = getxattr(path.constData(), name, buffer, sizeof buffer);
+    if (n < 0) return std::nullopt;
+    return QByteArray(buffer, static_cast<qsizetype>(n));
+}
+
+} // namespace
+
+FileAttributes ReadFileAttributes(const QString& path) {
+    const QFileInfo fi(path);
+    FileAttributes a;
+    a.readOnly = fi.exists() && !fi.isWritable();
+    a.hidden = fi.fileName().startsWith(QLatin1Char('.'));
+    const QByteArray native = QFile::encodeName(path);
+    std::optional<quint32> dos;
+    if (const auto v = ReadXattr(native, "user.DOSATTRIB")) dos = ParseSambaDosAttrib(*v);
+    if (!dos)
+        if (const auto v = ReadXattr(native, "system.ntfs_attrib_be")) dos = ParseNtfsAttrib(*v);
+    if (dos) {
+        a.archive = (*dos & kDosArchive) != 0;
+        a.system = (*dos & kDosSystem) != 0;
+    }
+    return a;
+}
+
+FileTypeInfo FileTypeDescription(const QString& path) {
+    // One database per thread: building it reads the shared MIME tables.
+    thread_local const QMimeDatabase db;
+    // By name first, as file managers do; the content decides only for a
+    // name that says nothing.
+    QMimeType type = db.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    if (type.isDefault()) type = db.mimeTypeForFile(path, QMimeDatabase::MatchDefault);
+    FileTypeInfo info;
+    info.description = type.comment().left(80);
+    info.iconName = type.iconName();
+    info.genericIconName = type.genericIconName();
+    return info;
+}
+
+} // namespace pixolt

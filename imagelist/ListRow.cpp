@@ -1,0 +1,103 @@
+#include "imagelist/ListRow.h"
+
+#include "imagelist/FileInfo.h"
+#include "imaging/Decode.h"
+#include "lang/Language.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+namespace pixolt {
+
+RowReadResult ReadListRow(const QString& path) {
+    RowReadResult result;
+    const QFileInfo fi(path);
+    result.row.path = fi.absoluteFilePath();
+    if (!fi.exists()) return result; // NotFound
+    result.status = RowReadResult::Unreadable;
+    if (fi.isDir()) {
+        result.error = QStringLiteral("is a folder");
+        return result;
+    }
+    const ImageHeader header = ReadImageHeader(path);
+    if (!header.ok()) {
+        result.error = header.error.isEmpty() ? QStringLiteral("not a supported image") : header.error;
+        return result;
+    }
+    ListRow& row = result.row;
+    row.name = fi.fileName();
+    row.sizeText = FileSizeText(fi.size());
+    row.dimensions = QStringLiteral("%1x%2").arg(header.size.width()).arg(header.size.height());
+    const FileTypeInfo type = FileTypeDescription(path);
+    row.typeText = type.description;
+    row.iconName = type.iconName;
+    row.genericIconName = type.genericIconName;
+    row.timeText = FileTimeText(fi.lastModified());
+    row.attrText = FileAttrText(ReadFileAttributes(path));
+    result.status = RowReadResult::Added;
+    return result;
+}
+
+QStringList FolderImageFiles(const QString& folder) {
+    QStringList files;
+    // Hidden and system files too, as the user asked for the whole folder;
+    // subfolders are not entered, and a folder named like an image is none.
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (IsSupportedImage(it.fileName())) files << QFileInfo(path).absoluteFilePath();
+    }
+    return files;
+}
+
+void ScanFolder(const QString& folder, const std::function<void(const RowReadResult&)>& onRow,
+                const std::atomic<bool>& cancel) {
+    for (const QString& path : FolderImageFiles(folder)) {
+        if (cancel.load(std::memory_order_relaxed)) return;
+        const RowReadResult r = ReadListRow(path);
+        if (r.status == RowReadResult::NotFound) continue; // gone since it was listed
+        onRow(r);
+    }
+}
+
+bool DialogFileAccepted(const QString& path) {
+    const QString ext = NameExtension(QFileInfo(path).fileName());
+    return ext != QLatin1String(".emf") && ext != QLatin1String(".wmf");
+}
+
+QString OpenPictureFilter() {
+    return QStringLiteral(
+        "All (*.png *.gif *.jpg *.jpeg *.bmp *.tiff *.tif *.ico *.emf *.wmf);;"
+        "Portable Network Graphics (*.png);;GIF Image (*.gif);;JPEG Image File (*.jpg);;"
+        "JPEG Image File (*.jpeg);;Bitmaps (*.bmp);;Icons (*.ico);;TIFF (*.tiff);;TIFF (*.tif);;"
+        "Enhanced Metafiles (*.emf);;Metafiles (*.wmf)");
+}
+
+QString SkippedFilesText(const std::vector<SkippedFile>& files) {
+    QStringList lines;
+    for (const SkippedFile& f : files) lines << QDir::toNativeSeparators(f.path) + QStringLiteral(": ") + f.reason;
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::pair<QString, QString> SplitDimensions(const QString& dimensions) {
+    const qsizetype x = dimensions.indexOf(QLatin1Char('x'));
+    if (x < 0) return {dimensions, dimensions};
+    return {dimensions.left(x), dimensions.mid(x + 1)};
+}
+
+std::array<std::pair<QString, QString>, 9> PropertyRows(const ListRow& row, int languageIndex) {
+    const auto t = [languageIndex](std::string_view key) { return LangText(key, languageIndex); };
+    const auto [width, height] = SplitDimensions(row.dimensions);
+    return {{{t("NameLVLng"), QFileInfo(row.path).fileName()},
+             {t("PathLVLng"), row.path},
+             {t("TypeLVLng"), row.typeText},
+             {t("SizeLVLng"), row.sizeText},
+             {t("CreationDateLVLng"), row.timeText},
+             {t("ImagePropertiesLVLng"), row.dimensions},
+             {t("WidthLVLng"), width},
+             {t("HeightLVLng"), height},
+             {t("AttributesLVLng"), row.attrText}}};
+}
+
+} // namespace pixolt

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace pixolt {
+
+// What one row of the image list shows. Every command opens the file by
+// `path`, the absolute path as the user chose it.
+struct ListRow {
+    QString name;       // file name without folder
+    QString sizeText;   // FileSizeText
+    QString path;       // absolute path
+    QString dimensions; // "<width>x<height>"
+    QString typeText;   // FileTypeDescription
+    QString timeText;   // FileTimeText of the last write
+    QString attrText;   // FileAttrText
+    QString iconName;
+    QString genericIconName;
+
+    // The six information columns after the name, in column order.
+    std::array<QString, 6> Columns() const {
+        return {sizeText, path, dimensions, typeText, timeText, attrText};
+    }
+};
+
+struct RowReadResult {
+    enum Status { Added, NotFound, Unreadable };
+    Status status = NotFound;
+    ListRow row;
+    QString error; // why an Unreadable file was not added
+};
+
+// Reads everything a row shows. The pixel size comes from the image header
+// alone; no pixel is decoded. A path that names nothing gives NotFound; a
+// folder, or a file whose header cannot be read, gives Unreadable.
+RowReadResult ReadListRow(const QString& path);
+
+// The supported files directly in a folder (not in its subfolders), as
+// absolute paths, in the order the file system lists them.
+QStringList FolderImageFiles(const QString& folder);
+
+// Reads the rows of a folder's supported files, in order, calling `onRow` for
+// each on the calling thread; stops early when `cancel` becomes true.
+void ScanFolder(const QString& folder, const std::function<void(const RowReadResult&)>& onRow,
+                const std::atomic<bool>& cancel);
+
+// A file the add dialog may hand to the list: everything but the two metafile
+// extensions, compared exactly as spelled (their upper-case forms pass).
+bool DialogFileAccepted(const QString& path);
+
+// The add dialog's file types, in the dialog's own filter syntax.
+QString OpenPictureFilter();
+
+// A file an add command could not add, and why.
+struct SkippedFile {
+    QString path;
+    QString reason;
+};
+
+// The one message after an add command that skipped files: one line per file,
+// its path and the reason.
+QString SkippedFilesText(const std::vector<SkippedFile>& files);
+
+// Width and height of a dimensions text: the parts before and after the first
+// "x"; a text without "x" gives the whole text for both.
+std::pair<QString, QString> SplitDimensions(const QString& dimensions);
+
+// The properties window's nine rows: name text and value.
+std::array<std::pair<QString, QString>, 9> PropertyRows(const ListRow& row, int languageIndex);
+
+} // namespace pixolt

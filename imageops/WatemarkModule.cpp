@@ -1,0 +1,398 @@
+#include "imageops/WatemarkModule.h"
+
+#include "imagelist/ui/PictureBox.h"
+#include "imageops/RotateImageWindow.h"
+#include "imageops/Watermark.h"
+#include "lang/Language.h"
+
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTabWidget>
+
+namespace pixolt {
+
+namespace {
+
+// The last position the mouse had over the picture; a click places the text
+// there. Kept for the whole run, as a place the user may want again.
+QPoint g_mousePosition;
+
+constexpr int kPanelWidths[5] = {200, 200, 80, 130, 200};
+
+// The colour swatch: a rectangle filled with the chosen colour.
+class ColorSwatch : public QWidget {
+public:
+    ColorSwatch(const QColor* color, QWidget* parent) : QWidget(parent), color_(color) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(QRect(0, 0, width(), height()), *color_);
+    }
+
+private:
+    const QColor* color_;
+};
+
+// The text as a row keeps it: lines ended by CR LF, the last one too.
+QString TextToRow(const QString& plain) {
+    if (plain.isEmpty()) return {};
+    QString t = plain;
+    t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return t + QLatin1String("\r\n");
+}
+
+QString TextFromRow(const QString& stored) {
+    QString t = stored;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (t.endsWith(QLatin1Char('\n'))) t.chop(1);
+    return t;
+}
+
+int FontSizeOf(const QFont& f) { return f.pointSize() > 0 ? f.pointSize() : f.pixelSize(); }
+
+} // namespace
+
+qint32 ColorToRow(const QColor& c) {
+    return static_cast<qint32>(quint32(c.red()) | (quint32(c.green()) << 8) |
+                               (quint32(c.blue()) << 16));
+}
+
+QColor ColorFromRow(qint32 value) {
+    const quint32 v = static_cast<quint32>(value);
+    return QColor(int(v & 0xff), int((v >> 8) & 0xff), int((v >> 16) & 0xff));
+}
+
+TWaterMarkForm::TWaterMarkForm(const QString& path, RowSettings& row, int languageIndex,
+                               QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowTitleHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      path_(path), row_(row), language_(languageIndex) {
+    setObjectName(QStringLiteral("WaterMarkForm"));
+    font_ = QFont(QStringLiteral("Tahoma"));
+    font_.setPointSize(8);
+    ChooseFont = [this](QFont& f) {
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, f, this);
+        if (ok) f = chosen;
+        return ok;
+    };
+    ChooseColor = [this](QColor& c) {
+        const QColor chosen = QColorDialog::getColor(c, this);
+        if (chosen.isValid()) c = chosen;
+        return chosen.isValid();
+    };
+    BuildControls();
+    SetTexts(languageIndex);
+    FormCreate();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TWaterMarkForm::BuildControls() {
+    setFixedSize(722, 448);
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setGeometry(8, 8, 384, 383);
+    WatermarkImage = new PictureBox(Panel1);
+    WatermarkImage->setObjectName(QStringLiteral("WatermarkImage"));
+    WatermarkImage->setGeometry(2, 2, 380, 379);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setGeometry(400, 8, 314, 410);
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("Текст"));
+    QWidget* page = TabSheet1;
+
+    auto label = [page](const char* name, const QString& text, int x, int y) {
+        auto* l = new QLabel(text, page);
+        l->setObjectName(QLatin1String(name));
+        l->setTextFormat(Qt::PlainText);
+        l->move(x, y);
+        l->adjustSize();
+        return l;
+    };
+    Label4 = label("Label4", QStringLiteral("Текст:"), 12, 10);
+    TextWatemarkMemo = new QPlainTextEdit(page);
+    TextWatemarkMemo->setObjectName(QStringLiteral("TextWatemarkMemo"));
+    TextWatemarkMemo->setGeometry(12, 28, 273, 113);
+    TextWatemarkMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    TextWatemarkMemo->setTabChangesFocus(true);
+    Label4->setBuddy(TextWatemarkMemo);
+
+    Label1 = label("Label1", QStringLiteral("Прозрачность: "), 12, 150);
+    Label3 = label("Label3", QStringLiteral("0%"), 0, 150);
+    TransparentWatermarkTextProgressBar = new QSlider(Qt::Horizontal, page);
+    TransparentWatermarkTextProgressBar->setObjectName(
+        QStringLiteral("TransparentWatermarkTextProgressBar"));
+    TransparentWatermarkTextProgressBar->setRange(1, 50);
+    TransparentWatermarkTextProgressBar->setValue(1);
+    TransparentWatermarkTextProgressBar->setTickPosition(QSlider::TicksBelow);
+    TransparentWatermarkTextProgressBar->setTickInterval(5);
+    TransparentWatermarkTextProgressBar->setGeometry(12, 168, 273, 28);
+    Label1->setBuddy(TransparentWatermarkTextProgressBar);
+
+    OpenWatermarkFontButton = new QPushButton(QStringLiteral("Выбрать шрифт"), page);
+    OpenWatermarkFontButton->setObjectName(QStringLiteral("OpenWatermarkFontButton"));
+    OpenWatermarkFontButton->setGeometry(12, 204, 133, 25);
+    ColorFontButton = new QPushButton(QStringLiteral("Выбрать цвет"), page);
+    ColorFontButton->setObjectName(QStringLiteral("ColorFontButton"));
+    ColorFontButton->setGeometry(152, 204, 133, 25);
+
+    FontNameLabel = label("FontNameLabel", QStringLiteral("Шрифт: "), 12, 238);
+    SizeFontLabel = label("SizeFontLabel", QStringLiteral("Размер:"), 12, 258);
+    ColorFontLabel = label("ColorFontLabel", QStringLiteral("Цвет: "), 12, 278);
+    ColorPaintBox = new ColorSwatch(&color_, page);
+    ColorPaintBox->setObjectName(QStringLiteral("ColorPaintBox"));
+    ColorPaintBox->setFixedSize(16, 16);
+    Label6 = label("Label6", QStringLiteral("Курсор:"), 12, 300);
+    PositionCursorLabel = label("PositionCursorLabel", QStringLiteral("0x0"), 0, 300);
+
+    Label5 = label("Label5", QStringLiteral("X:"), 12, 328);
+    SpinEditX = new QSpinBox(page);
+    SpinEditX->setObjectName(QStringLiteral("SpinEditX"));
+    SpinEditX->setGeometry(32, 324, 90, 22);
+    Label5->setBuddy(SpinEditX);
+    Label7 = label("Label7", QStringLiteral("Y:"), 140, 328);
+    SpinEditY = new QSpinBox(page);
+    SpinEditY->setObjectName(QStringLiteral("SpinEditY"));
+    SpinEditY->setGeometry(160, 324, 90, 22);
+    Label7->setBuddy(SpinEditY);
+
+    AcceptWatermarkButton = new QPushButton(QStringLiteral("Применить"), page);
+    AcceptWatermarkButton->setObjectName(QStringLiteral("AcceptWatermarkButton"));
+    AcceptWatermarkButton->setGeometry(12, 354, 273, 25);
+
+    WatermarkStatusBar = new QStatusBar(this);
+    WatermarkStatusBar->setObjectName(QStringLiteral("WatermarkStatusBar"));
+    WatermarkStatusBar->setSizeGripEnabled(false);
+    WatermarkStatusBar->setGeometry(0, 426, 722, 22);
+    auto* strip = new QWidget(WatermarkStatusBar);
+    strip->setMinimumHeight(20);
+    int x = 0;
+    for (int i = 0; i < 5; ++i) {
+        panels_[i] = new QLabel(strip);
+        panels_[i]->setObjectName(QStringLiteral("WatermarkStatusPanel%1").arg(i));
+        panels_[i]->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        panels_[i]->setTextFormat(Qt::PlainText);
+        panels_[i]->setGeometry(x, 0, kPanelWidths[i], 20);
+        x += kPanelWidths[i];
+    }
+    WatermarkStatusBar->addWidget(strip, 1);
+
+    connect(AcceptWatermarkButton, &QPushButton::clicked, this,
+            &TWaterMarkForm::AcceptWatermarkButtonClick);
+    connect(TextWatemarkMemo, &QPlainTextEdit::textChanged, this,
+            &TWaterMarkForm::TextWatemarkMemoChange);
+    connect(SpinEditX, &QSpinBox::valueChanged, this, &TWaterMarkForm::SpinEditYChange);
+    connect(SpinEditY, &QSpinBox::valueChanged, this, &TWaterMarkForm::SpinEditYChange);
+    connect(TransparentWatermarkTextProgressBar, &QSlider::valueChanged, this,
+            &TWaterMarkForm::TransparentWatermarkTextProgressBarChange);
+    connect(OpenWatermarkFontButton, &QPushButton::clicked, this,
+            &TWaterMarkForm::OpenWatermarkFontButtonClick);
+    connect(ColorFontButton, &QPushButton::clicked, this, &TWaterMarkForm::ColorFontButtonClick);
+    connect(WatermarkImage, &PictureBox::mouseMoved, this, &TWaterMarkForm::WatermarkImageMouseMove);
+    connect(WatermarkImage, &PictureBox::clicked, this, &TWaterMarkForm::WatermarkImageClick);
+}
+
+QLabel* TWaterMarkForm::StatusPanel(int index) const {
+    return index >= 0 && index < 5 ? panels_[index] : nullptr;
+}
+
+void TWaterMarkForm::SetTexts(int languageIndex) {
+    const auto t = [languageIndex](std::string_view key) { return LangText(key, languageIndex); };
+    const auto hint = [](QWidget* w, const QString& text) {
+        w->setToolTip(text);
+        w->setStatusTip(text);
+    };
+    setWindowTitle(t("WatermarkLng"));
+    PageControl1->setTabText(0, t("TextWatermarkOptLng"));
+    Label4->setText(t("TextOptLng"));
+    Label1->setText(t("TransparencyOptLng"));
+    OpenWatermarkFontButton->setText(t("ChooseFontOptLng"));
+    hint(OpenWatermarkFontButton, t("ChooseFontOptLng"));
+    ColorFontButton->setText(t("ChooseColorOptLng"));
+    hint(ColorFontButton, t("ChooseColorOptLng"));
+    FontNameLabel->setText(t("FontOptLng"));
+    SizeFontLabel->setText(t("SizeOptLng"));
+    ColorFontLabel->setText(t("ColorOptLng"));
+    Label6->setText(t("CursorOptLng"));
+    AcceptWatermarkButton->setText(t("ApplyOptLng"));
+    hint(AcceptWatermarkButton, t("ApplyOptLng"));
+    hint(TransparentWatermarkTextProgressBar, t("TransparencyOptLng") + QStringLiteral("0%"));
+    for (QLabel* l : {Label4, Label1, FontNameLabel, SizeFontLabel, ColorFontLabel, Label6})
+        l->adjustSize();
+    // The values follow their captions.
+    Label3->move(Label1->x() + Label1->width() + 4, Label1->y());
+    PositionCursorLabel->move(Label6->x() + Label6->width() + 4, Label6->y());
+    WatermarkImage->setAccessibleName(t("WatermarkLng"));
+    ColorPaintBox->setAccessibleName(t("ColorOptLng").trimmed());
+    PositionCursorLabel->setAccessibleName(t("CursorOptLng"));
+}
+
+void TWaterMarkForm::ShowFontLabels() {
+    FontNameLabel->setText(LangText("FontOptLng", language_) + font_.family());
+    SizeFontLabel->setText(LangText("SizeOptLng", language_) + QString::number(FontSizeOf(font_)));
+    FontNameLabel->adjustSize();
+    SizeFontLabel->adjustSize();
+    ColorPaintBox->move(ColorFontLabel->x() + ColorFontLabel->width() + 4, ColorFontLabel->y());
+}
+
+void TWaterMarkForm::FormCreate() {
+    ShowFontLabels();
+    UpdateWatermarkStatus();
+    RenderPlainPreview();
+    WatermarkImage->SetPicture(plain_);
+    const QSize s = plain_.size();
+    SpinEditX->setRange(-s.width(), s.width());
+    SpinEditY->setRange(-s.height(), s.height());
+}
+
+void TWaterMarkForm::RenderPlainPreview() {
+    plain_ = RotateImageWindow(path_, WatermarkImage->width(), WatermarkImage->height(), row_);
+}
+
+void TWaterMarkForm::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TWaterMarkForm::FormShow() { LoadWatermarkSettings(); }
+
+bool TWaterMarkForm::event(QEvent* e) {
+    // The hints of this window go to its own status bar.
+    if (e->type() == QEvent::StatusTip) {
+        panels_[0]->setText(static_cast<QStatusTipEvent*>(e)->tip());
+        return true;
+    }
+    return QDialog::event(e);
+}
+
+void TWaterMarkForm::LoadWatermarkSettings() {
+    TextWatemarkMemo->setPlainText(TextFromRow(row_.WatermarkText));
+    color_ = ColorFromRow(row_.WatermarkColor);
+    ColorPaintBox->update();
+    SpinEditX->setValue(row_.WatermarkX);
+    SpinEditY->setValue(row_.WatermarkY);
+    font_.setPointSize(row_.WatermarkFontSize != 0 ? row_.WatermarkFontSize : 8);
+    if (!row_.WatermarkFont.isEmpty()) font_.setFamily(row_.WatermarkFont);
+    ShowFontLabels();
+    RenderPlainPreview();
+    WatermarkImage->SetPicture(plain_);
+    TransparentWatermarkTextProgressBar->setValue(std::max(row_.WatermarkTransparency, 1));
+    UpdateWatermarkStatus();
+    AcceptWatermarkButtonClick();
+}
+
+void TWaterMarkForm::UpdateWatermarkStatus() {
+    panels_[1]->setText(FontNameLabel->text());
+    panels_[2]->setText(SizeFontLabel->text());
+    panels_[3]->setText(Label1->text() + Label3->text());
+}
+
+void TWaterMarkForm::AcceptWatermarkButtonClick() {
+    // Always drawn on a fresh copy of the plain picture, so texts never pile up.
+    QImage picture = plain_;
+    if (picture.isNull()) {
+        WatermarkImage->Clear();
+        return;
+    }
+    DrawText(TextToRow(TextWatemarkMemo->toPlainText()), picture, ColorToRow(color_),
+             font_.family(), FontSizeOf(font_), TransparentWatermarkTextProgressBar->value(),
+             SpinEditX->value(), SpinEditY->value());
+    WatermarkImage->SetPicture(picture);
+}
+
+void TWaterMarkForm::TextWatemarkMemoChange() { AcceptWatermarkButtonClick(); }
+void TWaterMarkForm::SpinEditYChange() { AcceptWatermarkButtonClick(); }
+
+void TWaterMarkForm::TransparentWatermarkTextProgressBarChange() {
+    Label3->setText(QString::number(TransparentWatermarkTextProgressBar->value() * 2) +
+                    QLatin1Char('%'));
+    Label3->adjustSize();
+    const QString hint = Label1->text() + Label3->text();
+    TransparentWatermarkTextProgressBar->setToolTip(hint);
+    TransparentWatermarkTextProgressBar->setStatusTip(hint);
+    TransparentWatermarkTextProgressBar->setAccessibleDescription(hint);
+    UpdateWatermarkStatus();
+    AcceptWatermarkButtonClick();
+}
+
+void TWaterMarkForm::OpenWatermarkFontButtonClick() {
+    QFont f = font_;
+    if (!ChooseFont(f)) return;
+    font_ = f;
+    ShowFontLabels();
+    UpdateWatermarkStatus();
+    AcceptWatermarkButtonClick();
+}
+
+void TWaterMarkForm::ColorFontButtonClick() {
+    QColor c = color_;
+    if (!ChooseColor(c)) return;
+    color_ = c;
+    ColorPaintBox->update();
+    AcceptWatermarkButtonClick();
+}
+
+void TWaterMarkForm::WatermarkImageMouseMove(QPoint pos) {
+    WatermarkImage->setCursor(Qt::ArrowCursor);
+    const QImage& picture = WatermarkImage->Picture();
+    if (picture.isNull()) return;
+    // Measured against the picture at its own size, centred.
+    const int offX = (WatermarkImage->width() - picture.width()) / 2;
+    const int offY = (WatermarkImage->height() - picture.height()) / 2;
+    if (pos.x() >= offX && pos.x() <= offX + picture.width() && pos.y() >= offY &&
+        pos.y() <= offY + picture.height()) {
+        WatermarkImage->setCursor(Qt::PointingHandCursor);
+        g_mousePosition = QPoint(pos.x() - offX, pos.y() - offY);
+        PositionCursorLabel->setText(
+            QStringLiteral("%1x%2").arg(g_mousePosition.x()).arg(g_mousePosition.y()));
+        PositionCursorLabel->adjustSize();
+    }
+}
+
+void TWaterMarkForm::WatermarkImageClick() {
+    SpinEditX->setValue(g_mousePosition.x());
+    SpinEditY->setValue(g_mousePosition.y());
+}
+
+void TWaterMarkForm::FormClose() {
+    if (closed_) return;
+    closed_ = true;
+    row_.WatermarkText = TextToRow(TextWatemarkMemo->toPlainText());
+    row_.WatermarkFontSize = FontSizeOf(font_);
+    row_.WatermarkFont = font_.family();
+    row_.WatermarkColor = ColorToRow(color_);
+    row_.WatermarkX = SpinEditX->value();
+    row_.WatermarkY = SpinEditY->value();
+    row_.WatermarkTransparency = TransparentWatermarkTextProgressBar->value();
+    row_.WatermarkRefWidth = WatermarkImage->Picture().width();
+    row_.WatermarkRefHeight = WatermarkImage->Picture().height();
+}
+
+void TWaterMarkForm::done(int r) {
+    FormClose();
+    QDialog::done(r);
+}
+
+} // namespace pixolt

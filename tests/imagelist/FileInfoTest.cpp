@@ -1,0 +1,198 @@
+#include "TestEnv.h"
+#include "imagelist/FileInfo.h"
+#include "imagelist/ListRow.h"
+#include "lang/Language.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+#include <sys/xattr.h>
+#include <unistd.h>
+
+using namespace pixolt;
+
+namespace {
+
+// A small PNG, padded at the end to `bytes` when asked (a PNG reader stops at
+// its end chunk, so the padding changes the size and nothing else).
+QString WritePng(const QString& path, QSize size = QSize(4, 3), qint64 bytes = 0) {
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    EXPECT_TRUE(img.save(path, "PNG"));
+    if (bytes > 0) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+        EXPECT_LE(f.size(), bytes);
+        f.resize(bytes);
+    }
+    return path;
+}
+
+void WriteBytes(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+bool SetXattr(const QString& path, const char* name, const QByteArray& value) {
+    return setxattr(QFile::encodeName(path).constData(), name, value.constData(),
+                    static_cast<size_t>(value.size()), 0) == 0;
+}
+
+} // namespace
+
+TEST(FileInfo, SupportedNamesByTheirLastExtension) {
+    const struct {
+        const char* name;
+        bool ok;
+    } cases[] = {{"a.jpg", true},   {"a.JPG", true},     {"b.JpEg", true},  {"c.tif", true},
+                 {"c.TIFF", true},  {"d.ico", true},     {"e.gif", true},   {"f.bmp", true},
+                 {"g.png", true},   {"a.jpg.txt", false}, {"a.txt.jpg", true}, {"jpg", false},
+                 {"a.", false},     {"a.emf", false},    {".png", true},    {"", false}};
+    for (const auto& c : cases) EXPECT_EQ(IsSupportedImage(QString::fromUtf8(c.name)), c.ok) << c.name;
+    EXPECT_EQ(NameExtension(QStringLiteral("x.y.JPG")), ".JPG");
+    EXPECT_EQ(NameExtension(QStringLiteral("noext")), "");
+}
+
+TEST(FileInfo, TimeTextInTheUsersLocale) {
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QDateTime afternoon(QDate(2024, 3, 5), QTime(14, 7, 9));
+    const QDateTime midnight(QDate(2024, 3, 5), QTime(0, 0, 0, 400));
+    const QDateTime justAfter(QDate(2024, 3, 5), QTime(0, 0, 1));
+    EXPECT_EQ(FileTimeText(afternoon, ru), "05.03.2024 14:07:09");
+    EXPECT_EQ(FileTimeText(midnight, ru), "05.03.2024");
+    EXPECT_EQ(FileTimeText(justAfter, ru), "05.03.2024 00:00:01");
+    EXPECT_EQ(FileTimeText(afternoon, us), "3/5/24 2:07:09 PM");
+    EXPECT_EQ(FileTimeText(QDateTime(), ru), "");
+    // A universal time is shown in local time.
+    const QDateTime utc = afternoon.toUTC();
+    EXPECT_EQ(FileTimeText(utc, ru), "05.03.2024 14:07:09");
+}
+
+TEST(FileInfo, AttributeLettersInTheirOrder) {
+    EXPECT_EQ(FileAttrText({}), "");
+    EXPECT_EQ(FileAttrText({.archive = true, .hidden = true}), "AH");
+    EXPECT_EQ(FileAttrText({true, true, true, true}), "ARHS");
+    EXPECT_EQ(FileAttrText({.readOnly = true, .system = true}), "RS");
+}
+
+TEST(FileInfo, WindowsAttributesFromExtendedAttributes) {
+    // Samba: the old text form, the newer record that starts with that text,
+    // and a record with an empty text (version 4: flags, then attributes).
+    EXPECT_EQ(ParseSambaDosAttrib("0x20"), 0x20u);
+    EXPECT_EQ(ParseSambaDosAttrib(QByteArray("0x24\0\0\0\0\0", 9)), 0x24u);
+    const QByteArray v4("\0\0\x04\0\x04\0\0\0\x51\0\0\0\x26\0\0\0", 16);
+    EXPECT_EQ(ParseSambaDosAttrib(v4), 0x26u);
+    const QByteArray v1("\0\0\x01\0\x01\0\0\0\x05\0\0\0", 12);
+    EXPECT_EQ(ParseSambaDosAttrib(v1), 0x05u);
+    EXPECT_EQ(ParseSambaDosAttrib(QByteArray("\0\0\x04\0\x04\0", 6)), std::nullopt); // cut short
+    EXPECT_EQ(ParseSambaDosAttrib(QByteArray("\0\0\x09\0\x09\0\0\0\1\0\0\0", 12)), std::nullopt);
+    EXPECT_EQ(ParseSambaDosAttrib("garbage"), std::nullopt);
+    EXPECT_EQ(ParseSambaDosAttrib(""), std::nullopt);
+    // ntfs-3g: four bytes, most significant first.
+    EXPECT_EQ(ParseNtfsAttrib(QByteArray("\0\0\0\x24", 4)), 0x24u);
+    EXPECT_EQ(ParseNtfsAttrib(QByteArray("\0\x24", 2)), std::nullopt);
+}
+
+TEST(FileInfo, AttributesOfRealFiles) {
+    const QString dir = test::MakeTempDir();
+    const QString plain = WritePng(dir + "/plain.png");
+    const QString hidden = WritePng(dir + "/.hidden.png");
+    EXPECT_EQ(FileAttrText(ReadFileAttributes(plain)), "");
+    EXPECT_EQ(FileAttrText(ReadFileAttributes(hidden)), "H");
+    if (!SetXattr(plain, "user.DOSATTRIB", QByteArray("0x24\0", 5)))
+        GTEST_SKIP() << "no user extended attributes on this file system";
+    EXPECT_EQ(FileAttrText(ReadFileAttributes(plain)), "AS"); // archive and system
+    if (geteuid() != 0) {
+        QFile::setPermissions(hidden, QFile::ReadOwner);
+        EXPECT_EQ(FileAttrText(ReadFileAttributes(hidden)), "RH");
+    }
+}
+
+TEST(FileInfo, RowOfAnImageFromItsHeader) {
+    const QString dir = test::MakeTempDir();
+    const struct {
+        qint64 bytes;
+        const char* size;
+    } sizes[] = {{1023, "0 KB"}, {1024, "1 KB"}, {2047, "1 KB"}, {5 * 1024, "5 KB"}};
+    for (const auto& s : sizes) {
+        const QString path = WritePng(dir + QStringLiteral("/p%1.png").arg(s.bytes), {40, 30}, s.bytes);
+        const RowReadResult r = ReadListRow(path);
+        ASSERT_EQ(r.status, RowReadResult::Added) << r.error.toStdString();
+        EXPECT_EQ(r.row.sizeText, s.size);
+        EXPECT_EQ(r.row.dimensions, "40x30");
+        EXPECT_EQ(r.row.path, path);
+        EXPECT_EQ(r.row.name, QStringLiteral("p%1.png").arg(s.bytes));
+        EXPECT_FALSE(r.row.typeText.isEmpty());
+        EXPECT_FALSE(r.row.timeText.isEmpty());
+    }
+}
+
+TEST(FileInfo, RowsThatCannotBeMade) {
+    const QString dir = test::MakeTempDir();
+    WriteBytes(dir + "/text.jpg", "this is not a picture");
+    WriteBytes(dir + "/empty.png", "");
+    QDir().mkpath(dir + "/folder.jpg");
+    for (const char* name : {"text.jpg", "empty.png", "folder.jpg"}) {
+        const RowReadResult r = ReadListRow(dir + "/" + name);
+        EXPECT_EQ(r.status, RowReadResult::Unreadable) << name;
+        EXPECT_FALSE(r.error.isEmpty()) << name;
+        EXPECT_EQ(r.row.path, dir + "/" + name);
+    }
+    EXPECT_EQ(ReadListRow(dir + "/missing.png").status, RowReadResult::NotFound);
+}
+
+TEST(FileInfo, FolderFilesOnlyFromTheFolderItself) {
+    const QString dir = test::MakeTempDir();
+    WritePng(dir + "/a.JPG");
+    WritePng(dir + "/b.jpg");
+    WritePng(dir + "/.c.png");
+    WriteBytes(dir + "/notes.txt", "x");
+    QDir().mkpath(dir + "/sub");
+    WritePng(dir + "/sub/d.png");
+    QDir().mkpath(dir + "/looks.png");
+    QStringList found = FolderImageFiles(dir);
+    found.sort();
+    EXPECT_EQ(found, QStringList({dir + "/.c.png", dir + "/a.JPG", dir + "/b.jpg"}));
+    EXPECT_TRUE(FolderImageFiles(dir + "/sub/none").isEmpty());
+
+    std::atomic<bool> cancel{false};
+    int rows = 0;
+    ScanFolder(dir, [&](const RowReadResult& r) { rows += r.status == RowReadResult::Added; }, cancel);
+    EXPECT_EQ(rows, 3);
+    cancel = true;
+    rows = 0;
+    ScanFolder(dir, [&](const RowReadResult&) { ++rows; }, cancel);
+    EXPECT_EQ(rows, 0);
+}
+
+TEST(FileInfo, DialogTurnsAwayMetafilesAsSpelled) {
+    EXPECT_FALSE(DialogFileAccepted("/x/a.emf"));
+    EXPECT_FALSE(DialogFileAccepted("/x/a.wmf"));
+    EXPECT_TRUE(DialogFileAccepted("/x/a.EMF"));
+    EXPECT_TRUE(DialogFileAccepted("/x/a.Wmf"));
+    EXPECT_TRUE(DialogFileAccepted("/x/a.png"));
+    EXPECT_TRUE(DialogFileAccepted("/x.emf/a"));
+}
+
+TEST(FileInfo, PropertyRowsSplitTheDimensions) {
+    ListRow row;
+    row.path = "/photos/a b.jpg";
+    row.dimensions = "1280x1024";
+    row.sizeText = "12 KB";
+    row.attrText = "AH";
+    auto rows = PropertyRows(row, kEnglish);
+    EXPECT_EQ(rows[0].second, "a b.jpg");
+    EXPECT_EQ(rows[1].second, "/photos/a b.jpg");
+    EXPECT_EQ(rows[3].second, "12 KB");
+    EXPECT_EQ(rows[6], std::make_pair(LangText("WidthLVLng", kEnglish), QString("1280")));
+    EXPECT_EQ(rows[7], std::make_pair(LangText("HeightLVLng", kEnglish), QString("1024")));
+    EXPECT_EQ(rows[8].second, "AH");
+    EXPECT_EQ(rows[0].first, LangText("NameLVLng", kEnglish));
+    EXPECT_EQ(SplitDimensions("noseparator"), std::make_pair(QString("noseparator"), QString("noseparator")));
+    EXPECT_EQ(SplitDimensions("1x2x3"), std::make_pair(QString("1"), QString("2x3")));
+}
