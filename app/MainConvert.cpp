@@ -1,7 +1,228 @@
 #include "app/MainModule.h"
 
+#include "convert/BatchRun.h"
+#include "convert/ConvertTexts.h"
+#include "convert/CreatedFileModule.h"
+#include "convert/JobValidation.h"
+#include "convert/SavingFormatText.h"
+#include "imagelist/ui/ImageListWidget.h"
+#include "imagelist/ui/PictureBox.h"
+#include "lang/Language.h"
+#include "settings/SettingsStore.h"
+#include "settings/SettingsTable.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardItemModel>
+
 namespace pixolt {
 
-void TPixoltForm::ConnectJobControls() {}
+namespace {
+
+// Width and height of the standard sizes, by list index; 0, 1 and 2 are
+// handled apart (no change, original size, the screen).
+struct StandardSize {
+    int width;
+    int height;
+};
+constexpr StandardSize kStandardSizes[26] = {
+    {0, 0},       {0, 0},       {0, 0},       {320, 200},   {640, 480},  {800, 600},
+    {1024, 768},  {1200, 900},  {1280, 800},  {1600, 1280}, {1920, 1200}, {2048, 1536},
+    {220, 176},   {320, 240},   {480, 320},   {480, 320},   {960, 640},  {1136, 640},
+    {1134, 750},  {1920, 1080}, {1024, 768},  {2048, 1536}, {480, 272},  {1920, 720},
+    {1920, 1080}, {1024, 768}};
+constexpr int kOriginalSizeItem = 1;
+constexpr int kScreenItem = 2;
+
+// How many failed files the end-of-run message names before it counts the rest.
+constexpr int kFailuresShown = 25;
+
+} // namespace
+
+void TPixoltForm::ConnectJobControls() {
+    // A pick by mouse or keyboard fires `activated`, also for the item already
+    // chosen; a change through the accessibility interface only changes the
+    // index. Both apply the size; doing so twice changes nothing.
+    connect(ChangeImageComboBox, &QComboBox::activated, this,
+            &TPixoltForm::ChangeImageComboBoxClick);
+    connect(ChangeImageComboBox, &QComboBox::currentIndexChanged, this,
+            &TPixoltForm::ChangeImageComboBoxClick);
+    connect(OutputImageComboBox, &QComboBox::currentIndexChanged, this,
+            &TPixoltForm::OutputImageComboBoxChange);
+    connect(SaveFolderButton, &QPushButton::clicked, this, &TPixoltForm::SaveFolderButtonClick);
+    connect(ResizeButton, &QPushButton::clicked, this, &TPixoltForm::ResizeButtonClick);
+
+    CreatedFileForm = new TCreatedFileForm(this);
+    CreatedFileForm->LanguageSource = [this] { return LanguageIndex(); };
+}
+
+void TPixoltForm::ChangeImageComboBoxClick() { ApplyStandardSize(ChangeImageComboBox->currentIndex()); }
+
+void TPixoltForm::ApplyStandardSize(int index) {
+    if (index < kScreenItem || index >= int(std::size(kStandardSizes))) return;
+    StandardSize size = kStandardSizes[index];
+    if (index == kScreenItem) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen) return;
+        // The screen's own pixels, not the scaled units of a high-density display.
+        const QSize pixels = screen->size() * screen->devicePixelRatio();
+        size = {pixels.width(), pixels.height()};
+    }
+    // The fields' four-character limit binds typing only: a larger screen's
+    // width is written as it is.
+    WidthImage->setText(QString::number(size.width));
+    HeightImage->setText(QString::number(size.height));
+}
+
+void TPixoltForm::SaveFolderButtonClick() {
+    const QString folder = ChooseOutputFolder ? ChooseOutputFolder() : ChooseFolder();
+    if (!folder.isEmpty()) SaveFolderLabeledEdit->setText(folder);
+}
+
+void TPixoltForm::OutputImageComboBoxChange() {
+    StatusPanel(6)->setText(ChangeStBar(OutputImageComboBox->currentIndex(), LanguageIndex()));
+}
+
+NamingOptions TPixoltForm::CurrentNamingOptions() const {
+    const SettingsStore store;
+    NamingOptions naming;
+    naming.fileNameMode = store.IntOr(key::FileName);
+    naming.replaceName = store.TextOr(key::ReplaceName);
+    naming.nameText = store.TextOr(key::NameFile);
+    naming.changeFileName = store.BoolOr(key::ChangeFileName);
+    return naming;
+}
+
+EncoderSettings TPixoltForm::CurrentEncoderSettings() const {
+    const SettingsStore store;
+    EncoderSettings encoder;
+    encoder.jpegQuality = store.IntOr(key::JPEG_Quality);
+    encoder.tiffCompression = store.IntOr(key::Compression_TIFF);
+    return encoder;
+}
+
+JobParams TPixoltForm::ReadJobParams() const {
+    JobParams job;
+    const auto width = ParseSizeField(WidthImage->text());
+    const auto height = ParseSizeField(HeightImage->text());
+    if (!width || !height)
+        job.problem = QStringLiteral("the width or height field holds no number");
+    job.size.width = width.value_or(0);
+    job.size.height = height.value_or(0);
+    job.size.keepProportions = ProportionalCheckBox->isChecked();
+    job.size.fixedHeight = FixedHeightCheckBox->isChecked();
+    job.size.originalSize = ChangeImageComboBox->currentIndex() == kOriginalSizeItem;
+    // The last item of the list is the source's own format, whatever its index.
+    const int format = OutputImageComboBox->currentIndex();
+    job.formatIndex = format == OutputImageComboBox->count() - 1 ? 8 : format;
+    job.folder = SaveFolderLabeledEdit->text();
+    job.naming = CurrentNamingOptions();
+    return job;
+}
+
+void TPixoltForm::JobMessage(const QString& caption, const QString& text) {
+    if (ShowJobMessage) {
+        ShowJobMessage(caption, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+bool TPixoltForm::ValidateJob(const QString& widthText, const QString& heightText,
+                              const QString& folderText, int rowCount) {
+    const int lang = LanguageIndex();
+    const JobCheck check =
+        ValidateJobParams(widthText, heightText, folderText, rowCount, CurrentNamingOptions());
+    switch (check.problem) {
+    case JobCheck::Ok:
+        return true;
+    case JobCheck::Parameters:
+        JobMessage(LangText("ErrorMesLng", lang), LangText("ErrorMesParamLng", lang));
+        return false;
+    case JobCheck::Naming:
+        JobMessage(LangText("ErrorMesLng", lang), NamingProblemText(check.naming, lang));
+        return false;
+    }
+    return false;
+}
+
+void TPixoltForm::ResizeButtonClick() {
+    if (batch_) return; // one run at a time
+    if (!ValidateJob(WidthImage->text(), HeightImage->text(), SaveFolderLabeledEdit->text(),
+                     ImageListView->RowCount())) {
+        WindowImage->Clear();
+        return;
+    }
+
+    // The list keeps its rows and edits while the run reads them.
+    ResizeButton->setEnabled(false);
+    SetListCommandsEnabled(false);
+
+    BatchRun::Sources sources;
+    sources.rowCount = ImageListView->RowCount();
+    sources.rowJob = [this](int row) {
+        RowJob job;
+        job.path = ImageListView->Model()->index(row, 2).data().toString();
+        job.settings = Rows().At(row);
+        job.job = ReadJobParams();
+        return job;
+    };
+    sources.encoderSettings = [this] { return CurrentEncoderSettings(); };
+    sources.asker = CreatedFileForm;
+    batch_ = new BatchRun(std::move(sources), this);
+
+    QItemSelectionModel* selection = ImageListView->Selection();
+    QStandardItemModel* model = ImageListView->Model();
+    auto selectOnly = [selection, model](int row) {
+        selection->select(model->index(row, 0),
+                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    auto progress = [this](int done, int total) {
+        StatusPanel(5)->setText(LangText("ModifiedLng", LanguageIndex()) + QString::number(done) +
+                                QLatin1Char('\\') + QString::number(total));
+    };
+    connect(batch_, &BatchRun::RowStarted, this, selectOnly);
+    connect(batch_, &BatchRun::RowOffsets, this, [this](int row, qint32 x, qint32 y) {
+        if (row < Rows().Count()) {
+            Rows().Ref(row).OffsetX = x;
+            Rows().Ref(row).OffsetY = y;
+        }
+    });
+    connect(batch_, &BatchRun::RowDone, this, [selection, progress](int, int done, int total) {
+        progress(done, total);
+        selection->clearSelection();
+    });
+    connect(batch_, &BatchRun::StoppedAtSkipAll, this, [selectOnly, progress](int total) {
+        selectOnly(total - 1);
+        progress(total, total);
+    });
+    connect(batch_, &BatchRun::Finished, this, &TPixoltForm::FinishBatch, Qt::QueuedConnection);
+    batch_->Start();
+}
+
+void TPixoltForm::FinishBatch() {
+    BatchRun* run = batch_;
+    if (!run) return;
+    batch_ = nullptr;
+    WindowImage->Clear();
+    ResizeButton->setEnabled(true);
+    SetListCommandsEnabled(true);
+    if (!run->Failures().empty()) {
+        const int lang = LanguageIndex();
+        JobMessage(LangText("ErrorMesLng", lang),
+                   FailedRowsText(run->Failures(), run->RowCount(), run->Written(), lang,
+                                  kFailuresShown));
+    }
+    // Renders of rows a skip-all left behind may still be finishing.
+    run->deleteLater();
+}
 
 } // namespace pixolt

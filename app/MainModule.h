@@ -129,6 +129,37 @@ public slots:
     // --- Job controls and the batch run (app/MainConvert.cpp) ---
 public:
     void ConnectJobControls();
+    void ChangeImageComboBoxClick();
+    // Writes the standard size of a list item into the width and height fields.
+    void ApplyStandardSize(int index);
+    void SaveFolderButtonClick();
+    void OutputImageComboBoxChange();
+    void ResizeButtonClick();
+    // True when the job may start; otherwise the message has been shown.
+    bool ValidateJob(const QString& widthText, const QString& heightText,
+                     const QString& folderText, int rowCount);
+    // The folder chooser the output folder and the add-folder command share:
+    // the chosen folder, or empty when cancelled.
+    QString ChooseFolder();
+
+    // The settings the conversion reads at each use.
+    struct NamingOptions CurrentNamingOptions() const;
+    struct EncoderSettings CurrentEncoderSettings() const;
+    // The job as the controls state it now.
+    struct JobParams ReadJobParams() const;
+
+    // The existing-file question; created with the window.
+    class TCreatedFileForm* CreatedFileForm = nullptr;
+    // The run going on, or null.
+    class BatchRun* RunningBatch() const { return batch_; }
+    // Tests answer these in place of the folder chooser and the message boxes.
+    std::function<QString()> ChooseOutputFolder;
+    std::function<void(const QString& caption, const QString& text)> ShowJobMessage;
+
+private:
+    void JobMessage(const QString& caption, const QString& text);
+    void FinishBatch();
+    class BatchRun* batch_ = nullptr;
     // --- end of job controls ---
 
     // --- Image list, preview and per-image edits (app/MainImageList.cpp, app/MainEdit.cpp) ---

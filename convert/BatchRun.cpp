@@ -1,6 +1,6 @@
 #include "convert/BatchRun.h"
 
-#include "convert/FormatShim.h"
+#include "convert/OutputFormats.h"
 #include "imageops/RenderFrame.h"
 #include "imaging/Decode.h"
 
@@ -11,20 +11,19 @@
 
 namespace pixolt {
 
-namespace {
-constexpr int kOwnFormat = 8;
-constexpr int kFormatCount = 8;
-} // namespace
-
 RenderedRow RenderRow(const RowJob& job) {
     RenderedRow out;
     out.OffsetX = job.settings.OffsetX;
     out.OffsetY = job.settings.OffsetY;
+    if (!job.job.problem.isEmpty()) {
+        out.error = job.job.problem;
+        return out;
+    }
 
     out.formatIndex =
-        job.job.formatIndex == kOwnFormat ? shim::FormatFromExtension(job.path) : job.job.formatIndex;
-    if (out.formatIndex < 0 || out.formatIndex >= kFormatCount) {
-        out.error = job.job.formatIndex == kOwnFormat
+        job.job.formatIndex == kSourceFormatIndex ? FormatFromExtension(job.path) : job.job.formatIndex;
+    if (out.formatIndex < 0 || out.formatIndex >= kOutputFormatCount) {
+        out.error = job.job.formatIndex == kSourceFormatIndex
                         ? QStringLiteral("its extension is not one of the output formats")
                         : QStringLiteral("no output format %1").arg(job.job.formatIndex);
         return out;
@@ -94,7 +93,7 @@ void BatchRun::Start() {
     if (state_ != State::Idle) return;
     state_ = State::Running;
     memory_.Reset();
-    encoder_ = sources_.encoderSettings ? sources_.encoderSettings() : EncoderSettings();
+    sets_.Build(sources_.encoderSettings ? sources_.encoderSettings() : EncoderSettings());
     Dispatch();
     Pump();
 }
@@ -185,7 +184,7 @@ bool BatchRun::ActOnChoice() {
     if (WritesOver(action) || WritesRenamed(action)) {
         // A write over an existing file or under a new name takes the
         // encoder settings as they are now.
-        if (sources_.encoderSettings) encoder_ = sources_.encoderSettings();
+        if (sources_.encoderSettings) sets_.Build(sources_.encoderSettings());
         StartWrite(WritesOver(action) ? currentName_ : NewNumberedName(currentName_));
         return true;
     }
@@ -201,9 +200,9 @@ void BatchRun::StartWrite(const QString& outputPath) {
     current_.frame = QImage();
     const int format = current_.formatIndex;
     const QSize iconSize = current_.iconSize;
-    const EncoderSettings encoder = encoder_;
-    writePool_.start([this, frame = std::move(frame), format, iconSize, encoder, outputPath]() {
-        const QString error = SaveOutput(frame, format, outputPath, encoder, iconSize);
+    const ParameterSets sets = sets_;
+    writePool_.start([this, frame = std::move(frame), format, iconSize, sets, outputPath]() {
+        const QString error = SaveOutput(frame, format, outputPath, sets, iconSize);
         QMetaObject::invokeMethod(
             this, [this, outputPath, error]() { OnWritten(outputPath, error); },
             Qt::QueuedConnection);

@@ -26,6 +26,7 @@ struct JobParams {
     int formatIndex = 0; // 0 to 7 a format, 8 each source's own format
     QString folder;
     NamingOptions naming;
+    QString problem; // why no output can be made with these parameters, if anything
 };
 
 struct RowJob {
@@ -128,7 +129,7 @@ private:
     Sources sources_;
     State state_ = State::Idle;
     ExistingFileMemory memory_;
-    EncoderSettings encoder_;
+    ParameterSets sets_;
     QThreadPool renderPool_;
     QThreadPool writePool_;
     std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);

@@ -1,6 +1,6 @@
 #include "convert/OutputNaming.h"
 
-#include "convert/FormatShim.h"
+#include "convert/OutputFormats.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,7 +35,7 @@ QString BuildOutputName(const QString& sourcePath, const QString& folder, int fo
     if (naming.fileNameMode == 0) base = naming.nameText + QLatin1Char(' ') + base;
     else if (naming.fileNameMode == 1) base = base + QLatin1Char(' ') + naming.nameText;
 
-    return folder + QDir::separator() + base + shim::ExtensionOf(formatIndex);
+    return folder + QDir::separator() + base + ExtensionOf(formatIndex);
 }
 
 bool OutputFileExists(const QString& path) {

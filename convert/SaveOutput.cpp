@@ -1,29 +1,32 @@
 #include "convert/SaveOutput.h"
 
-#include "convert/FormatShim.h"
-
-#include <QImageWriter>
-#include <QSaveFile>
+#include "convert/OutputFormats.h"
+#include "imaging/Encode.h"
+#include "imaging/IcoWrite.h"
 
 namespace pixolt {
 
+void ParameterSets::Build(const EncoderSettings& settings) {
+    ParamJPEG(jpeg, settings.jpegQuality);
+    ParamTIFF(tiff, settings.tiffCompression);
+}
+
 QString SaveOutput(const QImage& frame, int formatIndex, const QString& path,
-                   const EncoderSettings& encoder, QSize iconSize) {
-    Q_UNUSED(iconSize);
-    if (frame.isNull()) return QStringLiteral("no picture to write");
-    static const char* const kFormats[] = {"jpeg", "jpeg", "gif", "bmp", "png", "tiff", "tiff", "ico"};
-    if (formatIndex < 0 || formatIndex > 7) return QStringLiteral("no such output format");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    QImageWriter writer(&file, kFormats[formatIndex]);
-    if (formatIndex <= 1) writer.setQuality(encoder.jpegQuality);
-    QImage image = frame;
-    if (formatIndex <= 1 || formatIndex == 3) image = frame.convertToFormat(QImage::Format_RGB32);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return writer.errorString();
+                   const ParameterSets& sets, QSize iconSize) {
+    if (frame.isNull()) return QStringLiteral("there is no picture to write");
+    QString error;
+    if (formatIndex == kIconFormatIndex) {
+        if (!WriteIcon(frame, path, iconSize.width(), iconSize.height(), &error))
+            return error.isEmpty() ? QStringLiteral("the icon could not be written") : error;
+        return {};
     }
-    if (!file.commit()) return file.errorString();
+    const QString mime = MimeTypeOf(formatIndex);
+    const ImageEncoder* encoder = FindEncoder(mime);
+    if (!encoder)
+        return mime.isEmpty() ? QStringLiteral("there is no output format %1").arg(formatIndex)
+                              : QStringLiteral("there is no encoder for %1").arg(mime);
+    if (!SaveImage(frame, path, *encoder, ParametersFor(formatIndex, sets.jpeg, sets.tiff), &error))
+        return error.isEmpty() ? QStringLiteral("the file could not be written") : error;
     return {};
 }
 

@@ -1,16 +1,28 @@
 #pragma once
 
+#include "imaging/EncoderParameters.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
 
 namespace pixolt {
 
-// The encoder settings of a run: the JPEG quality (1 to 100) and the TIFF
-// compression choice (0 LZW, 1 CCITT3, 2 CCITT4, 3 RLE, 4 none).
+// The settings the encoder parameter sets are built from: the JPEG quality
+// (1 to 100) and the TIFF compression choice (0 LZW, 1 CCITT3, 2 CCITT4,
+// 3 RLE, 4 none).
 struct EncoderSettings {
     int jpegQuality = 80;
     int tiffCompression = 4;
+};
+
+// The JPEG and TIFF parameter sets of a run. Refilled from the settings at
+// the start and before every write over an existing file or under a numbered
+// name; a TIFF choice outside 0 to 4 keeps the value the set held.
+struct ParameterSets {
+    EncoderParameters jpeg;
+    EncoderParameters tiff;
+    void Build(const EncoderSettings& settings);
 };
 
 // Writes `frame` in output format `formatIndex` (0 to 7) to `path` through a
@@ -19,6 +31,6 @@ struct EncoderSettings {
 // replace. `iconSize` is the size an icon output is made for. Returns an empty
 // text on success, otherwise the reason.
 QString SaveOutput(const QImage& frame, int formatIndex, const QString& path,
-                   const EncoderSettings& encoder, QSize iconSize);
+                   const ParameterSets& sets, QSize iconSize);
 
 } // namespace pixolt

@@ -308,7 +308,7 @@ TEST(BatchRunTest, AFailedRowIsReportedAndTheRunGoesOn) {
         {"good.png", out, 0, 3, false},           // a target without area
         {"upper.PNG", out, 20, 8, false},         // its own format, unknown extension
         {"good.png", in + "/blocker", 20, 0, false}, // the folder cannot exist
-        {"good.png", out, 20, 3, true},
+        {"good.png", out, 20, 2, true},
     };
     BatchRun::Sources s;
     s.rowCount = int(std::size(rows));
@@ -326,7 +326,7 @@ TEST(BatchRunTest, AFailedRowIsReportedAndTheRunGoesOn) {
     Recorder rec;
     RunToEnd(run, rec);
 
-    EXPECT_EQ(rec.written, (QStringList{"good.png", "good.bmp"}));
+    EXPECT_EQ(rec.written, (QStringList{"good.png", "good.gif"}));
     ASSERT_EQ(run.Failures().size(), 6u) << rec.failed.join("\n").toStdString();
     for (const RowFailure& f : run.Failures()) {
         EXPECT_FALSE(rows[f.row].ok) << f.row;
@@ -334,7 +334,7 @@ TEST(BatchRunTest, AFailedRowIsReportedAndTheRunGoesOn) {
         EXPECT_FALSE(f.reason.isEmpty()) << f.row;
     }
     // Nothing stands in for a failed row.
-    EXPECT_EQ(QDir(out).entryList(QDir::Files), (QStringList{"good.bmp", "good.png"}));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), (QStringList{"good.gif", "good.png"}));
     EXPECT_EQ(Contents(in + "/blocker"), Marker("blocker"));
     EXPECT_EQ(rec.doneCounts.last(), 8 * 1000 + 8);
 }

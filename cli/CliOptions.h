@@ -1,0 +1,36 @@
+#pragma once
+
+#include "convert/BatchRun.h"
+#include "convert/ExistingFile.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace pixolt::cli {
+
+// What the command line asks for.
+struct CliJob {
+    QStringList sources; // the files, folders already expanded
+    JobParams job;
+    RowSettings edits;   // the same edits for every source
+    EncoderSettings encoder;
+    ExistingFileChoice existing = Skip;
+    int threads = 0;
+    bool quiet = false;
+    bool watermark = false;
+};
+
+enum class ParseOutcome { Run, Help, Version, UsageError };
+
+struct ParseResult {
+    ParseOutcome outcome = ParseOutcome::UsageError;
+    CliJob job;
+    QString message; // the help text, or what is wrong
+};
+
+ParseResult ParseCommandLine(const QStringList& arguments);
+
+// The supported image files of a folder (not of its subfolders), by name.
+QStringList FolderImages(const QString& folder);
+
+} // namespace pixolt::cli

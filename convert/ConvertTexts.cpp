@@ -1,0 +1,53 @@
+#include "convert/ConvertTexts.h"
+
+#include "lang/Language.h"
+
+#include <QDir>
+
+namespace pixolt {
+
+namespace {
+bool English(int languageIndex) { return languageIndex == kEnglish; }
+} // namespace
+
+QString NamingProblemText(const NamingProblem& problem, int languageIndex) {
+    const bool en = English(languageIndex);
+    const QString what =
+        problem.kind == NamingProblem::ReplaceName
+            ? (en ? QStringLiteral("The new file name") : QStringLiteral("Новое имя файла"))
+            : (en ? QStringLiteral("The text added to file names")
+                  : QStringLiteral("Текст, добавляемый к имени файла"));
+    return en ? QStringLiteral("%1 \"%2\" would place files outside the output folder: it must "
+                               "not contain \"/\" or \"\\\" nor be \".\" or \"..\". Change it "
+                               "in the settings.")
+                    .arg(what, problem.text)
+              : QStringLiteral("%1 «%2» поместит файлы вне папки сохранения: в нём не должно быть "
+                               "«/» и «\\», и оно не может быть «.» или «..». Измените его в "
+                               "настройках.")
+                    .arg(what, problem.text);
+}
+
+QString FailedRowsText(const std::vector<RowFailure>& failures, int rowCount, int written,
+                       int languageIndex, int maxLines) {
+    const bool en = English(languageIndex);
+    QString text = en ? QStringLiteral("%1 of %2 files were written. Not converted:")
+                            .arg(written)
+                            .arg(rowCount)
+                      : QStringLiteral("Записано файлов: %1 из %2. Не преобразованы:")
+                            .arg(written)
+                            .arg(rowCount);
+    int shown = 0;
+    for (const RowFailure& f : failures) {
+        if (shown == maxLines) break;
+        text += QLatin1Char('\n') + QDir::toNativeSeparators(f.path) + QStringLiteral(" — ") +
+                f.reason;
+        ++shown;
+    }
+    const int rest = int(failures.size()) - shown;
+    if (rest > 0)
+        text += QLatin1Char('\n') + (en ? QStringLiteral("… and %1 more").arg(rest)
+                                        : QStringLiteral("… и ещё %1").arg(rest));
+    return text;
+}
+
+} // namespace pixolt

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "convert/BatchRun.h"
+#include "convert/OutputNaming.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace pixolt {
+
+// The conversion's own messages, in the catalogue's languages (1 English,
+// any other index Russian).
+
+// Why the run does not start: a renaming text would write outside the folder.
+QString NamingProblemText(const NamingProblem& problem, int languageIndex);
+
+// The end-of-run report: how many of the rows were written, then one line per
+// failed file with its reason, at most `maxLines` of them and a last line
+// saying how many more there are.
+QString FailedRowsText(const std::vector<RowFailure>& failures, int rowCount, int written,
+                       int languageIndex, int maxLines);
+
+} // namespace pixolt

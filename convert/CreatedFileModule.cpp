@@ -1,0 +1,147 @@
+#include "convert/CreatedFileModule.h"
+
+#include "lang/Language.h"
+
+#include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+namespace pixolt {
+
+namespace {
+
+constexpr int kClientWidth = 380;
+constexpr int kClientHeight = 144;
+
+// A menu text without its keyboard-accelerator marks ("&&" stays one "&").
+QString WithoutAccelerator(const QString& text) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && ++i == text.size()) break;
+        out += text[i];
+    }
+    return out;
+}
+
+} // namespace
+
+TCreatedFileForm::TCreatedFileForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    FormCreate();
+}
+
+void TCreatedFileForm::FormCreate() {
+    setObjectName(QStringLiteral("CreatedFileForm"));
+    setWindowTitle(QStringLiteral("Файл создан"));
+    setWindowIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
+    setFixedSize(kClientWidth, kClientHeight);
+    setWindowModality(Qt::ApplicationModal);
+
+    auto label = [this](const char* name, const QString& text, int x, int y) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QLatin1String(name));
+        l->setTextFormat(Qt::PlainText);
+        l->move(x, y);
+        l->adjustSize();
+        return l;
+    };
+    Label1 = label("Label1", QStringLiteral("Файл: "), 16, 16);
+    Label2 = label("Label2", QString(), 55, 16);
+    Label3 = label("Label3", QStringLiteral("Выберите действие: "), 16, 48);
+
+    auto button = [this](const char* name, const QString& text, int x, int y) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(x, y, 108, 25);
+        b->setAutoDefault(false);
+        return b;
+    };
+    // Created in focus order: the three answers for this file, then the
+    // three for every further file.
+    OverwriteButton = button("OverwriteButton", QStringLiteral("Перезаписать"), 8, 75);
+    RenameButton = button("RenameButton", QStringLiteral("Переименовать"), 136, 75);
+    SkipButton = button("SkipButton", QStringLiteral("Пропустить"), 264, 75);
+    OverwriteAllButton = button("OverwriteAllButton", QStringLiteral("Перезаписать все"), 8, 112);
+    RenameAllButton = button("RenameAllButton", QStringLiteral("Переименовать все"), 136, 112);
+    SkipAllButton = button("SkipAllButton", QStringLiteral("Пропустить все"), 264, 112);
+    setTabOrder(OverwriteButton, RenameButton);
+    setTabOrder(RenameButton, SkipButton);
+    setTabOrder(SkipButton, OverwriteAllButton);
+    setTabOrder(OverwriteAllButton, RenameAllButton);
+    setTabOrder(RenameAllButton, SkipAllButton);
+
+    connect(OverwriteButton, &QPushButton::clicked, this, &TCreatedFileForm::OverwriteButtonClick);
+    connect(RenameButton, &QPushButton::clicked, this, &TCreatedFileForm::RenameButtonClick);
+    connect(SkipButton, &QPushButton::clicked, this, &TCreatedFileForm::SkipButtonClick);
+    connect(OverwriteAllButton, &QPushButton::clicked, this,
+            &TCreatedFileForm::OverwriteAllButtonClick);
+    connect(RenameAllButton, &QPushButton::clicked, this, &TCreatedFileForm::RenameAllButtonClick);
+    connect(SkipAllButton, &QPushButton::clicked, this, &TCreatedFileForm::SkipAllButtonClick);
+    connect(this, &QDialog::finished, this, &TCreatedFileForm::OnFinished);
+}
+
+void TCreatedFileForm::ApplyTexts(int languageIndex) {
+    setWindowTitle(LangText("FileExistsLng", languageIndex));
+    Label1->setText(WithoutAccelerator(LangText("FileMenuLng", languageIndex)) +
+                    QLatin1Char(':'));
+    Label1->adjustSize();
+    Label3->setText(LangText("SelectActionLng", languageIndex));
+    Label3->adjustSize();
+    OverwriteButton->setText(LangText("OverwriteLng", languageIndex));
+    RenameButton->setText(LangText("RenameLng", languageIndex));
+    SkipButton->setText(LangText("SkipLng", languageIndex));
+    OverwriteAllButton->setText(LangText("OverwriteAllLng", languageIndex));
+    RenameAllButton->setText(LangText("RenameAllLng", languageIndex));
+    SkipAllButton->setText(LangText("SkipAllLng", languageIndex));
+    Label2->move(Label1->x() + Label1->width() + 4, Label2->y());
+    ShowPath();
+}
+
+void TCreatedFileForm::ShowPath() {
+    // A long path is shortened in its middle to fit the fixed window; the
+    // whole path stays in the hint and the accessible name.
+    const QString shown = QDir::toNativeSeparators(path_);
+    const int room = kClientWidth - Label2->x() - 8;
+    Label2->setText(Label2->fontMetrics().elidedText(shown, Qt::ElideMiddle, room));
+    Label2->adjustSize();
+    Label2->setToolTip(shown);
+    Label2->setAccessibleName(shown);
+}
+
+void TCreatedFileForm::Ask(const QString& outputPath, ExistingFileMemory& memory,
+                           std::function<void()> answered) {
+    memory_ = &memory;
+    answered_ = std::move(answered);
+    path_ = outputPath;
+    ApplyTexts(LanguageSource ? LanguageSource() : 0);
+    if (QWidget* owner = parentWidget()) {
+        const QRect frame = owner->frameGeometry();
+        move(frame.center() - QPoint(width() / 2, height() / 2));
+    }
+    OverwriteButton->setFocus();
+    open();
+}
+
+void TCreatedFileForm::Answer(ExistingFileChoice choice) {
+    if (memory_) memory_->Choose(choice);
+    accept();
+}
+
+void TCreatedFileForm::OverwriteButtonClick() { Answer(Overwrite); }
+void TCreatedFileForm::RenameButtonClick() { Answer(Rename); }
+void TCreatedFileForm::SkipButtonClick() { Answer(Skip); }
+void TCreatedFileForm::OverwriteAllButtonClick() { Answer(OverwriteAll); }
+void TCreatedFileForm::RenameAllButtonClick() { Answer(RenameAll); }
+void TCreatedFileForm::SkipAllButtonClick() { Answer(SkipAll); }
+
+void TCreatedFileForm::OnFinished() {
+    memory_ = nullptr;
+    auto answered = std::move(answered_);
+    answered_ = nullptr;
+    if (answered) answered();
+}
+
+} // namespace pixolt
