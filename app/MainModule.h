@@ -268,6 +268,12 @@ private:
     // --- Settings dialog and language (app/MainOptions.cpp) ---
 public:
     void ConnectOptions();
+    // Creates the settings dialog, which loads the settings into its controls
+    // and applies them here; from then on it answers LanguageIndex().
+    // Tests hand in their own shell for its message boxes and browser.
+    void CreateOptionsForm(class OptionsShell* shell = nullptr);
+    void OptionsButtonClick();
+    class TOptionsForm* Options = nullptr;
     // --- end of settings dialog ---
 
     // --- Help, about, update check and news (app/MainHelp.cpp) ---

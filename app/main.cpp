@@ -30,6 +30,12 @@ int main(int argc, char** argv) {
     pixolt::TerminationSignals termination;
     QObject::connect(&termination, &pixolt::TerminationSignals::Terminate, &form, &QWidget::close);
 
+    // The existing-file dialog is created here, before the settings dialog.
+
+    // Last of the long-lived windows: it loads the settings and applies them,
+    // language included, to the main window before that is shown.
+    form.CreateOptionsForm();
+
     form.show();
     return app.exec();
 }

@@ -579,7 +579,8 @@ void TOptionsForm::FormMouseMove() {
 }
 
 void TOptionsForm::mouseMoveEvent(QMouseEvent* e) {
-    FormMouseMove();
+    // Controls pass on the moves they do not want; only the bare window counts.
+    if (!childAt(e->position().toPoint())) FormMouseMove();
     QDialog::mouseMoveEvent(e);
 }
 
@@ -587,8 +588,11 @@ bool TOptionsForm::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::MouseMove || e->type() == QEvent::Enter) {
         if (watched == supportImage || watched == documentationImage || watched == Label13)
             HoverLink(static_cast<QWidget*>(watched));
-        else if (e->type() == QEvent::MouseMove)
-            FormMouseMove(); // the pages' and the tool bar's own background
+        else if (e->type() == QEvent::MouseMove) {
+            // The pages' and the tool bar's own background.
+            auto* area = static_cast<QWidget*>(watched);
+            if (!area->childAt(static_cast<QMouseEvent*>(e)->position().toPoint())) FormMouseMove();
+        }
     }
     return QDialog::eventFilter(watched, e);
 }

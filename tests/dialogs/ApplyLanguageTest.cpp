@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -247,12 +248,15 @@ void ExpectTidy(QWidget* container, const char* where) {
     for (QWidget* w : shown) {
         SCOPED_TRACE(std::string(where) + ": " + w->objectName().toStdString());
         EXPECT_TRUE(container->rect().contains(w->geometry())) << "outside its container";
-        if (qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w))
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w)) {
             EXPECT_GE(w->width(), w->sizeHint().width()) << "text cut off";
-        for (QWidget* other : shown)
-            if (other != w)
+        }
+        for (QWidget* other : shown) {
+            if (other != w) {
                 EXPECT_FALSE(w->geometry().intersects(other->geometry()))
                     << "overlaps " << other->objectName().toStdString();
+            }
+        }
     }
 }
 } // namespace

@@ -6,12 +6,15 @@
 #include "settings/SettingsTable.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
 #include <QTableView>
@@ -398,10 +401,12 @@ TEST_F(OptionsFormTest, PictureLinksOpenSupportAndHelp) {
 TEST_F(OptionsFormTest, PointerOverLinksMovesThemUntilItReachesTheBackground) {
     Start();
     options->show();
-    auto move = [](QWidget* w) {
-        QMouseEvent e(QEvent::MouseMove, QPointF(3, 3), w->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
-                      Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &e);
+    // The event goes where the pointer is, and on to the parents that the
+    // widget under it leaves it to, as a real move does.
+    auto move = [](QWidget* w, QPointF at = QPointF(3, 3)) {
+        QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
     };
     move(options->supportImage);
     move(options->documentationImage);
@@ -411,7 +416,10 @@ TEST_F(OptionsFormTest, PointerOverLinksMovesThemUntilItReachesTheBackground) {
     EXPECT_TRUE(options->Label13->font().underline());
     EXPECT_EQ(options->supportImage->cursor().shape(), Qt::PointingHandCursor);
 
-    move(options);
+    move(options->TabControl1, QPointF(20, 250)); // a page's empty part
+    EXPECT_EQ(options->supportImage->pos(), TOptionsForm::kSupportRest);
+    move(options->supportImage);
+    move(options, QPointF(200, 415)); // the window's own background
     EXPECT_EQ(options->supportImage->pos(), TOptionsForm::kSupportRest);
     EXPECT_EQ(options->documentationImage->pos(), TOptionsForm::kDocumentationRest);
     EXPECT_FALSE(options->Label13->font().underline());
