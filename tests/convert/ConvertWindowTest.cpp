@@ -1,0 +1,490 @@
+#include "IdentifyImage.h"
+#include "TestEnv.h"
+#include "app/MainModule.h"
+#include "convert/BatchRun.h"
+#include "convert/CreatedFileModule.h"
+#include "convert/OutputFormats.h"
+#include "convert/SavingFormatText.h"
+#include "imagelist/ui/ImageListWidget.h"
+#include "imagelist/ui/PictureBox.h"
+#include "imaging/Encode.h"
+#include "lang/Language.h"
+#include "settings/SettingsStore.h"
+#include "settings/SettingsTable.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using namespace pixolt;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+template <class Pred>
+bool WaitUntil(Pred pred, int ms = 60000) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+QByteArray Contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A picture with something in it for every encoder: a gradient and a disc.
+QImage TestPicture(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, (x * y) % 256));
+    return img;
+}
+
+void SaveTiff(const QImage& img, const QString& path) {
+    QString error;
+    ASSERT_TRUE(SaveImage(img, path, *FindEncoder("image/tiff"), nullptr, &error))
+        << error.toStdString();
+}
+
+class ConvertWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::ClearSettings();
+        form = std::make_unique<TPixoltForm>();
+        form->ShowJobMessage = [this](const QString& caption, const QString& text) {
+            messages << caption + "|" + text;
+        };
+        form->show();
+    }
+    void TearDown() override { form.reset(); }
+
+    QString Lang(const char* key) const { return LangText(key, form->LanguageIndex()); }
+
+    void AddRows(const QStringList& paths) {
+        QStandardItemModel* model = form->ImageListView->Model();
+        for (const QString& path : paths) {
+            QList<QStandardItem*> items;
+            for (int c = 0; c < ImageListWidget::kColumns; ++c) items << new QStandardItem;
+            items[0]->setText(QFileInfo(path).fileName());
+            items[2]->setText(path);
+            model->appendRow(items);
+        }
+        form->Rows().SizeRowSettings(model->rowCount());
+    }
+
+    void SetJob(const QString& folder, int width, int height, int format) {
+        form->SaveFolderLabeledEdit->setText(folder);
+        form->WidthImage->setText(QString::number(width));
+        form->HeightImage->setText(QString::number(height));
+        form->OutputImageComboBox->setCurrentIndex(format);
+    }
+
+    // Presses the start button and answers every existing-file question with
+    // `answer` (it clicks one of the dialog's buttons or closes it) until
+    // the run is over.
+    void Run(const std::function<void(TCreatedFileForm&)>& answer = {}) {
+        form->ResizeButton->click();
+        TCreatedFileForm& dialog = *form->CreatedFileForm;
+        while (form->RunningBatch()) {
+            ASSERT_TRUE(WaitUntil([&] { return !form->RunningBatch() || dialog.isVisible(); }))
+                << "the run hangs";
+            if (dialog.isVisible()) {
+                ASSERT_TRUE(answer) << "unexpected question about " << dialog.AskedPath().toStdString();
+                asked << QFileInfo(dialog.AskedPath()).fileName();
+                // While the question is open the run waits and holds the list.
+                EXPECT_FALSE(form->ResizeButton->isEnabled());
+                EXPECT_FALSE(form->DeleteButton->isEnabled());
+                answer(dialog);
+                ASSERT_TRUE(WaitUntil([&] { return !dialog.isVisible(); }));
+            }
+        }
+        EXPECT_TRUE(form->ResizeButton->isEnabled());
+        EXPECT_TRUE(form->DeleteButton->isEnabled());
+    }
+
+    QString Progress() const { return form->StatusPanel(5)->text(); }
+
+    std::unique_ptr<TPixoltForm> form;
+    QStringList messages;
+    QStringList asked;
+};
+
+} // namespace
+
+TEST_F(ConvertWindowTest, StandardSizes) {
+    QComboBox* list = form->ChangeImageComboBox;
+    ASSERT_EQ(list->count(), 26);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize pixels = screen->size() * screen->devicePixelRatio();
+    struct Case {
+        int index;
+        QString width;
+        QString height;
+    };
+    const Case cases[] = {
+        {9, "1600", "1280"},  {18, "1134", "750"},  {6, "1024", "768"},
+        {1, "1024", "768"},   // original size leaves the fields
+        {0, "1024", "768"},   // and so does the first item
+        {3, "320", "200"},    {12, "220", "176"},   {22, "480", "272"},
+        {23, "1920", "720"},  {25, "1024", "768"},
+        {2, QString::number(pixels.width()), QString::number(pixels.height())},
+    };
+    for (const auto& c : cases) {
+        list->setCurrentIndex(c.index);
+        EXPECT_EQ(form->WidthImage->text(), c.width) << c.index;
+        EXPECT_EQ(form->HeightImage->text(), c.height) << c.index;
+    }
+    // Picking the chosen item again restores its size after an edit.
+    list->setCurrentIndex(5);
+    form->WidthImage->setText("7");
+    emit list->activated(5);
+    EXPECT_EQ(form->WidthImage->text(), "800");
+    // An index beyond the list changes nothing.
+    form->ApplyStandardSize(40);
+    EXPECT_EQ(form->WidthImage->text(), "800");
+}
+
+TEST_F(ConvertWindowTest, OutputFormatNamesItselfInTheStatusBar) {
+    ASSERT_EQ(form->OutputImageComboBox->count(), 9);
+    for (int i : {3, 8, 0, 7}) {
+        form->OutputImageComboBox->setCurrentIndex(i);
+        EXPECT_EQ(form->StatusPanel(6)->text(), ChangeStBar(i, form->LanguageIndex())) << i;
+    }
+}
+
+TEST_F(ConvertWindowTest, OutputFolderChooser) {
+    form->SaveFolderLabeledEdit->setText("/before");
+    form->ChooseOutputFolder = [] { return QString(); };
+    form->SaveFolderButton->click();
+    EXPECT_EQ(form->SaveFolderLabeledEdit->text(), "/before"); // cancelled
+    form->ChooseOutputFolder = [] { return QStringLiteral("/chosen"); };
+    form->SaveFolderButton->click();
+    EXPECT_EQ(form->SaveFolderLabeledEdit->text(), "/chosen");
+    EXPECT_TRUE(form->SaveFolderLabeledEdit->isReadOnly());
+
+    // The real chooser carries the catalogue's texts; cancelling gives nothing.
+    QString title;
+    QString cancelText;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        cancelText = dialog->labelText(QFileDialog::Reject);
+        dialog->reject();
+    });
+    EXPECT_EQ(form->ChooseFolder(), QString());
+    EXPECT_EQ(title, Lang("SelectDirectoryLng"));
+    EXPECT_EQ(cancelText, Lang("CancelOptLng"));
+}
+
+TEST_F(ConvertWindowTest, RefusedJobs) {
+    const QString out = test::MakeTempDir();
+    const QString in = test::MakeTempDir();
+    ASSERT_TRUE(TestPicture(20, 10).save(in + "/a.png"));
+    const QString parameters = Lang("ErrorMesLng") + "|" + Lang("ErrorMesParamLng");
+    form->WindowImage->SetPicture(TestPicture(5, 5));
+
+    SetJob(out, 10, 10, 0); // an empty list
+    form->ResizeButton->click();
+    EXPECT_EQ(messages, QStringList{parameters});
+    EXPECT_FALSE(form->WindowImage->HasPicture()); // the preview is emptied all the same
+
+    AddRows({in + "/a.png"});
+    struct Case {
+        const char* width;
+        const char* height;
+        bool folder;
+    };
+    // setText passes by the fields' digit filter, as pasted text might.
+    const Case cases[] = {{"", "10", true}, {"10", "", true}, {"10", "10", false},
+                          {"1x", "10", true}, {"10", "-3", true}};
+    for (const auto& c : cases) {
+        messages.clear();
+        form->WidthImage->setText(c.width);
+        form->HeightImage->setText(c.height);
+        form->SaveFolderLabeledEdit->setText(c.folder ? out : QString());
+        form->ResizeButton->click();
+        EXPECT_EQ(messages, QStringList{parameters}) << c.width << "," << c.height;
+        EXPECT_EQ(form->RunningBatch(), nullptr);
+    }
+
+    // A renaming text that leaves the folder.
+    SettingsStore store;
+    store.WriteBool(key::ChangeFileName, true);
+    store.WriteText(key::ReplaceName, "../escape");
+    store.Sync();
+    messages.clear();
+    SetJob(out, 10, 10, 0);
+    form->ResizeButton->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("../escape")) << messages[0].toStdString();
+    EXPECT_EQ(form->RunningBatch(), nullptr);
+    EXPECT_TRUE(QDir(out).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(out).path() + "/escape.jpg"));
+}
+
+TEST_F(ConvertWindowTest, SkipAllStopsTheRunWithTheLastRowSelected) {
+    const QString in = test::MakeTempDir();
+    const QString out = test::MakeTempDir();
+    for (const char* name : {"a.png", "b.png", "c.png"}) ASSERT_TRUE(TestPicture(60, 40).save(in + "/" + name));
+    WriteBytes(out + "/b.jpg", "old b");
+    AddRows({in + "/a.png", in + "/b.png", in + "/c.png"});
+    SetJob(out, 30, 20, 0);
+
+    Run([](TCreatedFileForm& d) { d.SkipAllButton->click(); });
+    EXPECT_EQ(asked, QStringList{"b.jpg"});
+    EXPECT_EQ(test::Identify(out + "/a.jpg").format, "JPEG");
+    EXPECT_EQ(Contents(out + "/b.jpg"), "old b");
+    EXPECT_FALSE(QFileInfo::exists(out + "/c.jpg"));
+    EXPECT_EQ(Progress(), Lang("ModifiedLng") + "3\\3");
+    EXPECT_EQ(form->ImageListView->SelectedRows(), std::vector<int>{2});
+    EXPECT_TRUE(messages.isEmpty());
+
+    // The next run asks again, and after a run without skip all no row stays selected.
+    asked.clear();
+    Run([](TCreatedFileForm& d) { d.OverwriteAllButton->click(); });
+    EXPECT_EQ(asked, QStringList{"a.jpg"});
+    EXPECT_EQ(test::Identify(out + "/b.jpg").format, "JPEG");
+    EXPECT_TRUE(QFileInfo::exists(out + "/c.jpg"));
+    EXPECT_TRUE(form->ImageListView->SelectedRows().empty());
+    EXPECT_EQ(Progress(), Lang("ModifiedLng") + "3\\3");
+}
+
+TEST_F(ConvertWindowTest, TheDialogsAnswers) {
+    const QString in = test::MakeTempDir();
+    ASSERT_TRUE(TestPicture(60, 40).save(in + "/a.png"));
+    AddRows({in + "/a.png"});
+    struct Case {
+        const char* what;
+        std::function<void(TCreatedFileForm&)> answer;
+        QStringList after; // the folder's files after the run
+        bool replaced;     // a.jpg holds the new picture
+    };
+    const Case cases[] = {
+        {"overwrite", [](TCreatedFileForm& d) { d.OverwriteButton->click(); }, {"a.jpg"}, true},
+        {"rename", [](TCreatedFileForm& d) { d.RenameButton->click(); }, {"a.jpg", "a_new_1.jpg"},
+         false},
+        {"skip", [](TCreatedFileForm& d) { d.SkipButton->click(); }, {"a.jpg"}, false},
+        {"overwrite all", [](TCreatedFileForm& d) { d.OverwriteAllButton->click(); }, {"a.jpg"},
+         true},
+        {"rename all", [](TCreatedFileForm& d) { d.RenameAllButton->click(); },
+         {"a.jpg", "a_new_1.jpg"}, false},
+        {"skip all", [](TCreatedFileForm& d) { d.SkipAllButton->click(); }, {"a.jpg"}, false},
+        {"close box", [](TCreatedFileForm& d) { d.close(); }, {"a.jpg"}, false},
+        {"escape key", [](TCreatedFileForm& d) { d.reject(); }, {"a.jpg"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString out = test::MakeTempDir();
+        WriteBytes(out + "/a.jpg", "old");
+        SetJob(out, 30, 20, 0);
+        asked.clear();
+        Run(c.answer);
+        EXPECT_EQ(asked, QStringList{"a.jpg"});
+        EXPECT_EQ(QDir(out).entryList(QDir::Files), c.after);
+        EXPECT_EQ(Contents(out + "/a.jpg") != "old", c.replaced);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    }
+    // The dialog's texts are the catalogue's, the whole path in its hint.
+    TCreatedFileForm& d = *form->CreatedFileForm;
+    EXPECT_EQ(d.windowTitle(), Lang("FileExistsLng"));
+    EXPECT_EQ(d.SkipAllButton->text(), Lang("SkipAllLng"));
+    EXPECT_EQ(d.Label2->x(), d.Label1->x() + d.Label1->width() + 4);
+    EXPECT_TRUE(d.Label2->toolTip().endsWith(QDir::toNativeSeparators("/a.jpg")));
+}
+
+namespace {
+// Runs pixoltx-cli; its exit code.
+int RunCli(const QStringList& args, QString* err = nullptr) {
+    QProcess p;
+    p.start(QStringLiteral(PIXOLT_BINARY_DIR "/pixoltx-cli"), args);
+    if (!p.waitForFinished(300000)) return -1;
+    if (err) *err = QString::fromLocal8Bit(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+} // namespace
+
+// Every format choice through the window and through pixoltx-cli: the same
+// files, read back by an independent reader.
+TEST_F(ConvertWindowTest, NineFormatsThroughTheWindowAndTheConverter) {
+    if (!QFileInfo::exists(PIXOLT_BINARY_DIR "/pixoltx-cli")) GTEST_SKIP() << "pixoltx-cli not built";
+    const QString in = test::MakeTempDir();
+    ASSERT_TRUE(TestPicture(90, 70).save(in + "/a.png"));
+    SaveTiff(TestPicture(50, 80), in + "/b.tif");
+    AddRows({in + "/a.png", in + "/b.tif"});
+    for (int k = 0; k < 9; ++k) {
+        SCOPED_TRACE(k);
+        const QString win = test::MakeTempDir();
+        const QString cli = test::MakeTempDir();
+        SetJob(win, 40, 30, k);
+        Run();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+        EXPECT_EQ(Progress(), Lang("ModifiedLng") + "2\\2");
+        QString err;
+        EXPECT_EQ(RunCli({"-o", cli, "-W", "40", "-H", "30", "--quiet", "-f",
+                          k < 8 ? test::kExpectedFormats[k].cliName : "source", in + "/a.png",
+                          in + "/b.tif"},
+                         &err),
+                  0)
+            << err.toStdString();
+
+        const QStringList names = k < 8 ? QStringList{QString("a") + test::kExpectedFormats[k].extension,
+                                                     QString("b") + test::kExpectedFormats[k].extension}
+                                        : QStringList{"a.png", "b.tif"};
+        EXPECT_EQ(QDir(win).entryList(QDir::Files), names);
+        for (const QString& name : names) {
+            const test::Identified id = test::Identify(win + "/" + name);
+            const int format = FormatFromExtension(name);
+            EXPECT_EQ(id.format, test::kExpectedFormats[format].identified) << name.toStdString() << id.error.toStdString();
+            EXPECT_EQ(QSize(id.width, id.height), QSize(40, 30)) << name.toStdString();
+            EXPECT_EQ(Contents(win + "/" + name), Contents(cli + "/" + name))
+                << name.toStdString() << ": the converter wrote another file";
+        }
+    }
+}
+
+TEST_F(ConvertWindowTest, FailedRowsAreListedAtTheEnd) {
+    const QString in = test::MakeTempDir();
+    const QString out = test::MakeTempDir();
+    ASSERT_TRUE(TestPicture(60, 40).save(in + "/good.png"));
+    WriteBytes(in + "/broken.jpg", QByteArray(3000, 'z'));
+    AddRows({in + "/broken.jpg", in + "/good.png", in + "/gone.png"});
+    SetJob(out, 30, 20, 4);
+    Run();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{"good.png"});
+    EXPECT_EQ(Progress(), Lang("ModifiedLng") + "3\\3");
+    ASSERT_EQ(messages.size(), 1);
+    const QString text = messages[0];
+    EXPECT_TRUE(text.startsWith(Lang("ErrorMesLng") + "|"));
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(in + "/broken.jpg"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(in + "/gone.png"))) << text.toStdString();
+    EXPECT_FALSE(text.contains("good.png")) << text.toStdString();
+    EXPECT_TRUE(text.contains(" 1 ")) << text.toStdString(); // one of three written
+}
+
+namespace {
+// Takes away, from this thread and the threads it starts from now on, the
+// capability that lets root write anywhere, so that a folder's permissions
+// bind root as well. Gives it back at the end.
+class WithoutDacOverride {
+public:
+    WithoutDacOverride() {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        header_.pid = 0;
+        if (syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        active_ = syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~WithoutDacOverride() {
+        if (active_) syscall(SYS_capset, &header_, saved_);
+    }
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2] = {};
+    bool active_ = false;
+};
+
+bool CanCreateIn(const QString& dir) {
+    QFile probe(dir + "/probe");
+    const bool ok = probe.open(QIODevice::WriteOnly);
+    if (ok) probe.remove();
+    return ok;
+}
+} // namespace
+
+TEST_F(ConvertWindowTest, AnOutputFolderThatCannotBeWrittenFailsEveryRowAndLosesNothing) {
+    const QString in = test::MakeTempDir();
+    ASSERT_TRUE(TestPicture(60, 40).save(in + "/a.png"));
+    ASSERT_TRUE(TestPicture(60, 40).save(in + "/b.png"));
+    AddRows({in + "/a.png", in + "/b.png"});
+
+    // A folder without write permission; for root, whom permissions do not
+    // stop, the capability that overrides them is dropped for the run.
+    const QString locked = test::MakeTempDir();
+    WriteBytes(locked + "/a.jpg", "keep me");
+    ASSERT_EQ(chmod(locked.toLocal8Bit().constData(), 0555), 0);
+    // A folder path that runs through a file: no one can create anything there.
+    const QString blocker = test::MakeTempDir() + "/file";
+    WriteBytes(blocker, "keep me");
+
+    for (const QString& folder : {locked, blocker + "/sub"}) {
+        SCOPED_TRACE(folder.toStdString());
+        WithoutDacOverride noOverride;
+        if (folder == locked && CanCreateIn(locked)) {
+            chmod(locked.toLocal8Bit().constData(), 0755);
+            GTEST_SKIP() << "this process can write into a folder without write permission";
+        }
+        messages.clear();
+        SetJob(folder, 30, 20, 0);
+        Run([](TCreatedFileForm& d) { d.OverwriteAllButton->click(); });
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(in + "/a.png")));
+        EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(in + "/b.png")));
+        EXPECT_EQ(Progress(), Lang("ModifiedLng") + "2\\2");
+    }
+    chmod(locked.toLocal8Bit().constData(), 0755);
+    EXPECT_EQ(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{"a.jpg"});
+    EXPECT_EQ(Contents(locked + "/a.jpg"), "keep me");
+    EXPECT_EQ(Contents(blocker), "keep me");
+}
+
+TEST_F(ConvertWindowTest, RealPhotographs) {
+    QStringList photos;
+    for (const QString& dir : {QStringLiteral(PIXOLT_SOURCE_DIR "/bench/photos/jpeg"),
+                               test::TestImagesDir() + "/jpeg"}) {
+        for (const QFileInfo& f : QDir(dir).entryInfoList({"*.jpg"}, QDir::Files, QDir::Name))
+            if (photos.size() < 4) photos << f.filePath();
+    }
+    if (photos.isEmpty()) GTEST_SKIP() << "no photographs here";
+    const QString out = test::MakeTempDir();
+    AddRows(photos);
+    SetJob(out, 800, 600, 0);
+    form->ProportionalCheckBox->setChecked(true);
+    Run();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), photos.size());
+    for (const QString& p : photos) {
+        const test::Identified id = test::Identify(out + "/" + QFileInfo(p).completeBaseName() + ".jpg");
+        EXPECT_EQ(id.format, "JPEG") << p.toStdString();
+        EXPECT_EQ(id.width, 800) << p.toStdString();
+    }
+}
