@@ -39,7 +39,9 @@ QFrame* NewBevel(QWidget* parent, const char* name, int top) {
     return f;
 }
 
-int RightOf(const QLabel* l) { return l->x() + l->width() + kGap; }
+int RightOf(const QLabel* l) {
+    return l->x() + l->width() + kGap;
+}
 
 } // namespace
 
@@ -76,10 +78,15 @@ void TAboutForm::BuildControls() {
     MainNameLabel = NewLabel(this, "MainNameLabel", QStringLiteral("Quorna - Pixolt X"), 80, 24);
     QFont bold = MainNameLabel->font();
     bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.3);
     MainNameLabel->setFont(bold);
     MainNameLabel->adjustSize();
     VersionLabel = NewLabel(this, "VersionLabel", QStringLiteral(" (version " PIXOLT_VERSION ")"),
                             std::max(230, MainNameLabel->x() + MainNameLabel->width()), 24);
+    // On the name's baseline.
+    VersionLabel->move(VersionLabel->x(), MainNameLabel->y() +
+                                              MainNameLabel->fontMetrics().ascent() -
+                                              VersionLabel->fontMetrics().ascent());
 
     Bevel1 = NewBevel(this, "Bevel1", 71);
     DeveloperLabel = NewLabel(this, "DeveloperLabel", QStringLiteral("Разработчик:"), kLeft, 79);
@@ -96,6 +103,15 @@ void TAboutForm::BuildControls() {
     SiteLabel->move(RightOf(HomePage), kRowTops[0]);
     TwitterLinkLabel->move(RightOf(TwitterLabel), kRowTops[1]);
     EmailLinkLabel->move(RightOf(EMailLabel), kRowTops[2]);
+    // Everything but the links lets the pointer through to the window, so that
+    // moving from a link onto a caption or the picture counts as the background.
+    for (QWidget* w :
+         {static_cast<QWidget*>(ImageAbout), static_cast<QWidget*>(MainNameLabel),
+          static_cast<QWidget*>(VersionLabel), static_cast<QWidget*>(Bevel1),
+          static_cast<QWidget*>(DeveloperLabel), static_cast<QWidget*>(DeveloperNameLabel),
+          static_cast<QWidget*>(Bevel2), static_cast<QWidget*>(HomePage),
+          static_cast<QWidget*>(TwitterLabel), static_cast<QWidget*>(EMailLabel)})
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
     HomePage->setBuddy(SiteLabel);
     TwitterLabel->setBuddy(TwitterLinkLabel);
     EMailLabel->setBuddy(EmailLinkLabel);
@@ -130,14 +146,23 @@ void TAboutForm::FormCreate(int languageIndex) {
     setWindowTitle(LangText("AboutButton", languageIndex));
 }
 
-void TAboutForm::SiteLabelClick() { opener_.OpenUrl(homePage_); }
-void TAboutForm::TwitterLinkLabelClick() { opener_.OpenUrl(socialPage_); }
-void TAboutForm::EmailLinkLabelClick() { opener_.OpenUrl(supportMail_); }
+void TAboutForm::SiteLabelClick() {
+    opener_.OpenUrl(homePage_);
+}
+void TAboutForm::TwitterLinkLabelClick() {
+    opener_.OpenUrl(socialPage_);
+}
+void TAboutForm::EmailLinkLabelClick() {
+    opener_.OpenUrl(supportMail_);
+}
 
 void TAboutForm::Activate(QLabel* link) {
-    if (link == SiteLabel) SiteLabelClick();
-    else if (link == TwitterLinkLabel) TwitterLinkLabelClick();
-    else if (link == EmailLinkLabel) EmailLinkLabelClick();
+    if (link == SiteLabel)
+        SiteLabelClick();
+    else if (link == TwitterLinkLabel)
+        TwitterLinkLabelClick();
+    else if (link == EmailLinkLabel)
+        EmailLinkLabelClick();
 }
 
 void TAboutForm::SetUnderline(QLabel* link, bool on) {

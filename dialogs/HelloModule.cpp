@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace pixolt {
 
 namespace {
@@ -36,12 +38,14 @@ void SetBold(QLabel* l, int pixelSize = 0) {
     l->setFont(f);
 }
 
-// Labels take the size of their text. A text wider than the window (a long
-// translation or a wide font) wraps inside the window instead of being cut.
+// Labels take the size of their text. The line breaks of the texts were made
+// for a narrow font; where a line does not fit (a wider font, a longer
+// translation) the text flows as one paragraph inside the window instead.
 void FitLabel(QLabel* l, int availableWidth) {
     l->setWordWrap(false);
     l->adjustSize();
     if (l->width() <= availableWidth) return;
+    l->setText(l->text().replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified());
     l->setWordWrap(true);
     l->resize(availableWidth, l->heightForWidth(availableWidth));
 }
@@ -127,13 +131,16 @@ QWidget* THelloForm::MakePage(const char* name, QLabel*& image, int picture, QLa
     image->setAlignment(Qt::AlignCenter);
     heading = NewLabel(page, headingName);
     heading->move(0, kHeadingTop);
+    heading->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     text = NewLabel(page, textName);
     text->move(0, kTextTop);
     text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     return page;
 }
 
-void THelloForm::FormCreate() { pageCounter_ = 1; }
+void THelloForm::FormCreate() {
+    pageCounter_ = 1;
+}
 
 void THelloForm::FillTexts(int languageIndex) {
     const auto text = [languageIndex](const char* key) { return LangText(key, languageIndex); };
@@ -158,12 +165,17 @@ void THelloForm::CentreControls() {
     // the controls inside a page alike.
     const int outer = frameGeometry().width();
     const int available = outer - 2 * kTextMargin;
-    QLabel* const controls[] = {Label1, Image1, Image2, Image3, Image4, Image5, Label2, Label3,
+    QLabel* const controls[] = {Label1, Image1, Image2, Image3, Image4, Image5, Label2,  Label3,
                                 Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11};
     for (QLabel* c : controls) {
         if (c->pixmap().isNull()) FitLabel(c, available);
         c->move((outer - c->width()) / 2, c->y());
     }
+    // A heading that needed two lines pushes its description down.
+    const std::pair<QLabel*, QLabel*> pages[] = {
+        {Label3, Label2}, {Label4, Label5}, {Label6, Label7}, {Label8, Label9}, {Label10, Label11}};
+    for (const auto& [heading, text] : pages)
+        text->move(text->x(), std::max(kTextTop, heading->y() + heading->height() + 6));
 }
 
 void THelloForm::BitBtn1Click() {

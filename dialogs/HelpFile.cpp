@@ -29,7 +29,9 @@ std::optional<QString> HelpDigest(QIODevice& device, QString* error) {
     return QString::fromLatin1(md5.result().toHex().toUpper());
 }
 
-QString ExpectedHelpDigest() { return QString::fromLatin1(helpbuild::kExpectedDigest); }
+QString ExpectedHelpDigest() {
+    return QString::fromLatin1(helpbuild::kExpectedDigest);
+}
 
 HelpLocations DefaultHelpLocations() {
     HelpLocations where;
@@ -82,15 +84,16 @@ bool NamesDesktopFile(const QByteArray& xdgMimeOutput) {
 
 ChmViewer XdgChmViewerProbe::Query() {
     QStringList types;
-    const QMimeType byName = QMimeDatabase().mimeTypeForFile(
-        QString::fromLatin1(kHelpFileName), QMimeDatabase::MatchExtension);
+    const QMimeType byName = QMimeDatabase().mimeTypeForFile(QString::fromLatin1(kHelpFileName),
+                                                             QMimeDatabase::MatchExtension);
     if (byName.isValid() && !byName.isDefault()) types << byName.name() << byName.aliases();
     types << QStringLiteral("application/vnd.ms-htmlhelp") << QStringLiteral("application/x-chm");
     types.removeDuplicates();
 
     for (const QString& type : types) {
         QProcess xdg;
-        xdg.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), type});
+        xdg.start(QStringLiteral("xdg-mime"),
+                  {QStringLiteral("query"), QStringLiteral("default"), type});
         if (!xdg.waitForStarted(2000)) return ChmViewer::Unknown;
         if (!xdg.waitForFinished(3000)) {
             xdg.kill();
@@ -104,9 +107,9 @@ ChmViewer XdgChmViewerProbe::Query() {
 
 QString HelpHtmlPage(const QString& chmPath, int languageIndex) {
     const QString language = languageIndex == 1 ? QStringLiteral("en") : QStringLiteral("ru");
-    const QString page = QFileInfo(chmPath).dir().filePath(QString::fromLatin1(kHelpHtmlFolder) +
-                                                           QLatin1Char('/') + language +
-                                                           QStringLiteral("/index.html"));
+    const QString page =
+        QFileInfo(chmPath).dir().filePath(QString::fromLatin1(kHelpHtmlFolder) + QLatin1Char('/') +
+                                          language + QStringLiteral("/index.html"));
     return QFileInfo(page).isFile() ? page : QString();
 }
 

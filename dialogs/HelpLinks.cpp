@@ -36,16 +36,22 @@ bool IsMailAddress(const QString& text) {
 
 } // namespace
 
-bool DesktopUrlOpener::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool DesktopUrlOpener::OpenUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
 
 UrlOpener& SharedUrlOpener() {
     static DesktopUrlOpener opener;
     return opener;
 }
 
-QUrl HomePageUrl(const SettingsStore& store) { return WebAddress(store, key::HomePage); }
+QUrl HomePageUrl(const SettingsStore& store) {
+    return WebAddress(store, key::HomePage);
+}
 
-QUrl SocialPageUrl(const SettingsStore& store) { return WebAddress(store, key::SocialPage); }
+QUrl SocialPageUrl(const SettingsStore& store) {
+    return WebAddress(store, key::SocialPage);
+}
 
 QString SupportAddress(const SettingsStore& store) {
     const QString stored = store.TextOr(QString::fromLatin1(key::SupportMail)).trimmed();

@@ -23,9 +23,9 @@ HelpOpenResult OpenHelp(int languageIndex, const HelpLocations& where,
                         const HelpErrorReport& report) {
     HelpOpenResult result = OpenHelpFile(where, expectedDigest, languageIndex, probe, opener);
     if (result.check.status == HelpCheck::Unreadable && report)
-        report(LangText("ErrorMesLng", languageIndex),
-               QDir::toNativeSeparators(result.check.path) + QStringLiteral("\n") +
-                   result.check.error);
+        report(LangText("ErrorMesLng", languageIndex), QDir::toNativeSeparators(result.check.path) +
+                                                           QStringLiteral("\n") +
+                                                           result.check.error);
     return result;
 }
 

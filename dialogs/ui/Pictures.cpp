@@ -35,7 +35,8 @@ void DrawPhoto(QPainter& p, const QRectF& rect) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xff, 0xd5, 0x4f));
     const qreal r = rect.width() * 0.1;
-    p.drawEllipse(QPointF(rect.right() - rect.width() * 0.25, rect.top() + rect.height() * 0.28), r, r);
+    p.drawEllipse(QPointF(rect.right() - rect.width() * 0.25, rect.top() + rect.height() * 0.28), r,
+                  r);
     QPainterPath far;
     far.moveTo(rect.left(), rect.bottom());
     far.lineTo(rect.left(), rect.top() + rect.height() * 0.7);
@@ -98,23 +99,28 @@ void DrawNaming(QPainter& p, qreal s) {
     p.setPen(QPen(kInk, 2));
     p.setBrush(Qt::white);
     p.drawPath(sheet);
-    p.drawLine(QPointF(page.right() - fold, page.top()), QPointF(page.right() - fold, page.top() + fold));
-    p.drawLine(QPointF(page.right() - fold, page.top() + fold), QPointF(page.right(), page.top() + fold));
-    DrawPhoto(p, QRectF(page.left() + s * 0.07, page.top() + s * 0.18, page.width() - s * 0.14, s * 0.3));
+    p.drawLine(QPointF(page.right() - fold, page.top()),
+               QPointF(page.right() - fold, page.top() + fold));
+    p.drawLine(QPointF(page.right() - fold, page.top() + fold),
+               QPointF(page.right(), page.top() + fold));
+    DrawPhoto(
+        p, QRectF(page.left() + s * 0.07, page.top() + s * 0.18, page.width() - s * 0.14, s * 0.3));
     // The name tag under the sheet, with a pencil writing it.
     const QRectF tag(s * 0.08, s * 0.66, s * 0.6, s * 0.2);
     p.setPen(QPen(kInk, 2));
     p.setBrush(QColor(0xfd, 0xf1, 0xd8));
     p.drawRoundedRect(tag, s * 0.04, s * 0.04);
     p.setPen(QPen(kInk, s * 0.025, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(tag.left() + s * 0.06, tag.center().y()), QPointF(tag.left() + s * 0.36, tag.center().y()));
+    p.drawLine(QPointF(tag.left() + s * 0.06, tag.center().y()),
+               QPointF(tag.left() + s * 0.36, tag.center().y()));
     p.save();
     p.translate(s * 0.82, s * 0.62);
     p.rotate(40);
     p.setPen(QPen(kInk, 1.5));
     p.setBrush(kAccent);
     p.drawRect(QRectF(-s * 0.045, -s * 0.22, s * 0.09, s * 0.3));
-    const QPointF tip[3] = {QPointF(-s * 0.045, s * 0.08), QPointF(s * 0.045, s * 0.08), QPointF(0, s * 0.16)};
+    const QPointF tip[3] = {QPointF(-s * 0.045, s * 0.08), QPointF(s * 0.045, s * 0.08),
+                            QPointF(0, s * 0.16)};
     p.setBrush(QColor(0xf3, 0xd9, 0xb1));
     p.drawPolygon(tip, 3);
     p.restore();
@@ -122,8 +128,10 @@ void DrawNaming(QPainter& p, qreal s) {
 
 void DrawFilters(QPainter& p, qreal s) {
     const qreal r = s * 0.24;
-    const QColor colours[3] = {QColor(230, 60, 60, 170), QColor(60, 170, 80, 170), QColor(60, 110, 230, 170)};
-    const QPointF centres[3] = {QPointF(s * 0.38, s * 0.36), QPointF(s * 0.62, s * 0.36), QPointF(s * 0.5, s * 0.58)};
+    const QColor colours[3] = {QColor(230, 60, 60, 170), QColor(60, 170, 80, 170),
+                               QColor(60, 110, 230, 170)};
+    const QPointF centres[3] = {QPointF(s * 0.38, s * 0.36), QPointF(s * 0.62, s * 0.36),
+                                QPointF(s * 0.5, s * 0.58)};
     p.setPen(Qt::NoPen);
     for (int i = 0; i < 3; ++i) {
         p.setBrush(colours[i]);
@@ -131,7 +139,8 @@ void DrawFilters(QPainter& p, qreal s) {
     }
     p.setPen(QPen(kInk, 2));
     p.setBrush(Qt::NoBrush);
-    for (const QPointF& c : centres) p.drawEllipse(c, r, r);
+    for (const QPointF& c : centres)
+        p.drawEllipse(c, r, r);
     // Sparkles: the filter's touch.
     p.setPen(QPen(kAccent, s * 0.025, Qt::SolidLine, Qt::RoundCap));
     const QPointF star(s * 0.85, s * 0.82);
@@ -152,14 +161,14 @@ void DrawOrientation(QPainter& p, qreal s) {
     p.drawArc(ring, 30 * 16, 110 * 16);
     p.drawArc(ring, 210 * 16, 110 * 16);
     p.setBrush(kAccent);
-    const auto tipAt = [&](qreal deg) {
+    // Arrowheads at the ends of both arcs, along the way the arcs turn
+    // (counter-clockwise, as the angles of drawArc run).
+    for (const qreal deg : {140.0 + 8.0, 320.0 + 8.0}) {
         const qreal a = qDegreesToRadians(deg);
-        return QPointF(ring.center().x() + std::cos(a) * ring.width() / 2,
-                       ring.center().y() - std::sin(a) * ring.height() / 2);
-    };
-    // Arrowheads at the counter-clockwise ends of both arcs.
-    DrawArrowHead(p, tipAt(148), 180 + 148 - 90 + 180, s * 0.09);
-    DrawArrowHead(p, tipAt(328), 328 + 90 - 360 + 180, s * 0.09);
+        const QPointF tip(ring.center().x() + std::cos(a) * ring.width() / 2,
+                          ring.center().y() - std::sin(a) * ring.height() / 2);
+        DrawArrowHead(p, tip, qRadiansToDegrees(std::atan2(-std::cos(a), -std::sin(a))), s * 0.09);
+    }
 }
 
 void DrawUpdates(QPainter& p, qreal s) {
@@ -174,7 +183,8 @@ void DrawUpdates(QPainter& p, qreal s) {
     p.drawLine(QPointF(s * 0.5, s * 0.27), QPointF(s * 0.5, s * 0.55));
     p.setBrush(Qt::white);
     p.setPen(Qt::NoPen);
-    const QPointF head[3] = {QPointF(s * 0.33, s * 0.5), QPointF(s * 0.67, s * 0.5), QPointF(s * 0.5, s * 0.7)};
+    const QPointF head[3] = {QPointF(s * 0.33, s * 0.5), QPointF(s * 0.67, s * 0.5),
+                             QPointF(s * 0.5, s * 0.7)};
     p.drawPolygon(head, 3);
     p.setPen(QPen(Qt::white, s * 0.05, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(s * 0.32, s * 0.75), QPointF(s * 0.68, s * 0.75));
@@ -192,12 +202,23 @@ QPixmap WelcomePicture(int page, int side) {
     p.setRenderHint(QPainter::Antialiasing);
     const qreal s = side;
     switch (page) {
-    case 1: DrawSize(p, s); break;
-    case 2: DrawNaming(p, s); break;
-    case 3: DrawFilters(p, s); break;
-    case 4: DrawOrientation(p, s); break;
-    case 5: DrawUpdates(p, s); break;
-    default: break;
+    case 1:
+        DrawSize(p, s);
+        break;
+    case 2:
+        DrawNaming(p, s);
+        break;
+    case 3:
+        DrawFilters(p, s);
+        break;
+    case 4:
+        DrawOrientation(p, s);
+        break;
+    case 5:
+        DrawUpdates(p, s);
+        break;
+    default:
+        break;
     }
     return pm;
 }
@@ -208,12 +229,10 @@ QPixmap ProgramPicture(QSize size) {
     p.setRenderHint(QPainter::Antialiasing);
     const qreal w = size.width();
     const qreal h = size.height();
-    // Two stacked photographs: the source and its smaller copy.
-    DrawPhoto(p, QRectF(1, h * 0.08, w * 0.78, w * 0.62));
-    DrawPhoto(p, QRectF(w * 0.42, h * 0.5, w * 0.56, w * 0.44));
-    p.setPen(QPen(kAccent, 2.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(w * 0.08, h * 0.93), QPointF(w * 0.3, h * 0.72));
-    p.drawLine(QPointF(w * 0.08, h * 0.72), QPointF(w * 0.3, h * 0.93));
+    // A photograph and its smaller copy.
+    DrawPhoto(p, QRectF(1, 2, w * 0.8, w * 0.64));
+    DrawPhoto(p, QRectF(w * 0.44, h * 0.58, w * 0.54, w * 0.43));
+    Arrow(p, QPointF(w * 0.14, h * 0.66), QPointF(w * 0.38, h * 0.86), 2.0);
     return pm;
 }
 

@@ -24,9 +24,9 @@ public:
     std::vector<QUrl> opened;
 };
 
-void Move(QWidget* w) {
-    QMouseEvent e(QEvent::MouseMove, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
-                  Qt::NoButton, Qt::NoModifier);
+void Move(QWidget* w, QPointF at = QPointF(2, 2)) {
+    QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
@@ -45,7 +45,9 @@ void PressEnter(QWidget* w) {
     QApplication::sendEvent(w, &e);
 }
 
-int RightOf(const QLabel* l) { return l->x() + l->width() + 4; }
+int RightOf(const QLabel* l) {
+    return l->x() + l->width() + 4;
+}
 
 class AboutFormTest : public ::testing::Test {
 protected:
@@ -113,7 +115,15 @@ TEST_F(AboutFormTest, HoverUnderlinesOneLinkAndTheBackgroundClearsAll) {
     Move(&f);
     for (const QLabel* link : {f.SiteLabel, f.TwitterLinkLabel, f.EmailLinkLabel})
         EXPECT_FALSE(link->font().underline()) << link->objectName().toStdString();
-    Move(f.EmailLinkLabel);
-    Move(f.DeveloperLabel); // over a caption is over the background
-    EXPECT_FALSE(f.EmailLinkLabel->font().underline());
+    // Over a caption or the picture the pointer is over the background.
+    for (const QWidget* w :
+         {static_cast<QWidget*>(f.EMailLabel), static_cast<QWidget*>(f.DeveloperLabel),
+          static_cast<QWidget*>(f.ImageAbout)}) {
+        Move(f.EmailLinkLabel);
+        const QPoint over = w->geometry().center();
+        EXPECT_EQ(f.childAt(over), nullptr) << w->objectName().toStdString();
+        Move(&f, over);
+        EXPECT_FALSE(f.EmailLinkLabel->font().underline()) << w->objectName().toStdString();
+    }
+    EXPECT_EQ(f.childAt(f.SiteLabel->geometry().center()), f.SiteLabel);
 }

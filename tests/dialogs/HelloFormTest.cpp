@@ -77,7 +77,8 @@ TEST_F(HelloFormTest, ShownUnlessTheUserAskedNotToSeeIt) {
         test::ClearSettings();
         if (c.stored.isValid()) Store(key::ShowGreeting, c.stored);
         bool seen = false;
-        EXPECT_EQ(RunWelcome([](THelloForm&) {}, &seen), c.shown) << c.stored.toString().toStdString();
+        EXPECT_EQ(RunWelcome([](THelloForm&) {}, &seen), c.shown)
+            << c.stored.toString().toStdString();
         EXPECT_EQ(seen, c.shown);
     }
 }
@@ -153,9 +154,8 @@ TEST_F(HelloFormTest, TitlePicturesAndTextsAreCentred) {
         THelloForm f;
         f.FillTexts(language);
         f.CentreControls();
-        const QLabel* controls[] = {f.Label1, f.Image1, f.Image2,  f.Image3,
-                                    f.Image4, f.Image5, f.Label2,  f.Label3,
-                                    f.Label7, f.Label8, f.Label10, f.Label11};
+        const QLabel* controls[] = {f.Label1, f.Image1, f.Image2, f.Image3, f.Image4,  f.Image5,
+                                    f.Label2, f.Label3, f.Label7, f.Label8, f.Label10, f.Label11};
         for (const QLabel* c : controls) {
             EXPECT_EQ(c->x(), (f.width() - c->width()) / 2) << c->objectName().toStdString();
             EXPECT_LE(c->x() + c->width(), f.width()) << c->objectName().toStdString();

@@ -1,5 +1,5 @@
-#include "TestEnv.h"
 #include "dialogs/HelpFile.h"
+#include "TestEnv.h"
 #include "dialogs/HelpLinks.h"
 
 #include <QCryptographicHash>
@@ -75,7 +75,8 @@ QByteArray Pattern(int size) {
 }
 
 QString WholeMd5(const QByteArray& b) {
-    return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Md5).toHex().toUpper());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(b, QCryptographicHash::Md5).toHex().toUpper());
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
@@ -109,8 +110,7 @@ TEST(HelpDigest, ReadsWholeFileInBlocksOf4096) {
         RecordingDevice device(bytes);
         EXPECT_EQ(HelpDigest(device), WholeMd5(bytes)) << size;
         // Every request is one block; the last one finds the end.
-        EXPECT_EQ(device.requests.size(), size_t(size / 4096 + 1 + (size % 4096 ? 1 : 0)))
-            << size;
+        EXPECT_EQ(device.requests.size(), size_t(size / 4096 + 1 + (size % 4096 ? 1 : 0))) << size;
         for (const qint64 r : device.requests)
             EXPECT_EQ(r, 4096) << size;
     }
@@ -124,9 +124,8 @@ TEST(HelpDigest, ReadErrorGivesNoDigestButTheReason) {
 }
 
 TEST(HelpDigest, TheShippedHelpFileCarriesTheBuiltInDigest) {
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$"))
-                    .match(ExpectedHelpDigest())
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(ExpectedHelpDigest()).hasMatch())
         << ExpectedHelpDigest().toStdString();
     HelpLocations where;
     where.executableDir = QStringLiteral(PIXOLT_BINARY_DIR);
@@ -207,11 +206,11 @@ TEST_F(HelpFileTest, FindsTheFirstGoodCopyInSearchOrder) {
         Put exe, data, current;
         int expectedDir; // 0 executable, 1 data, 2 current, -1 none
     } cases[] = {
-        {Good, None, None, 0},       // started from any other folder
-        {None, Good, None, 1},       // installed copy
-        {None, None, Good, 2},       // the old place
-        {Good, Good, Good, 0},       // beside the program wins
-        {Altered, Good, None, 1},    // an altered copy is passed over
+        {Good, None, None, 0},    // started from any other folder
+        {None, Good, None, 1},    // installed copy
+        {None, None, Good, 2},    // the old place
+        {Good, Good, Good, 0},    // beside the program wins
+        {Altered, Good, None, 1}, // an altered copy is passed over
         {Altered, Altered, None, -1},
     };
     for (const auto& c : cases) {

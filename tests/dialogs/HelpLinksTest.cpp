@@ -1,5 +1,5 @@
-#include "TestEnv.h"
 #include "dialogs/HelpLinks.h"
+#include "TestEnv.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
@@ -53,9 +53,9 @@ TEST_F(HelpLinksTest, MenuCommandsOpenTheStoredAddresses) {
 }
 
 TEST_F(HelpLinksTest, StoredValuesThatAreNoPlainAddressFallBack) {
-    for (const char* page : {"file:///etc/passwd", "javascript:alert(1)", "www.example.org",
-                             "ftp://example.org/", "http://user:secret@example.org/", "http://",
-                             "/usr/bin/xterm", ""}) {
+    for (const char* page :
+         {"file:///etc/passwd", "javascript:alert(1)", "www.example.org", "ftp://example.org/",
+          "http://user:secret@example.org/", "http://", "/usr/bin/xterm", ""}) {
         Store(key::HomePage, page);
         Store(key::SocialPage, page);
         const SettingsStore store;

@@ -22,7 +22,8 @@ QString Read(const QString& path) {
 
 QStringList Pages() {
     QStringList pages;
-    QDirIterator it(kHelpDir, {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(kHelpDir, {QStringLiteral("*.html")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     while (it.hasNext())
         pages << QDir(kHelpDir).relativeFilePath(it.next());
     pages.sort();
@@ -68,14 +69,16 @@ TEST(HelpPages, EveryPageIsCompiledAndListedInTheContents) {
 }
 
 TEST(HelpPages, EveryLocalLinkFindsItsPageAndAnchor) {
-    static const QRegularExpression link(QStringLiteral(R"re((?:href|src)="([^"#:]*)(?:#([^"]*))?")re"));
+    static const QRegularExpression link(
+        QStringLiteral(R"re((?:href|src)="([^"#:]*)(?:#([^"]*))?")re"));
     for (const QString& page : Pages()) {
         const QString html = Read(kHelpDir + '/' + page);
         const QDir here = QFileInfo(kHelpDir + '/' + page).dir();
         for (auto m = link.globalMatch(html); m.hasNext();) {
             const auto hit = m.next();
-            const QString target = hit.captured(1).isEmpty() ? kHelpDir + '/' + page
-                                                             : here.absoluteFilePath(hit.captured(1));
+            const QString target = hit.captured(1).isEmpty()
+                                       ? kHelpDir + '/' + page
+                                       : here.absoluteFilePath(hit.captured(1));
             ASSERT_TRUE(QFileInfo::exists(target))
                 << page.toStdString() << " links to missing " << hit.captured(1).toStdString();
             if (!hit.captured(2).isEmpty()) {
