@@ -91,6 +91,37 @@ void SkipInputData(j_decompress_ptr cinfo, long count) {
 
 void TermSource(j_decompress_ptr) {}
 
+constexpr size_t kDestinationBufferSize = 64 * 1024;
+
+struct DeviceDestination {
+    jpeg_destination_mgr pub; // first, so that cinfo->dest leads back here
+    QIODevice* device;
+    JOCTET* buffer;
+};
+
+void InitDestination(j_compress_ptr cinfo) {
+    auto* dest = reinterpret_cast<DeviceDestination*>(cinfo->dest);
+    dest->pub.next_output_byte = dest->buffer;
+    dest->pub.free_in_buffer = kDestinationBufferSize;
+}
+
+void WriteOut(j_compress_ptr cinfo, size_t count) {
+    auto* dest = reinterpret_cast<DeviceDestination*>(cinfo->dest);
+    const auto n = static_cast<qint64>(count);
+    if (dest->device->write(reinterpret_cast<const char*>(dest->buffer), n) != n)
+        ERREXIT(cinfo, JERR_FILE_WRITE);
+}
+
+boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
+    WriteOut(cinfo, kDestinationBufferSize);
+    InitDestination(cinfo);
+    return TRUE;
+}
+
+void TermDestination(j_compress_ptr cinfo) {
+    WriteOut(cinfo, kDestinationBufferSize - cinfo->dest->free_in_buffer);
+}
+
 } // namespace
 
 void UseErrorManager(jpeg_common_struct* cinfo, ErrorManager* errors) {
@@ -124,6 +155,18 @@ void UseDeviceSource(j_decompress_ptr cinfo, QIODevice* device) {
     src->pub.bytes_in_buffer = 0;
     src->pub.next_input_byte = nullptr;
     cinfo->src = &src->pub;
+}
+
+void UseDeviceDestination(j_compress_ptr cinfo, QIODevice* device) {
+    auto* dest = static_cast<DeviceDestination*>(cinfo->mem->alloc_small(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(DeviceDestination)));
+    dest->buffer = static_cast<JOCTET*>(cinfo->mem->alloc_small(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kDestinationBufferSize));
+    dest->device = device;
+    dest->pub.init_destination = InitDestination;
+    dest->pub.empty_output_buffer = EmptyOutputBuffer;
+    dest->pub.term_destination = TermDestination;
+    cinfo->dest = &dest->pub;
 }
 
 } // namespace pixolt::jpeg

@@ -40,4 +40,8 @@ void UseErrorManager(jpeg_common_struct* cinfo, ErrorManager* errors);
 // own memory pool. Call after jpeg_create_decompress.
 void UseDeviceSource(j_decompress_ptr cinfo, QIODevice* device);
 
+// A destination that writes to a QIODevice, likewise. A failed write stops
+// the running step with an error.
+void UseDeviceDestination(j_compress_ptr cinfo, QIODevice* device);
+
 } // namespace pixolt::jpeg

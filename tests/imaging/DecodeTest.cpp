@@ -132,3 +132,84 @@ TEST(DecodeManifest, EveryFileGivesTheExpectedOutcome) {
         }
     }
 }
+
+namespace {
+
+// A JPEG of the corpus with its size: 640 x 428, EXIF orientation 6.
+const char* const kPhoto = "jpeg/ok/gdk-pixbuf-bug143608-comment.jpg";
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(DecodeJpeg, ShrinksOnLoadToTheSmallestScaleKeepingTwiceTheTarget) {
+    const QString path = test::TestImagesDir() + "/" + kPhoto;
+    struct Case {
+        QSize target;
+        QSize decoded; // ceil(640 M / 8) x ceil(428 M / 8) for the chosen M
+    };
+    const Case cases[] = {
+        {{}, {640, 428}},           // no target: full size
+        {{100, 60}, {240, 161}},    // M = 3: 160 x 107 would be below 200 x 120
+        {{40, 20}, {80, 54}},       // M = 1
+        {{320, 100}, {640, 428}},   // twice the width needs the full scale
+        {{1000, 1000}, {640, 428}}, // never enlarged by the decoder
+        {{160, 10}, {320, 214}},    // M = 4: the wider side decides
+    };
+    for (const Case& c : cases) {
+        const DecodedImage d = DecodeImage(path, c.target);
+        ASSERT_TRUE(d.ok()) << qPrintable(d.error);
+        EXPECT_EQ(d.image.size(), c.decoded) << c.target.width() << "x" << c.target.height();
+        EXPECT_EQ(d.sourceSize, QSize(640, 428)); // always from the header, no EXIF rotation
+    }
+}
+
+TEST(DecodeJpeg, TruncatedDataIsAnErrorButAMissingEndMarkerIsNot) {
+    const QByteArray whole = ReadAll(test::TestImagesDir() + "/" + kPhoto);
+    ASSERT_TRUE(whole.endsWith("\xFF\xD9"));
+    EXPECT_TRUE(DecodeImageData(whole.chopped(2)).ok());
+    for (double part : {0.95, 0.6, 0.1}) {
+        const DecodedImage d = DecodeImageData(whole.left(qsizetype(whole.size() * part)));
+        EXPECT_FALSE(d.ok());
+        EXPECT_EQ(d.error, "truncated JPEG data") << part;
+        EXPECT_EQ(d.sourceSize, QSize(640, 428));
+    }
+}
+
+TEST(DecodeErrors, SayWhatIsWrong) {
+    EXPECT_EQ(DecodeImageData(QByteArray("just some text, not a picture")).error,
+              "not a supported image");
+    EXPECT_EQ(DecodeImageData(QByteArray()).error, "empty file");
+    const DecodedImage missing = DecodeImage(test::MakeTempDir() + "/nothing-here.png");
+    EXPECT_TRUE(missing.error.startsWith("cannot open the file")) << qPrintable(missing.error);
+    EXPECT_FALSE(ReadImageHeader(test::MakeTempDir() + "/nothing-here.png").ok());
+
+    // The content decides, not the name: a PNG named .jpg is read as PNG.
+    const QString png = test::TestImagesDir() + "/png/ok/pngsuite-basn2c16.png";
+    const QString renamed = test::MakeTempDir() + "/picture.jpg";
+    ASSERT_TRUE(QFile::copy(png, renamed));
+    EXPECT_TRUE(DecodeImage(renamed).ok());
+    EXPECT_EQ(ReadImageHeader(renamed).format, "png");
+
+    const DecodedImage bomb =
+        DecodeImage(test::TestImagesDir() + "/jpeg/bad/gdk-pixbuf-issue205.jpg");
+    EXPECT_EQ(bomb.error, "image too large: 64250 x 64250 pixels exceed the limit of 100 million");
+}
+
+TEST(DecodeFormats, GiveRgb32WhenOpaqueAndPremultipliedWithTransparency) {
+    const QString dir = test::TestImagesDir();
+    EXPECT_EQ(DecodeImage(dir + "/png/ok/pngsuite-basn2c16.png").image.format(),
+              QImage::Format_RGB32);
+    const DecodedImage alpha = DecodeImage(dir + "/png/ok/pngsuite-basn6a08.png");
+    EXPECT_EQ(alpha.image.format(), QImage::Format_ARGB32_Premultiplied);
+    // A palette with a tRNS chunk.
+    EXPECT_EQ(DecodeImage(dir + "/png/ok/pngsuite-tp1n3p08.png").image.format(),
+              QImage::Format_ARGB32_Premultiplied);
+    // CMYK (Adobe, inverted) JPEG: the corpus file's top-left pixel.
+    const DecodedImage cmyk = DecodeImage(dir + "/jpeg/ok/jpeg-decoder-mozilla-jpg-cmyk-2.jpg");
+    ASSERT_TRUE(cmyk.ok());
+    EXPECT_EQ(cmyk.image.format(), QImage::Format_RGB32);
+}

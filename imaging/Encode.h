@@ -1,0 +1,60 @@
+#pragma once
+
+#include "imaging/EncoderParameters.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <span>
+
+namespace pixolt {
+
+// One of the installed image encoders, found by its MIME type.
+struct ImageEncoder {
+    const char* mimeType; // "image/jpeg", "image/png", "image/gif", "image/bmp", "image/tiff"
+    const char* name;     // "JPEG", ...
+};
+
+// Every installed encoder, in a fixed order.
+std::span<const ImageEncoder> ImageEncoders();
+
+// The encoder whose MIME type equals `mimeType` exactly (letter case
+// included), or null when there is none.
+const ImageEncoder* FindEncoder(const QString& mimeType);
+
+// Choices of this program's own, beyond the platform's parameter sets.
+struct EncoderOptions {
+    int pngCompressionLevel = 6; // zlib level 0 (none, fastest) to 9 (smallest)
+};
+
+// Encodes `frame` (any QImage; the engine hands over 32-bit frames with or
+// without alpha). `parameters` may be null. What each encoder makes of them:
+// - JPEG: quality 1 to 100 from kEncoderQuality (default 75, values beyond
+//   the range are clamped); 4:2:0 chroma subsampling; transparent pixels
+//   are composited onto white.
+// - PNG: 8 bits a sample; RGB when every pixel is opaque, else RGBA.
+// - GIF: a palette of at most 256 colours made for the picture, dithered;
+//   pixels with alpha below 128 become the one transparent index, all
+//   others are opaque.
+// - BMP: 24 bits when every pixel is opaque, else 32 bits with an alpha
+//   mask (BITMAPV4HEADER, straight alpha).
+// - TIFF: kEncoderCompression LZW (the default, with horizontal
+//   prediction) or None keep colour and alpha (RGB, or RGBA with
+//   unassociated alpha); CCITT3, CCITT4 and Rle write a bilevel picture:
+//   composited onto white, thresholded at half brightness. Any other
+//   compression value is an error.
+// Returns the file's bytes, or an empty array and the reason in `error`.
+// Safe to call from several threads at once.
+QByteArray EncodeImage(const QImage& frame, const ImageEncoder& encoder,
+                       const EncoderParameters* parameters, QString* error,
+                       const EncoderOptions& options = {});
+
+// Encodes as above and writes the file through a temporary file that
+// replaces `path` only when complete: a failed encoding or write leaves an
+// existing file untouched. Returns false with the reason in `error`.
+bool SaveImage(const QImage& frame, const QString& path, const ImageEncoder& encoder,
+               const EncoderParameters* parameters, QString* error,
+               const EncoderOptions& options = {});
+
+} // namespace pixolt

@@ -1,0 +1,35 @@
+#include "imaging/EncodeSupport.h"
+
+namespace pixolt::encode {
+
+QImage CompositeOnWhite(const QImage& frame) {
+    if (!frame.hasAlphaChannel()) return frame.convertToFormat(QImage::Format_RGB32);
+    QImage image = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Over white, a premultiplied channel c with coverage a becomes c + (255 - a).
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = line[x];
+            const int rest = 255 - qAlpha(p);
+            line[x] = qRgb(qRed(p) + rest, qGreen(p) + rest, qBlue(p) + rest);
+        }
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
+}
+
+bool HasTransparency(const QImage& frame) {
+    if (!frame.hasAlphaChannel()) return false;
+    // Premultiplying keeps alpha as it is: no conversion needed for either.
+    const bool direct = frame.format() == QImage::Format_ARGB32 ||
+                        frame.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage image = direct ? frame : frame.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255) return true;
+    }
+    return false;
+}
+
+} // namespace pixolt::encode

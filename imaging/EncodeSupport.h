@@ -1,0 +1,28 @@
+#pragma once
+
+// The format encoders behind EncodeImage, and what they share. Internal to
+// imaging/. Each writes a whole file to `out` and returns false with the
+// reason in `error` on failure. All are safe to call from several threads.
+
+#include <QImage>
+#include <QString>
+
+class QIODevice;
+
+namespace pixolt::encode {
+
+bool EncodeJpeg(const QImage& frame, int quality, QIODevice& out, QString* error);
+bool EncodePng(const QImage& frame, int compressionLevel, QIODevice& out, QString* error);
+bool EncodeGif(const QImage& frame, QIODevice& out, QString* error);
+bool EncodeBmp(const QImage& frame, QIODevice& out, QString* error);
+// `compression` is a value of the compression parameter (EncoderValue).
+bool EncodeTiff(const QImage& frame, quint32 compression, QIODevice& out, QString* error);
+
+// The frame over an opaque white background, in Format_RGB32.
+QImage CompositeOnWhite(const QImage& frame);
+
+// True when the frame has an alpha channel with at least one pixel that is
+// not fully opaque.
+bool HasTransparency(const QImage& frame);
+
+} // namespace pixolt::encode

@@ -1,0 +1,101 @@
+// The output format table, the extension lookup and the two encoder
+// parameter sets.
+
+#include "convert/OutputFormats.h"
+#include "imaging/Encode.h"
+
+#include <gtest/gtest.h>
+
+using namespace pixolt;
+
+TEST(OutputFormatsTest, TableByIndex) {
+    const char* const extensions[] = {".jpg", ".jpeg", ".gif", ".bmp",
+                                      ".png", ".tiff", ".tif", ".ico"};
+    const char* const mimeTypes[] = {"image/jpeg", "image/jpeg", "image/gif",  "image/bmp",
+                                     "image/png",  "image/tiff", "image/tiff", ""};
+    ASSERT_EQ(OutputFormats().size(), 8u);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(ExtensionOf(i), extensions[i]);
+        EXPECT_EQ(SupportedExtensions().at(i), extensions[i]);
+        EXPECT_EQ(MimeTypeOf(i), mimeTypes[i]);
+        // Every MIME type of the table has an encoder.
+        if (i < kIconFormatIndex) {
+            EXPECT_NE(FindEncoder(MimeTypeOf(i)), nullptr) << i;
+        }
+    }
+    for (int outside : {-1, 8, 9, 1000}) {
+        EXPECT_TRUE(ExtensionOf(outside).isEmpty()) << outside;
+        EXPECT_TRUE(MimeTypeOf(outside).isEmpty()) << outside;
+    }
+    EXPECT_STREQ(OutputFormats()[0].itemText, "JPG (*.jpg) JPEG Bitmap");
+    EXPECT_STREQ(OutputFormats()[7].itemText, "ICO (*.ico) Windows Icon");
+}
+
+TEST(OutputFormatsTest, FormatFromExtensionComparesExactly) {
+    const std::pair<const char*, int> cases[] = {
+        {"/photos/a.jpg", 0},
+        {"/photos/photo.jpeg", 1},
+        {"b.gif", 2},
+        {"c.bmp", 3},
+        {"/x/a.png", 4},
+        {"/x/b.tiff", 5},
+        {"/x/b.tif", 6},
+        {"/x/icon.ico", 7},
+        {"/photos/photo.JPG", kNoFormat}, // letter case counts
+        {"/photos/photo.Png", kNoFormat},
+        {"/photos/photo", kNoFormat},      // no dot in the name
+        {"/some.folder/photo", kNoFormat}, // a dot in a folder is not an extension
+        {"/x/archive.png.gz", kNoFormat},  // the last dot counts
+        {"/x/photo.jpg.png", 4},
+        {"/x/photo.", kNoFormat},
+        {"", kNoFormat},
+    };
+    for (const auto& [path, index] : cases)
+        EXPECT_EQ(FormatFromExtension(path), index) << path;
+}
+
+TEST(OutputFormatsTest, ParamJpegPassesTheQualityThrough) {
+    EncoderParameters set;
+    for (int quality : {1, 80, 100}) {
+        ParamJPEG(set, quality);
+        EXPECT_EQ(set.Count, 1u);
+        EXPECT_EQ(set.Parameter[0].Guid, kEncoderQuality);
+        EXPECT_EQ(set.Parameter[0].NumberOfValues, 1u);
+        EXPECT_EQ(set.Parameter[0].Type, 4u);
+        EXPECT_EQ(set.Parameter[0].Value, quint32(quality));
+    }
+    EXPECT_EQ(kEncoderQuality.toString(QUuid::WithBraces).toUpper(),
+              "{1D5BE4B5-FA4A-452D-9CDD-5DB35105E7EB}");
+}
+
+TEST(OutputFormatsTest, ParamTiffMapsTheChoiceAndKeepsTheOldValueOutsideIt) {
+    EncoderParameters set;
+    ParamTIFF(set, 5); // before any valid choice
+    EXPECT_EQ(set.Count, 1u);
+    EXPECT_EQ(set.Parameter[0].Guid, kEncoderCompression);
+    EXPECT_EQ(set.Parameter[0].Type, 4u);
+    EXPECT_EQ(set.Parameter[0].Value, 0u);
+
+    const quint32 values[] = {2, 3, 4, 5, 6}; // LZW, CCITT3, CCITT4, Rle, none
+    for (int choice = 0; choice < 5; ++choice) {
+        ParamTIFF(set, choice);
+        EXPECT_EQ(set.Parameter[0].Value, values[choice]) << choice;
+    }
+    ParamTIFF(set, 2);
+    for (int outside : {-1, 5, 100}) {
+        ParamTIFF(set, outside);
+        EXPECT_EQ(set.Parameter[0].Value, 4u) << outside;
+    }
+    EXPECT_EQ(kEncoderCompression.toString(QUuid::WithBraces).toUpper(),
+              "{E09D739D-CCD4-44EE-8EBA-3FBF8BE4FC58}");
+}
+
+TEST(OutputFormatsTest, ParametersByIndex) {
+    EncoderParameters jpeg, tiff;
+    for (int i : {0, 1})
+        EXPECT_EQ(ParametersFor(i, jpeg, tiff), &jpeg);
+    for (int i : {5, 6})
+        EXPECT_EQ(ParametersFor(i, jpeg, tiff), &tiff);
+    for (int i : {2, 3, 4, 7, 8, 1000, -1})
+        EXPECT_EQ(ParametersFor(i, jpeg, tiff), nullptr) << i;
+}
