@@ -1,7 +1,6 @@
 #include "online/ui/UpdateCheck.h"
 
 #include "lang/Language.h"
-#include "online/OpenAddress.h"
 #include "online/ServerAddress.h"
 #include "online/UpdateDocument.h"
 #include "online/UpdateModule.h"
@@ -74,13 +73,5 @@ UpdateCheckResult RunCheck(const UpdateCheckInputs& in, bool manual) {
 UpdateCheckResult CheckUpdate(const UpdateCheckInputs& inputs) { return RunCheck(inputs, true); }
 
 UpdateCheckResult CheckUpdate1(const UpdateCheckInputs& inputs) { return RunCheck(inputs, false); }
-
-UpdateCheckResult AutomaticUpdateCheckAtStart(const UpdateCheckInputs& inputs,
-                                              bool downloadArchive) {
-    const UpdateCheckResult result = CheckUpdate1(inputs);
-    if (result == UpdateCheckResult::NewerVersionShown && downloadArchive)
-        OpenAddress(UpdateArchiveUrl());
-    return result;
-}
 
 } // namespace pixolt

@@ -39,10 +39,4 @@ UpdateCheckResult CheckUpdate(const UpdateCheckInputs& inputs);
 // The automatic check at start-up: silent when there is no newer version.
 UpdateCheckResult CheckUpdate1(const UpdateCheckInputs& inputs);
 
-// The settings dialog's start-up step: the automatic check, then, when it
-// showed a newer version and downloadArchive ("download the update
-// archive") is ticked, the archive's address opened in the browser.
-UpdateCheckResult AutomaticUpdateCheckAtStart(const UpdateCheckInputs& inputs,
-                                              bool downloadArchive);
-
 } // namespace pixolt

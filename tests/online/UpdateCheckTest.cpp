@@ -176,28 +176,6 @@ TEST_F(UpdateCheckTest, UpdateButtonOpensTheProductPageAndCloses) {
     EXPECT_EQ(opened, QStringList({Base() + "/ru/software/pixoltx"}));
 }
 
-TEST_F(UpdateCheckTest, ArchiveOpensOnlyAfterANewerVersionWhenWanted) {
-    struct Case {
-        QString version;
-        bool download;
-        bool opens;
-    } cases[] = {
-        {"1.7.0.0", true, true},
-        {"1.7.0.0", false, false},
-        {"1.6.2.0", true, false},
-        {"x", true, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.version.toStdString() + (c.download ? " download" : ""));
-        opened.clear();
-        Serve(UpdateDoc(c.version));
-        WhenShown<TUpdateCenterForm> notice;
-        AutomaticUpdateCheckAtStart(Inputs(), c.download);
-        EXPECT_EQ(opened, c.opens ? QStringList({Base() + "/soft/PixoltX/pixoltx.rar"})
-                                  : QStringList());
-    }
-}
-
 TEST_F(UpdateCheckTest, FailuresAreReportedAndShowNoNotice) {
     const QString error = LangText("ErrorMesLng", kEnglish);
     struct Case {
