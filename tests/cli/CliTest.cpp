@@ -1,0 +1,299 @@
+#include "../convert/IdentifyImage.h"
+#include "TestEnv.h"
+#include "imaging/Encode.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace pixolt;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+const QString kCli = QStringLiteral(PIXOLT_BINARY_DIR "/pixoltx-cli");
+
+struct CliResult {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+CliResult RunCli(const QStringList& args, const QStringList& wrapper = {},
+                 std::function<void()> childSetup = {}) {
+    QProcess p;
+    if (childSetup) p.setChildProcessModifier(childSetup);
+    if (wrapper.isEmpty()) p.start(kCli, args);
+    else p.start(wrapper.first(), wrapper.mid(1) + QStringList{kCli} + args);
+    CliResult r;
+    if (!p.waitForFinished(300000)) return r;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return r;
+}
+
+QByteArray Contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QImage Noise(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    auto* rng = QRandomGenerator::global();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.setPixel(x, y, rng->generate() | 0xff000000u);
+    return img;
+}
+
+QSize SizeOf(const QString& path) {
+    const test::Identified id = test::Identify(path);
+    return QSize(id.width, id.height);
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QFileInfo::exists(kCli)) GTEST_SKIP() << "pixoltx-cli not built";
+        in = test::MakeTempDir();
+        out = test::MakeTempDir() + "/out"; // made by the converter
+    }
+    QString in;
+    QString out;
+};
+
+} // namespace
+
+TEST_F(CliTest, UsageErrors) {
+    const QString a = in + "/a.png";
+    ASSERT_TRUE(Noise(8, 8).save(a));
+    const QStringList cases[] = {
+        {},
+        {a},
+        {"-o", out},
+        {"-o", out, "--format", "webp", a},
+        {"-o", out, "-q", "0", a},
+        {"-o", out, "-q", "101", a},
+        {"-o", out, "-W", "12a", a},
+        {"-o", out, "-H", "0", a},
+        {"-o", out, "--rotate", "45", a},
+        {"-o", out, "--add-before", "x", "--add-after", "y", a},
+        {"-o", out, "--replace-name", "../x", a},
+        {"-o", out, "--add-after", "sub/dir", a},
+        {"-o", out, "--existing", "ask", a},
+        {"-o", out, "--tiff-compression", "zip", a},
+        {"-o", out, "--filter", "emboss", a},
+        {"-o", out, "--watermark", "x", "--color", "red", a},
+        {"-o", out, "--watermark", "x", "--transparency", "51", a},
+        {"-o", out, "--watermark", "x", "--position", "3", a},
+        {"-o", out, "--watermark", "x", "--reference", "10", a},
+        {"-o", out, "-j", "0", a},
+        {"-o", out, "--no-such-option", a},
+    };
+    for (const QStringList& args : cases) {
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.startsWith("pixoltx-cli: ")) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(out)); // nothing was started
+
+    const CliResult help = RunCli({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(help.out.contains("--existing")) << help.out.toStdString();
+    const CliResult version = RunCli({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.trimmed(), "pixoltx-cli " PIXOLT_VERSION);
+}
+
+TEST_F(CliTest, SizesAndTurns) {
+    ASSERT_TRUE(Noise(100, 375).save(in + "/tall.png"));
+    ASSERT_TRUE(Noise(64, 48).save(in + "/wide.png"));
+    struct Case {
+        QStringList args;
+        QString source;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {{"-W", "800", "--keep-proportions"}, "tall.png", {800, 2999}},
+        {{"-W", "40", "-H", "30"}, "wide.png", {40, 30}},
+        {{"-W", "40", "-H", "30", "--rotate", "90"}, "wide.png", {30, 40}},
+        {{"-W", "40", "-H", "30", "--rotate", "-270"}, "wide.png", {30, 40}},
+        {{"-W", "40", "-H", "30", "--rotate", "180", "--flip", "--mirror"}, "wide.png", {40, 30}},
+        {{"-H", "24", "--fixed-height"}, "wide.png", {32, 24}},
+        {{"-W", "3", "-H", "3", "--original-size", "--keep-proportions"}, "wide.png", {64, 48}},
+    };
+    for (const auto& c : cases) {
+        const QString dir = test::MakeTempDir();
+        const CliResult r = RunCli(QStringList{"-o", dir, "-f", "png"} + c.args + QStringList{in + "/" + c.source});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        const QString output = dir + "/" + QFileInfo(c.source).completeBaseName() + ".png";
+        EXPECT_EQ(SizeOf(output), c.expected) << c.args.join(' ').toStdString();
+    }
+}
+
+TEST_F(CliTest, EncoderSettings) {
+    ASSERT_TRUE(Noise(64, 48).save(in + "/a.png"));
+    const struct {
+        const char* choice;
+        const char* scheme;
+    } tiff[] = {{"lzw", "LZW"},
+                {"ccitt3", "CCITT Group 3"},
+                {"ccitt4", "CCITT Group 4"},
+                {"rle", "CCITT RLE"},
+                {"none", "None"}};
+    for (const auto& t : tiff) {
+        for (const char* format : {"tiff", "tif"}) {
+            const QString dir = test::MakeTempDir();
+            const CliResult r = RunCli({"-o", dir, "-f", format, "--tiff-compression", t.choice,
+                                        "-W", "40", "-H", "30", in + "/a.png"});
+            ASSERT_EQ(r.code, 0) << r.err.toStdString();
+            EXPECT_EQ(test::TiffCompression(dir + "/a." + format), t.scheme) << t.choice;
+        }
+    }
+    for (const char* quality : {"1", "100"}) {
+        const QString dir = test::MakeTempDir();
+        ASSERT_EQ(RunCli({"-o", dir, "-q", quality, in + "/a.png"}).code, 0);
+        QProcess p;
+        p.start("identify", {"-format", "%Q", dir + "/a.jpg"});
+        p.waitForFinished();
+        EXPECT_EQ(QString::fromLatin1(p.readAllStandardOutput()).trimmed(), quality);
+    }
+}
+
+TEST_F(CliTest, ExistingOutputsAndNames) {
+    for (const char* name : {"a.png", "b.png", "c.png"}) ASSERT_TRUE(Noise(20, 10).save(in + "/" + name));
+    struct Case {
+        QStringList args;
+        QStringList existing;
+        QStringList after;      // the output folder's files after the run
+        QStringList untouched;  // of the existing ones
+    };
+    const Case cases[] = {
+        {{}, {"a.jpg"}, {"a.jpg", "b.jpg", "c.jpg"}, {"a.jpg"}}, // skip by default
+        {{"--existing", "skip"}, {"a.jpg", "c.jpg"}, {"a.jpg", "b.jpg", "c.jpg"}, {"a.jpg", "c.jpg"}},
+        {{"--existing", "overwrite"}, {"a.jpg"}, {"a.jpg", "b.jpg", "c.jpg"}, {}},
+        {{"--existing", "rename"}, {"a.jpg", "a_new_1.jpg"},
+         {"a.jpg", "a_new_1.jpg", "a_new_2.jpg", "b.jpg", "c.jpg"}, {"a.jpg", "a_new_1.jpg"}},
+        {{"--replace-name", "holiday", "--existing", "rename"}, {},
+         {"holiday.jpg", "holiday_new_1.jpg", "holiday_new_2.jpg"}, {}},
+        {{"--replace-name", "holiday"}, {}, {"holiday.jpg"}, {}},
+        {{"--add-before", "web"}, {}, {"web a.jpg", "web b.jpg", "web c.jpg"}, {}},
+        {{"--add-after", "small", "-f", "png"}, {}, {"a small.png", "b small.png", "c small.png"}, {}},
+    };
+    for (const auto& c : cases) {
+        const QString dir = test::MakeTempDir();
+        for (const QString& e : c.existing) WriteBytes(dir + "/" + e, "old");
+        const CliResult r =
+            RunCli(QStringList{"-o", dir} + c.args + QStringList{in + "/a.png", in + "/b.png", in + "/c.png"});
+        EXPECT_EQ(r.code, 0) << c.args.join(' ').toStdString() << r.err.toStdString();
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files), c.after) << c.args.join(' ').toStdString();
+        for (const QString& name : c.after)
+            EXPECT_EQ(Contents(dir + "/" + name) == "old", c.untouched.contains(name)) << name.toStdString();
+    }
+}
+
+TEST_F(CliTest, FolderSources) {
+    ASSERT_TRUE(Noise(20, 10).save(in + "/a.jpg", "JPEG"));
+    ASSERT_TRUE(Noise(20, 10).save(in + "/B.PNG", "PNG"));
+    ASSERT_TRUE(Noise(20, 10).save(in + "/skipped.txt", "PNG"));
+    ASSERT_TRUE(QDir(in).mkdir("sub"));
+    ASSERT_TRUE(Noise(20, 10).save(in + "/sub/d.png"));
+    const CliResult r = RunCli({"-o", out, "-f", "bmp", "-W", "16", "-H", "8", in});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), (QStringList{"a.bmp", "B.bmp"}));
+    EXPECT_TRUE(r.err.contains("2 written, 0 skipped, 0 failed")) << r.err.toStdString();
+}
+
+TEST_F(CliTest, FailuresAreNamedAndTheRunGoesOn) {
+    ASSERT_TRUE(Noise(20, 10).save(in + "/good.png"));
+    WriteBytes(in + "/broken.png", "\x89PNG\r\n\x1a\n but no more");
+    ASSERT_TRUE(Noise(20, 10).save(in + "/upper.PNG"));
+    const CliResult r = RunCli({"-o", out, "-f", "source", in + "/broken.png", in + "/missing.jpg",
+                                in + "/upper.PNG", in + "/good.png"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{"good.png"});
+    for (const char* name : {"broken.png", "missing.jpg", "upper.PNG"}) {
+        const QString line = "pixoltx-cli: " + QDir::toNativeSeparators(in + "/" + name) + ": ";
+        EXPECT_TRUE(r.err.contains(line)) << name << "\n" << r.err.toStdString();
+    }
+    EXPECT_TRUE(r.err.contains("1 written, 0 skipped, 3 failed")) << r.err.toStdString();
+    const CliResult quiet = RunCli({"-o", out, "--quiet", in + "/missing.jpg"});
+    EXPECT_EQ(quiet.code, 1);
+    EXPECT_EQ(quiet.err.count('\n'), 1) << quiet.err.toStdString(); // the failure only
+}
+
+// A folder that cannot be written: for root, whom the folder's permissions do
+// not stop, the converter runs without the capability that overrides them.
+TEST_F(CliTest, AReadOnlyFolderFailsEveryFileAndLosesNothing) {
+    ASSERT_TRUE(Noise(20, 10).save(in + "/a.png"));
+    ASSERT_TRUE(Noise(20, 10).save(in + "/b.png"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    WriteBytes(out + "/a.jpg", "keep me");
+    ASSERT_EQ(chmod(out.toLocal8Bit().constData(), 0555), 0);
+    QStringList wrapper;
+    if (geteuid() == 0) wrapper = {"setpriv", "--bounding-set", "-dac_override,-dac_read_search", "--"};
+    const CliResult r = RunCli({"-o", out, "--existing", "overwrite", in + "/a.png", in + "/b.png"}, wrapper);
+    chmod(out.toLocal8Bit().constData(), 0755);
+    if (r.code == 0) GTEST_SKIP() << "this process can write into a folder without write permission";
+    EXPECT_EQ(r.code, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("a.png: ")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("b.png: ")) << r.err.toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"a.jpg"});
+    EXPECT_EQ(Contents(out + "/a.jpg"), "keep me");
+}
+
+// A full disk, made with a file-size limit: the write fails part way, and the
+// file it was to replace stays whole.
+TEST_F(CliTest, AFullDiskLeavesTheOldFileWhole) {
+    ASSERT_TRUE(Noise(300, 300).save(in + "/a.png"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    WriteBytes(out + "/a.png", "keep me");
+    const CliResult r = RunCli({"-o", out, "-f", "png", "--original-size", "--existing", "overwrite",
+                                in + "/a.png"},
+                               {}, [] {
+                                   std::signal(SIGXFSZ, SIG_IGN);
+                                   const rlimit limit{4096, RLIM_INFINITY};
+                                   setrlimit(RLIMIT_FSIZE, &limit);
+                               });
+    EXPECT_EQ(r.code, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("a.png: ")) << r.err.toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"a.png"});
+    EXPECT_EQ(Contents(out + "/a.png"), "keep me");
+}
+
+TEST_F(CliTest, WatermarkFilterAndThreadsGiveTheSameFilesEveryTime) {
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(Noise(120, 90).save(in + QStringLiteral("/p%1.png").arg(i)));
+    const QStringList job = {"-f", "png", "-W", "80", "-H", "60", "--filter", "sharpen",
+                             "--watermark", "Pixolt", "--font-size", "20", "--color", "ff0000",
+                             "--transparency", "5", "--position", "4,8", in};
+    const QString one = test::MakeTempDir();
+    const QString many = test::MakeTempDir();
+    const QString plain = test::MakeTempDir();
+    ASSERT_EQ(RunCli(QStringList{"-o", one, "-j", "1"} + job).code, 0);
+    ASSERT_EQ(RunCli(QStringList{"-o", many, "-j", "4"} + job).code, 0);
+    ASSERT_EQ(RunCli({"-o", plain, "-f", "png", "-W", "80", "-H", "60", "--filter", "sharpen", in}).code, 0);
+    for (int i = 0; i < 6; ++i) {
+        const QString name = QStringLiteral("/p%1.png").arg(i);
+        EXPECT_EQ(Contents(one + name), Contents(many + name)) << i;
+        EXPECT_NE(Contents(one + name), Contents(plain + name)) << "no watermark on " << i;
+        EXPECT_EQ(SizeOf(one + name), QSize(80, 60));
+    }
+}
