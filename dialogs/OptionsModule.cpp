@@ -1,6 +1,7 @@
 #include "dialogs/OptionsModule.h"
 
 #include "app/MainModule.h"
+#include "dialogs/HelpMenuModule.h"
 #include "dialogs/ui/OptionIcons.h"
 #include "imagelist/ui/ImageListWidget.h"
 #include "lang/ApplyLanguage.h"
@@ -140,6 +141,7 @@ TOptionsForm::TOptionsForm(TPixoltForm* main, OptionsShell* shell)
     setWindowTitle(QStringLiteral("Настройки - Основные"));
     setFixedSize(kClientWidth, kClientHeight);
     setMouseTracking(true);
+    HelpOpener = [this] { pixolt::OpenHelp(this, LanguageIndex()); };
 
     BuildToolBar();
     BuildPages();
@@ -160,7 +162,7 @@ void TOptionsForm::BuildToolBar() {
         const char* text;
         OptionPicture picture;
     };
-    const Def defs[5] = {{"BasicOpt", "            Основные            ", OptionPicture::General},
+    const Def defs[5] = {{"BasicOpt", "Основные", OptionPicture::General},
                          {"ImageOpt", "Изображение", OptionPicture::Image},
                          {"LanguageOpt", "Язык", OptionPicture::Language},
                          {"UpdateOpt", "Обновления", OptionPicture::Updates},
@@ -169,7 +171,7 @@ void TOptionsForm::BuildToolBar() {
         auto* b = new QToolButton(ToolBar1);
         b->setObjectName(QLatin1String(defs[tag].name));
         b->setText(QString::fromUtf8(defs[tag].text));
-        b->setAccessibleName(b->text().trimmed());
+        b->setAccessibleName(b->text());
         b->setIcon(OptionIcon(defs[tag].picture));
         b->setIconSize(QSize(48, 48));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -553,7 +555,7 @@ void TOptionsForm::supportImageClick() {
 }
 
 void TOptionsForm::documentationImageClick() {
-    if (OpenHelp) OpenHelp();
+    if (HelpOpener) HelpOpener();
 }
 
 void TOptionsForm::HoverLink(QWidget* link) {

@@ -56,8 +56,8 @@ public:
     std::function<bool()> AutoCheckUpdate;
     // Hands the JPEG quality to the encoder parameters.
     std::function<void()> ParamJPEG;
-    // Opens the help file.
-    std::function<void()> OpenHelp;
+    // Opens the help file; the program's own help opener unless replaced.
+    std::function<void()> HelpOpener;
 
     // Loads the store, runs the automatic update check when it is on,
     // hands over the JPEG quality and shows the first page.

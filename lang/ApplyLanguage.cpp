@@ -162,8 +162,9 @@ void ApplyToOptions(TOptionsForm& o, int lang) {
     static const char* const kPageKeys[5] = {"BasicOptLng", "ImageOptLng", "LanguageOptLng",
                                              "UpdateOptLng", "AdditionalOptLng"};
     for (int i = 0; i < 5; ++i) {
-        // The page buttons keep their size; the first one's text is padded.
-        o.PageButtons[i]->setText(t(kPageKeys[i]));
+        // The page buttons have one fixed size; the blanks that pad the
+        // first one's text would only get it elided.
+        o.PageButtons[i]->setText(t(kPageKeys[i]).trimmed());
         o.PageButtons[i]->setAccessibleName(t(kPageKeys[i]).trimmed());
     }
     SetLabel(o.Label10, t("FileNameOptLng"));
@@ -207,14 +208,15 @@ void ApplyToOptions(TOptionsForm& o, int lang) {
 }
 
 // The main window's job group: each list starts 4 px after its caption and
-// both end at the group's common right edge; the size edits stand 6 px after
-// the height caption.
+// both end at the group's common right edge; the two size edits stand one
+// above the other, 6 px after the height caption, or after the width caption
+// where that is the wider one, so that it never runs into its edit.
 void LayOutMainCaptions(TPixoltForm& m) {
     const int listsRight = m.ChangeImageComboBox->x() + m.ChangeImageComboBox->width();
     auto after = [](const QWidget* caption, int gap) { return caption->x() + caption->width() + gap; };
     m.OutputImageComboBox->move(after(m.Label3, 4), m.OutputImageComboBox->y());
     m.ChangeImageComboBox->move(after(m.Label4, 4), m.ChangeImageComboBox->y());
-    m.HeightImage->move(after(m.Label2, 6), m.HeightImage->y());
+    m.HeightImage->move(std::max(after(m.Label2, 6), after(m.Label1, 6)), m.HeightImage->y());
     m.WidthImage->move(m.HeightImage->x(), m.WidthImage->y());
     for (QComboBox* list : {m.ChangeImageComboBox, m.OutputImageComboBox})
         list->setFixedWidth(std::max(listsRight - list->x(), 40));

@@ -17,6 +17,9 @@
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QStatusBar>
+#include <QToolButton>
+
+#include <algorithm>
 
 using namespace pixolt;
 
@@ -185,6 +188,8 @@ TEST_F(ApplyLanguageTest, EveryControlTakesItsKeysTextInTheChosenLanguage) {
             QString expected = LangText(f.key, lang) + QLatin1String(f.suffix);
             // Menus keep their accelerators; a label shows the plain word.
             if (qobject_cast<QLabel*>(o)) expected.remove(u'&');
+            // The page buttons have one size and show their words unpadded.
+            if (qobject_cast<QToolButton*>(o)) expected = expected.trimmed();
             QString actual;
             switch (f.part) {
             case Part::Text: actual = Shown(o); break;
@@ -284,9 +289,12 @@ TEST_F(ApplyLanguageTest, CaptionsStandBesideTheirControlsInBothLanguages) {
         }
         for (QFrame* page : options->Pages) ExpectTidy(page, page->objectName().toLatin1().constData());
 
-        // The main window's job group: edits 6 px after the height caption,
-        // lists 4 px after theirs, both lists ending at one edge.
-        EXPECT_EQ(main->HeightImage->x(), main->Label2->x() + main->Label2->width() + 6);
+        // The main window's job group: edits 6 px after the height caption
+        // (or the width caption when that is wider), lists 4 px after
+        // theirs, both lists ending at one edge.
+        const int captions = std::max(main->Label1->x() + main->Label1->width(),
+                                      main->Label2->x() + main->Label2->width());
+        EXPECT_EQ(main->HeightImage->x(), captions + 6);
         EXPECT_EQ(main->WidthImage->x(), main->HeightImage->x());
         EXPECT_EQ(main->ChangeImageComboBox->x(), main->Label4->x() + main->Label4->width() + 4);
         EXPECT_EQ(main->OutputImageComboBox->x(), main->Label3->x() + main->Label3->width() + 4);

@@ -385,7 +385,7 @@ TEST_F(OptionsFormTest, CreationRunsTheUpdateCheckAndHandsOverTheQuality) {
 TEST_F(OptionsFormTest, PictureLinksOpenSupportAndHelp) {
     Start();
     int helpOpened = 0;
-    options->OpenHelp = [&] { ++helpOpened; };
+    options->HelpOpener = [&] { ++helpOpened; };
     options->documentationImage->click();
     EXPECT_EQ(helpOpened, 1);
 
