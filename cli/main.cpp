@@ -53,10 +53,17 @@ private:
     bool drawn_ = false;
 };
 
+// Qt's own notes (a missing runtime folder on a server, font fallbacks) are
+// not for the user of a script; only its errors come through.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) Err(message + QLatin1Char('\n'));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("pixoltx-cli"));
+    qInstallMessageHandler(QuietQtMessages);
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     const cli::ParseResult parsed = cli::ParseCommandLine(arguments);
