@@ -20,8 +20,7 @@ FetchResult PostEmptyForm(const HttpRequest& request, int timeoutMs) {
     QNetworkRequest req(request.url);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                      QNetworkRequest::NoLessSafeRedirectPolicy);
-    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                     QNetworkRequest::AlwaysNetwork);
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     req.setHeader(QNetworkRequest::ContentTypeHeader,
                   QByteArrayLiteral("application/x-www-form-urlencoded"));
     if (!request.userAgent.isEmpty())
@@ -56,8 +55,8 @@ FetchResult PostEmptyForm(const HttpRequest& request, int timeoutMs) {
     if (!result.timedOut && !tooLarge) body += reply->readAll();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QString reason =
-        QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+    const QString reason = QString::fromUtf8(
+        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
     if (result.timedOut) {
         result.error = QStringLiteral("%1: the server did not answer within %2 seconds.")
                            .arg(where)

@@ -10,9 +10,9 @@ HttpRequest NewsDocumentRequest(int languageIndex) {
     HttpRequest r;
     r.url = NewsDocumentUrl(languageIndex);
     r.userAgent = QByteArrayLiteral("Mozilla/3.0 (compatible; Indy Library)");
-    r.headers.append({QByteArrayLiteral("Accept"),
-                      QByteArrayLiteral(
-                          "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8")});
+    r.headers.append(
+        {QByteArrayLiteral("Accept"),
+         QByteArrayLiteral("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8")});
     return r;
 }
 
@@ -32,8 +32,8 @@ NewsRead ReadNewsDocument(const QString& text) {
         read.status = NewsRead::Inactive;
         return read;
     }
-    QString* fields[] = {&read.document.title, &read.document.features1,
-                         &read.document.features2, &read.document.features3};
+    QString* fields[] = {&read.document.title, &read.document.features1, &read.document.features2,
+                         &read.document.features3};
     const char* names[] = {"title", "features1", "features2", "features3"};
     for (int i = 0; i < 4; ++i) {
         const QStringList values = ParseElement(text, QLatin1String(names[i]));

@@ -12,9 +12,9 @@ namespace pixolt {
 HttpRequest NewsDocumentRequest(int languageIndex);
 
 struct NewsDocument {
-    QString title;                          // first <title>
+    QString title;                           // first <title>
     QString features1, features2, features3; // first of each
-    QStringList textNews;                   // every <textNews>, in order
+    QStringList textNews;                    // every <textNews>, in order
 };
 
 struct NewsRead {

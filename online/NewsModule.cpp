@@ -72,7 +72,8 @@ void TNewsForm::ShowNews(const NewsDocument& news) {
     Label4->setText(news.features2);
     Label5->setText(news.features3);
     QStringList lines;
-    for (const QString& t : news.textNews) lines += MemoLines(t);
+    for (const QString& t : news.textNews)
+        lines += MemoLines(t);
     Memo1->setPlainText(lines.join(QLatin1Char('\n')));
     Memo1->setAccessibleName(news.title);
 }

@@ -44,8 +44,12 @@ std::optional<HostAndPort> ParseHostSetting(const QString& setting) {
     return hp;
 }
 
-QString WebHostSetting() { return SettingsStore().TextOr(key::WebHost); }
-QString UpdateHostSetting() { return SettingsStore().TextOr(key::UpdateHost); }
+QString WebHostSetting() {
+    return SettingsStore().TextOr(key::WebHost);
+}
+QString UpdateHostSetting() {
+    return SettingsStore().TextOr(key::UpdateHost);
+}
 
 QUrl ServerUrl(const QString& hostSetting, const QString& path) {
     const auto hp = ParseHostSetting(hostSetting);
@@ -65,7 +69,8 @@ QUrl ProductPageUrl(int languageIndex) {
 }
 
 std::optional<QUrl> SupportPageUrl(int languageIndex) {
-    if (languageIndex == kRussian) return ServerUrl(WebHostSetting(), QStringLiteral("/support.html"));
+    if (languageIndex == kRussian)
+        return ServerUrl(WebHostSetting(), QStringLiteral("/support.html"));
     if (languageIndex == kEnglish)
         return ServerUrl(WebHostSetting(), QStringLiteral("/en/support.html"));
     return std::nullopt;
@@ -76,7 +81,8 @@ QUrl UpdateArchiveUrl() {
 }
 
 std::optional<QUrl> UpdateDocumentUrl(int languageIndex) {
-    if (languageIndex == kRussian) return ServerUrl(UpdateHostSetting(), QStringLiteral("/pixoltx.xml"));
+    if (languageIndex == kRussian)
+        return ServerUrl(UpdateHostSetting(), QStringLiteral("/pixoltx.xml"));
     if (languageIndex == kEnglish)
         return ServerUrl(UpdateHostSetting(), QStringLiteral("/pixoltx_en.xml"));
     return std::nullopt;

@@ -26,8 +26,8 @@ UpdateDocumentRead ReadUpdateDocument(const QString& text) {
     for (const auto& [list, name] :
          {std::pair{&links, "downloadlink"}, {&whatIsNew, "WhatIsNew"}, {&versions, "version"}}) {
         if (list->isEmpty()) {
-            read.error = QStringLiteral("The update document has no <%1> element.")
-                             .arg(QLatin1String(name));
+            read.error =
+                QStringLiteral("The update document has no <%1> element.").arg(QLatin1String(name));
             return read;
         }
     }
@@ -54,7 +54,8 @@ QStringList UpdateNoticeLines(const UpdateDocument& d) {
     QStringList lines;
     auto add = [&lines](const QString& text) { lines += MemoLines(text); };
     auto addAll = [&add](const QStringList& values) {
-        for (const QString& v : values) add(v);
+        for (const QString& v : values)
+            add(v);
     };
     addAll(d.titles);
     add(QString());

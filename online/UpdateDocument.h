@@ -30,8 +30,8 @@ struct UpdateDocumentRead {
 UpdateDocumentRead ReadUpdateDocument(const QString& text);
 
 enum class UpdateVerdict {
-    Newer,    // the server has a newer version than ours
-    NotNewer, // the same or an older one
+    Newer,     // the server has a newer version than ours
+    NotNewer,  // the same or an older one
     NotANumber // the server's version is no number once its dots are gone
 };
 

@@ -13,9 +13,9 @@ class MessageSink;
 
 // What the news fetch needs, read when the timer fires.
 struct NewsInputs {
-    QWidget* mainWindow = nullptr; // parent of the news window and message boxes
-    int languageIndex = 0;         // the settings dialog's language list
-    bool newsEnabled = true;       // "show news" (CheckNews)
+    QWidget* mainWindow = nullptr;   // parent of the news window and message boxes
+    int languageIndex = 0;           // the settings dialog's language list
+    bool newsEnabled = true;         // "show news" (CheckNews)
     MessageSink* messages = nullptr; // none: message boxes over mainWindow
     int requestTimeoutMs = kRequestTimeoutMs;
 };

@@ -70,8 +70,12 @@ UpdateCheckResult RunCheck(const UpdateCheckInputs& in, bool manual) {
 
 } // namespace
 
-UpdateCheckResult CheckUpdate(const UpdateCheckInputs& inputs) { return RunCheck(inputs, true); }
+UpdateCheckResult CheckUpdate(const UpdateCheckInputs& inputs) {
+    return RunCheck(inputs, true);
+}
 
-UpdateCheckResult CheckUpdate1(const UpdateCheckInputs& inputs) { return RunCheck(inputs, false); }
+UpdateCheckResult CheckUpdate1(const UpdateCheckInputs& inputs) {
+    return RunCheck(inputs, false);
+}
 
 } // namespace pixolt

@@ -14,9 +14,9 @@ class UpdateTray;
 // What an update check needs from the windows around it, read by the caller
 // at the moment the check starts.
 struct UpdateCheckInputs {
-    QWidget* mainWindow = nullptr; // parent of the notice and the message boxes
-    int languageIndex = 0;         // the settings dialog's language list
-    bool notifyInTray = false;     // "notify about a new version" (ShowCheckUpdate)
+    QWidget* mainWindow = nullptr;       // parent of the notice and the message boxes
+    int languageIndex = 0;               // the settings dialog's language list
+    bool notifyInTray = false;           // "notify about a new version" (ShowCheckUpdate)
     QSystemTrayIcon* trayIcon = nullptr; // the main window's icon; none: a temporary one
     MessageSink* messages = nullptr;     // none: message boxes over mainWindow
     UpdateTray* tray = nullptr;          // none: the system tray over trayIcon

@@ -10,7 +10,9 @@ namespace pixolt {
 SystemTrayNotice::SystemTrayNotice(QSystemTrayIcon* icon, QWidget* owner)
     : icon_(icon), owner_(owner) {}
 
-SystemTrayNotice::~SystemTrayNotice() { delete own_; }
+SystemTrayNotice::~SystemTrayNotice() {
+    delete own_;
+}
 
 void SystemTrayNotice::ShowBalloon(const QString& title, const QString& text) {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return;

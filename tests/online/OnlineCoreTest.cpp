@@ -53,12 +53,12 @@ TEST(VersionTest, ComparedWithTheirDotsRemoved) {
         QString server;
         std::optional<qint64> diff;
     } cases[] = {
-        {"1.6.2.1", 1},           // 1621 - 1620
+        {"1.6.2.1", 1}, // 1621 - 1620
         {"1.6.10.0", 16100 - 1620},
         {"1.6.2.0", 0},
-        {"1.7", 17 - 1620},       // shorter text, smaller number: older
+        {"1.7", 17 - 1620}, // shorter text, smaller number: older
         {"2.0", 20 - 1620},
-        {" 1.6.3.0\n", 10},       // blanks around the value are harmless
+        {" 1.6.3.0\n", 10}, // blanks around the value are harmless
         {"1.6.x", std::nullopt},
         {"", std::nullopt},
         {"1.6 .2", std::nullopt},
@@ -172,11 +172,12 @@ TEST_F(AddressTest, RequestsCarryTheirAgentsAndHeaders) {
 
 // ---- the update document -------------------------------------------------------
 
-const QString kFullUpdate = "<rss><title>Quorna - Pixolt X</title><title>Second</title>"
-                            "<developer>Quorna</developer><version>1.7.0.0</version>"
-                            "<downloadlink>http://x/p.rar</downloadlink>"
-                            "<WhatIsNew>Fix A;Fix B;#NewlineMore#Newline</WhatIsNew>"
-                            "<show>S</show><about>A1\nA2</about><lastBuildDate>D</lastBuildDate></rss>";
+const QString kFullUpdate =
+    "<rss><title>Quorna - Pixolt X</title><title>Second</title>"
+    "<developer>Quorna</developer><version>1.7.0.0</version>"
+    "<downloadlink>http://x/p.rar</downloadlink>"
+    "<WhatIsNew>Fix A;Fix B;#NewlineMore#Newline</WhatIsNew>"
+    "<show>S</show><about>A1\nA2</about><lastBuildDate>D</lastBuildDate></rss>";
 
 TEST(UpdateDocumentTest, NoticeLinesInOrder) {
     const auto read = ReadUpdateDocument(kFullUpdate);
@@ -194,7 +195,8 @@ TEST(UpdateDocumentTest, EveryRequiredElementMustBeThere) {
         text.replace(QStringLiteral("<%1>").arg(name), "<gone>");
         const auto read = ReadUpdateDocument(text);
         EXPECT_FALSE(read.document.has_value()) << name;
-        EXPECT_TRUE(read.error.contains(QStringLiteral("<%1>").arg(name))) << read.error.toStdString();
+        EXPECT_TRUE(read.error.contains(QStringLiteral("<%1>").arg(name)))
+            << read.error.toStdString();
     }
     EXPECT_FALSE(ReadUpdateDocument(QString()).document.has_value());
 }

@@ -41,8 +41,7 @@ public:
 // Watches for a visible top-level window of type T (a modal one runs its own
 // loop, so this is how a test reaches it): calls inspect on it, then closes
 // it if it is still open.
-template <class T>
-class WhenShown {
+template <class T> class WhenShown {
 public:
     explicit WhenShown(std::function<void(T&)> inspect = {}) : inspect_(std::move(inspect)) {
         QObject::connect(&poll_, &QTimer::timeout, [this] {

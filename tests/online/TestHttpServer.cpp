@@ -9,7 +9,9 @@ TestHttpServer::TestHttpServer() {
     connect(&server_, &QTcpServer::newConnection, this, &TestHttpServer::OnConnection);
 }
 
-TestHttpServer::~TestHttpServer() { server_.close(); }
+TestHttpServer::~TestHttpServer() {
+    server_.close();
+}
 
 QString TestHttpServer::HostSetting() const {
     return QStringLiteral("127.0.0.1:%1").arg(Port());
@@ -17,7 +19,8 @@ QString TestHttpServer::HostSetting() const {
 
 QList<QByteArray> TestHttpServer::Paths() const {
     QList<QByteArray> paths;
-    for (const auto& r : requests_) paths.append(r.path);
+    for (const auto& r : requests_)
+        paths.append(r.path);
     return paths;
 }
 
@@ -53,7 +56,8 @@ void TestHttpServer::OnData(QTcpSocket* s) {
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
         if (colon > 0)
-            req.headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
+            req.headers[lines[i].left(colon).trimmed().toLower()] =
+                lines[i].mid(colon + 1).trimmed();
     }
     const qsizetype length = req.headers.value("content-length", "0").toLongLong();
     if (buf.size() < end + 4 + length) return;
@@ -66,7 +70,8 @@ void TestHttpServer::OnData(QTcpSocket* s) {
         responses_.value(req.path, CannedResponse{404, "Not Found", "no such document", {}});
     QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + r.reason + "\r\n";
     out += "Content-Type: text/xml; charset=utf-8\r\n";
-    for (const auto& [name, value] : r.headers) out += name + ": " + value + "\r\n";
+    for (const auto& [name, value] : r.headers)
+        out += name + ": " + value + "\r\n";
     out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
     out += r.body;

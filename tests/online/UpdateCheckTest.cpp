@@ -189,10 +189,12 @@ TEST_F(UpdateCheckTest, FailuresAreReportedAndShowNoNotice) {
          UpdateCheckResult::Unreachable, LangText("NoInternetConnectionLng", kEnglish)},
         {"unusable web host setting", [&] { PointAt("not a host"); },
          UpdateCheckResult::Unreachable, LangText("NoInternetConnectionLng", kEnglish)},
-        {"HTTP error", [&] { server.Respond("/pixoltx_en.xml", {503, "Busy", "", {}}); },
+        {"HTTP error",
+         [&] {
+             server.Respond("/pixoltx_en.xml", {503, "Busy", "", {}});
+         },
          UpdateCheckResult::Failed, "HTTP 503 Busy"},
-        {"no version element",
-         [&] { Serve(UpdateDoc("1.7").replace("<version>", "<versio>")); },
+        {"no version element", [&] { Serve(UpdateDoc("1.7").replace("<version>", "<versio>")); },
          UpdateCheckResult::Failed, "<version>"},
         {"silent server", [&] { server.SetSilent(true); }, UpdateCheckResult::Failed,
          "did not answer"},
