@@ -1,4 +1,5 @@
 #include "app/MainModule.h"
+#include "dialogs/HelloModule.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 
@@ -26,15 +27,21 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("PixoltX"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorna - Pixolt X"));
 
+    // The welcome pages come before the main window is shown, in the language
+    // stored for the start.
+    pixolt::ShowWelcomeIfWanted(nullptr);
+
     pixolt::TPixoltForm form;
     pixolt::TerminationSignals termination;
     QObject::connect(&termination, &pixolt::TerminationSignals::Terminate, &form, &QWidget::close);
 
-    // The existing-file dialog is created here, before the settings dialog.
-
-    // Last of the long-lived windows: it loads the settings and applies them,
-    // language included, to the main window before that is shown.
+    // Last of the long-lived windows (the existing-file dialog comes with the
+    // main window): it loads the settings and applies them, language
+    // included, to the main window before that is shown.
     form.CreateOptionsForm();
+
+    // The news arrive a little after the window is up.
+    form.ArmNewsTimer();
 
     form.show();
     return app.exec();
