@@ -7,6 +7,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
 
 namespace pixolt {
 
@@ -53,11 +58,21 @@ QStringList FolderImageFiles(const QString& folder) {
 
 void ScanFolder(const QString& folder, const std::function<void(const RowReadResult&)>& onRow,
                 const std::atomic<bool>& cancel) {
-    for (const QString& path : FolderImageFiles(folder)) {
+    // Reading a header is mostly waiting for the disk, so several files are
+    // read at once; the rows still come out in folder order, a batch at a time.
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+    const QStringList files = FolderImageFiles(folder);
+    constexpr qsizetype kBatch = 32;
+    for (qsizetype i = 0; i < files.size(); i += kBatch) {
         if (cancel.load(std::memory_order_relaxed)) return;
-        const RowReadResult r = ReadListRow(path);
-        if (r.status == RowReadResult::NotFound) continue; // gone since it was listed
-        onRow(r);
+        const QList<RowReadResult> rows =
+            QtConcurrent::blockingMapped(&pool, files.mid(i, kBatch), ReadListRow);
+        for (const RowReadResult& r : rows) {
+            if (cancel.load(std::memory_order_relaxed)) return;
+            if (r.status == RowReadResult::NotFound) continue; // gone since it was listed
+            onRow(r);
+        }
     }
 }
 

@@ -276,7 +276,11 @@ void TWaterMarkForm::showEvent(QShowEvent* e) {
     }
 }
 
-void TWaterMarkForm::FormShow() { LoadWatermarkSettings(); }
+void TWaterMarkForm::FormShow() {
+    LoadWatermarkSettings();
+    // The text is what the user comes to write.
+    TextWatemarkMemo->setFocus();
+}
 
 bool TWaterMarkForm::event(QEvent* e) {
     // The hints of this window go to its own status bar.

@@ -1,0 +1,175 @@
+// How long the image list takes to add a folder of photographs, and the
+// preview to render one large photograph.
+//
+//   list_bench <folder of photos> <large JPEG>...
+//
+// Prints, for the folder: the rows read by the core alone, and the whole
+// command as the window runs it (worker thread, rows handed to the window,
+// progress window, list filled), once with the files in the page cache and
+// once with them evicted first; for the photo: the preview render alone, with
+// a filter, and the whole click on the row.
+
+#include "app/MainModule.h"
+#include "imagelist/ListRow.h"
+#include "imagelist/ui/ImageListWidget.h"
+#include "imagelist/ui/PictureBox.h"
+#include "imageops/RotateImageWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace pixolt;
+
+namespace {
+
+// Drops the files' pages from the page cache, so that the next read goes to
+// the disk as it does for photos nobody has opened lately.
+void Evict(const QString& folder) {
+    QDirIterator it(folder, QDir::Files);
+    while (it.hasNext()) {
+        const int fd = open(QFile::encodeName(it.next()).constData(), O_RDONLY);
+        if (fd < 0) continue;
+        fdatasync(fd);
+        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        close(fd);
+    }
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double AddFolderByWindow(const QString& folder, int* rows) {
+    TPixoltForm form;
+    form.ShowErrorMessage = [](const QString&, const QString&) {};
+    form.show();
+    QCoreApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    form.AddFolderImages(folder);
+    while (form.FolderScanRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    *rows = form.ImageListView->RowCount();
+    return ms;
+}
+
+// True for a progressive JPEG: its start-of-frame marker is SOF2.
+bool Progressive(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = f.read(1 << 20);
+    for (qsizetype i = 0; i + 1 < head.size(); ++i) {
+        if (uchar(head[i]) != 0xFF) continue;
+        const uchar m = uchar(head[i + 1]);
+        if (m == 0xC2) return true;
+        if (m == 0xC0 || m == 0xC1) return false;
+    }
+    return false;
+}
+
+void PreviewTimes(const QString& photo) {
+    RowSettings row;
+    std::vector<double> render;
+    QImage picture;
+    for (int i = 0; i < 9; ++i) {
+        QElapsedTimer t;
+        t.start();
+        picture = RotateImageWindow(photo, 261, 188, row);
+        render.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::printf("preview of %s (%s), %dx%d:\n", qPrintable(QFileInfo(photo).fileName()),
+                Progressive(photo) ? "progressive" : "baseline", picture.width(), picture.height());
+    std::printf("  render alone                                %8.1f ms\n", Median(render));
+
+    TPixoltForm form;
+    form.ShowErrorMessage = [](const QString&, const QString&) {};
+    form.show();
+    form.WMDropFiles({photo});
+    form.ImageListView->SelectOnly(0);
+    std::vector<double> click, filtered, turned;
+    for (int i = 0; i < 9; ++i) {
+        QElapsedTimer t;
+        t.start();
+        form.ImageListViewClick();
+        click.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::printf("  click on the row (render, status bar)        %8.1f ms\n",
+                Median(click));
+    for (int i = 0; i < 9; ++i) {
+        QElapsedTimer t;
+        t.start();
+        form.SharpenFilterButtonClick();
+        filtered.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::printf("  Sharpen filter command                      %8.1f ms\n",
+                Median(filtered));
+    for (int i = 0; i < 8; ++i) {
+        QElapsedTimer t;
+        t.start();
+        form.RightRotateSpeedButtonClick();
+        turned.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::printf("  right turn command, filtered                %8.1f ms\n",
+                Median(turned));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <folder of photos> <large JPEG>\n", argv[0]);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Keep the user's settings out of it.
+    const QString config = QDir::tempPath() + "/pixolt-list-bench-config";
+    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    QApplication app(argc, argv);
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const int files = int(FolderImageFiles(folder).size());
+
+    // The core alone, warm.
+    std::vector<double> core;
+    for (int i = 0; i < 3; ++i) {
+        std::atomic<bool> cancel{false};
+        int n = 0;
+        QElapsedTimer t;
+        t.start();
+        ScanFolder(folder, [&n](const RowReadResult& r) { n += r.status == RowReadResult::Added; },
+                   cancel);
+        core.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (n != files) std::fprintf(stderr, "only %d of %d rows\n", n, files);
+    }
+    std::printf("add folder, %d photos: rows read by the core, cached      %8.1f ms\n", files,
+                Median(core));
+
+    std::vector<double> warm;
+    int rows = 0;
+    for (int i = 0; i < 3; ++i) warm.push_back(AddFolderByWindow(folder, &rows));
+    std::printf("add folder, %d photos: whole command in the window, cached  %8.1f ms (%d rows)\n",
+                files, Median(warm), rows);
+    Evict(folder);
+    const double cold = AddFolderByWindow(folder, &rows);
+    std::printf("add folder, %d photos: whole command in the window, evicted %8.1f ms (%d rows)\n",
+                files, cold, rows);
+
+    // One preview of each large photo, at the main window's preview size.
+    for (int arg = 2; arg < argc; ++arg) {
+        const QString photo = QString::fromLocal8Bit(argv[arg]);
+        PreviewTimes(photo);
+    }
+    QDir(config).removeRecursively();
+    return 0;
+}

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Times the image list: adding a folder of a thousand photographs (copies of
+# the real-photo set) and rendering the preview of a 5120 x 2880 JPEG.
+#
+#   bench/list_bench.sh [build folder]     (default: build-list)
+#
+# The thousand copies go to <build folder>/list_bench_photos (about 1.5 GB,
+# made once, never committed).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(dirname "$here")
+build=${1:-$top/build-list}
+case $build in /*) ;; *) build=$top/$build ;; esac
+
+"$here/photos.sh"
+[ -f "$build/build.ninja" ] || cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target pixoltx_ui >/dev/null
+
+exe=$build/list_bench
+if [ ! -x "$exe" ] || [ "$here/list_bench.cpp" -nt "$exe" ] || [ "$build/libpixoltx_ui.a" -nt "$exe" ] ||
+   [ "$build/libpixoltx_core.a" -nt "$exe" ]; then
+  # shellcheck disable=SC2046
+  c++ -std=c++20 -O2 -fPIC -I"$top" $(pkg-config --cflags Qt6Widgets Qt6Concurrent) \
+    "$here/list_bench.cpp" -o "$exe" \
+    "$build/libpixoltx_ui.a" "$build/libpixoltx_core.a" \
+    $(pkg-config --libs Qt6Widgets Qt6Concurrent Qt6Network libturbojpeg libpng libtiff-4 imagequant) \
+    -lgif -ljpeg
+fi
+
+set_dir=$build/list_bench_photos
+if [ ! -f "$set_dir/.complete" ]; then
+  rm -rf "$set_dir"
+  mkdir -p "$set_dir"
+  mapfile -t photos < <(find "$here/photos/jpeg" -type f | sort)
+  for i in $(seq 0 999); do
+    src=${photos[$((i % ${#photos[@]}))]}
+    cp "$src" "$set_dir/$(printf '%04d' "$i")_$(basename "$src")"
+  done
+  touch "$set_dir/.complete"
+fi
+mapfile -t large < <(find "$here/photos/jpeg" -name "*5120x2880*" | sort)
+"$exe" "$set_dir" "${large[@]}"
