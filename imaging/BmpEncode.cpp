@@ -21,15 +21,6 @@ constexpr quint32 kBiBitFields = 3;
 constexpr quint32 kLcsSrgb = 0x73524742; // 'sRGB'
 constexpr qint32 kPixelsPerMetre = 3780; // 96 dots an inch
 
-void Put16(std::vector<uchar>& out, quint16 v) {
-    out.push_back(uchar(v));
-    out.push_back(uchar(v >> 8));
-}
-void Put32(std::vector<uchar>& out, quint32 v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uchar(v >> (8 * i)));
-}
-
 } // namespace
 
 bool EncodeBmp(const QImage& frame, QIODevice& out, QString* error) {
@@ -51,35 +42,32 @@ bool EncodeBmp(const QImage& frame, QIODevice& out, QString* error) {
         return false;
     }
 
-    std::vector<uchar> head;
+    QByteArray head("BM");
     head.reserve(pixelOffset);
-    head.push_back('B');
-    head.push_back('M');
-    Put32(head, quint32(fileSize));
-    Put32(head, 0); // reserved
-    Put32(head, quint32(pixelOffset));
-    Put32(head, quint32(headerSize));
-    Put32(head, quint32(width));
-    Put32(head, quint32(height)); // positive: bottom-up
-    Put16(head, 1);               // planes
-    Put16(head, quint16(bits));
-    Put32(head, alpha ? kBiBitFields : kBiRgb);
-    Put32(head, quint32(stride * height));
-    Put32(head, quint32(kPixelsPerMetre));
-    Put32(head, quint32(kPixelsPerMetre));
-    Put32(head, 0); // colours used
-    Put32(head, 0); // colours important
+    AppendLittleEndian32(head, quint32(fileSize));
+    AppendLittleEndian32(head, 0); // reserved
+    AppendLittleEndian32(head, quint32(pixelOffset));
+    AppendLittleEndian32(head, quint32(headerSize));
+    AppendLittleEndian32(head, quint32(width));
+    AppendLittleEndian32(head, quint32(height)); // positive: bottom-up
+    AppendLittleEndian16(head, 1);               // planes
+    AppendLittleEndian16(head, quint16(bits));
+    AppendLittleEndian32(head, alpha ? kBiBitFields : kBiRgb);
+    AppendLittleEndian32(head, quint32(stride * height));
+    AppendLittleEndian32(head, quint32(kPixelsPerMetre));
+    AppendLittleEndian32(head, quint32(kPixelsPerMetre));
+    AppendLittleEndian32(head, 0); // colours used
+    AppendLittleEndian32(head, 0); // colours important
     if (alpha) {
-        Put32(head, 0x00FF0000); // red mask
-        Put32(head, 0x0000FF00); // green
-        Put32(head, 0x000000FF); // blue
-        Put32(head, 0xFF000000); // alpha
-        Put32(head, kLcsSrgb);
+        AppendLittleEndian32(head, 0x00FF0000); // red mask
+        AppendLittleEndian32(head, 0x0000FF00); // green
+        AppendLittleEndian32(head, 0x000000FF); // blue
+        AppendLittleEndian32(head, 0xFF000000); // alpha
+        AppendLittleEndian32(head, kLcsSrgb);
         for (int i = 0; i < 12; ++i)
-            Put32(head, 0); // end points and gamma: unused for sRGB
+            AppendLittleEndian32(head, 0); // end points and gamma: unused for sRGB
     }
-    if (out.write(reinterpret_cast<const char*>(head.data()), qint64(head.size())) !=
-        qint64(head.size())) {
+    if (out.write(head) != head.size()) {
         *error = QStringLiteral("write error");
         return false;
     }

@@ -1,6 +1,9 @@
 #include "imaging/DecodeSupport.h"
 
 #include <QIODevice>
+#include <QtEndian>
+
+#include <climits>
 
 #include <cstring>
 
@@ -104,6 +107,21 @@ ImageHeader HeaderFailure(const QString& reason) {
     ImageHeader h;
     h.error = reason;
     return h;
+}
+
+QSize PngSize(const QByteArray& head, QString* error) {
+    // Signature, then the IHDR chunk: length, type, width, height.
+    if (head.size() < 24 || head.mid(12, 4) != "IHDR") {
+        *error = QStringLiteral("truncated PNG data");
+        return {};
+    }
+    const auto width = qFromBigEndian<quint32>(head.constData() + 16);
+    const auto height = qFromBigEndian<quint32>(head.constData() + 20);
+    if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) {
+        *error = QStringLiteral("unreadable PNG data (invalid image size)");
+        return {};
+    }
+    return QSize(static_cast<int>(width), static_cast<int>(height));
 }
 
 qint64 ReadFully(QIODevice& device, char* buffer, qint64 size) {

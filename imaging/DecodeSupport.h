@@ -39,6 +39,10 @@ void FinishStraightAlpha(QImage& image);
 DecodedImage Failure(const QString& reason, QSize sourceSize = {});
 ImageHeader HeaderFailure(const QString& reason);
 
+// The picture size in a PNG file's first 24 bytes (signature and IHDR), or
+// an empty size and the reason.
+QSize PngSize(const QByteArray& head, QString* error);
+
 // Reads up to `size` bytes; fewer only at the end of the data or on a read
 // error. Decoders call it from their libraries' read callbacks.
 qint64 ReadFully(QIODevice& device, char* buffer, qint64 size);

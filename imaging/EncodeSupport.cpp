@@ -1,6 +1,18 @@
 #include "imaging/EncodeSupport.h"
 
+#include <algorithm>
+
 namespace pixolt::encode {
+
+void AppendLittleEndian16(QByteArray& out, quint16 value) {
+    out.append(char(value & 0xFF));
+    out.append(char(value >> 8));
+}
+
+void AppendLittleEndian32(QByteArray& out, quint32 value) {
+    for (int i = 0; i < 4; ++i)
+        out.append(char((value >> (8 * i)) & 0xFF));
+}
 
 QImage CompositeOnWhite(const QImage& frame) {
     if (!frame.hasAlphaChannel()) return frame.convertToFormat(QImage::Format_RGB32);
@@ -11,7 +23,10 @@ QImage CompositeOnWhite(const QImage& frame) {
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = line[x];
             const int rest = 255 - qAlpha(p);
-            line[x] = qRgb(qRed(p) + rest, qGreen(p) + rest, qBlue(p) + rest);
+            // A channel above its alpha (not valid premultiplied data) must
+            // not wrap around.
+            line[x] = qRgb(std::min(255, qRed(p) + rest), std::min(255, qGreen(p) + rest),
+                           std::min(255, qBlue(p) + rest));
         }
     }
     image.reinterpretAsFormat(QImage::Format_RGB32);

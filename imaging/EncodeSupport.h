@@ -4,6 +4,7 @@
 // imaging/. Each writes a whole file to `out` and returns false with the
 // reason in `error` on failure. All are safe to call from several threads.
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -17,6 +18,10 @@ bool EncodeGif(const QImage& frame, QIODevice& out, QString* error);
 bool EncodeBmp(const QImage& frame, QIODevice& out, QString* error);
 // `compression` is a value of the compression parameter (EncoderValue).
 bool EncodeTiff(const QImage& frame, quint32 compression, QIODevice& out, QString* error);
+
+// Appends a number in little-endian byte order (BMP and ICO headers).
+void AppendLittleEndian16(QByteArray& out, quint16 value);
+void AppendLittleEndian32(QByteArray& out, quint32 value);
 
 // The frame over an opaque white background, in Format_RGB32.
 QImage CompositeOnWhite(const QImage& frame);

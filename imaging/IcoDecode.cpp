@@ -10,7 +10,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <climits>
 
 namespace pixolt::decode {
 
@@ -64,13 +63,7 @@ bool LargestEntry(QIODevice& device, Entry* best, QString* error) {
         QString problem;
         if (data.startsWith(kPngSignature)) {
             entry.png = true;
-            if (data.size() >= 24 && data.mid(12, 4) == "IHDR") {
-                const auto w = qFromBigEndian<quint32>(data.constData() + 16);
-                const auto h = qFromBigEndian<quint32>(data.constData() + 20);
-                if (w > 0 && h > 0 && w <= INT_MAX && h <= INT_MAX)
-                    entry.size = QSize(static_cast<int>(w), static_cast<int>(h));
-            }
-            if (entry.size.isEmpty()) problem = QStringLiteral("invalid PNG header");
+            entry.size = PngSize(data, &problem);
         } else {
             entry.size = DibSize(data, DibKind::Icon, &problem);
         }

@@ -20,15 +20,6 @@ constexpr int kMaskBand = 4;
 constexpr int kLargeIcon = 256;
 constexpr int kPngLevel = 6;
 
-void Put16(QByteArray& out, quint16 v) {
-    out.append(char(v & 0xFF));
-    out.append(char(v >> 8));
-}
-void Put32(QByteArray& out, quint32 v) {
-    for (int i = 0; i < 4; ++i)
-        out.append(char((v >> (8 * i)) & 0xFF));
-}
-
 // BITMAPINFOHEADER with the doubled height of an icon entry, the colour rows
 // (BGRA) and the AND mask rows (1 = transparent), both bottom-up.
 QByteArray DibEntry(const QImage& picture) {
@@ -36,15 +27,15 @@ QByteArray DibEntry(const QImage& picture) {
     const int maskStride = (w + 31) / 32 * 4;
     QByteArray out;
     out.reserve(40 + w * h * 4 + maskStride * h);
-    Put32(out, 40);
-    Put32(out, quint32(w));
-    Put32(out, quint32(2 * h));
-    Put16(out, 1);  // planes
-    Put16(out, 32); // bits
-    Put32(out, 0);  // BI_RGB
-    Put32(out, quint32(w * h * 4 + maskStride * h));
+    encode::AppendLittleEndian32(out, 40);
+    encode::AppendLittleEndian32(out, quint32(w));
+    encode::AppendLittleEndian32(out, quint32(2 * h));
+    encode::AppendLittleEndian16(out, 1);  // planes
+    encode::AppendLittleEndian16(out, 32); // bits
+    encode::AppendLittleEndian32(out, 0);  // BI_RGB
+    encode::AppendLittleEndian32(out, quint32(w * h * 4 + maskStride * h));
     for (int i = 0; i < 4; ++i)
-        Put32(out, 0); // resolution, colours
+        encode::AppendLittleEndian32(out, 0); // resolution, colours
     for (int y = h - 1; y >= 0; --y) {
         const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
         for (int x = 0; x < w; ++x) {
@@ -109,17 +100,17 @@ QByteArray EncodeIcon(const QImage& colour, QSize size, QString* error) {
     }
 
     QByteArray file;
-    Put16(file, 0); // reserved
-    Put16(file, 1); // icon
-    Put16(file, 1); // one entry
+    encode::AppendLittleEndian16(file, 0); // reserved
+    encode::AppendLittleEndian16(file, 1); // icon
+    encode::AppendLittleEndian16(file, 1); // one entry
     file.append(char(size.width() >= kLargeIcon ? 0 : size.width()));
     file.append(char(size.height() >= kLargeIcon ? 0 : size.height()));
-    file.append(char(0)); // no palette
-    file.append(char(0)); // reserved
-    Put16(file, 1);       // planes
-    Put16(file, 32);      // bits a pixel
-    Put32(file, quint32(entry.size()));
-    Put32(file, 6 + 16); // the entry follows the directory
+    file.append(char(0));                   // no palette
+    file.append(char(0));                   // reserved
+    encode::AppendLittleEndian16(file, 1);  // planes
+    encode::AppendLittleEndian16(file, 32); // bits a pixel
+    encode::AppendLittleEndian32(file, quint32(entry.size()));
+    encode::AppendLittleEndian32(file, 6 + 16); // the entry follows the directory
     file.append(entry);
     return file;
 }

@@ -9,7 +9,6 @@
 #include "imaging/DecodeSupport.h"
 
 #include <QIODevice>
-#include <QtEndian>
 
 #include <png.h>
 
@@ -145,16 +144,8 @@ DecodedImage DecodePng(QIODevice& device) {
 }
 
 ImageHeader ReadPngHeader(QIODevice& device) {
-    // Signature, then the IHDR chunk: length, type, width, height.
-    const QByteArray head = device.read(24);
-    if (head.size() < 24 || head.mid(12, 4) != "IHDR")
-        return HeaderFailure(QStringLiteral("truncated PNG data"));
-    const auto width = qFromBigEndian<quint32>(head.constData() + 16);
-    const auto height = qFromBigEndian<quint32>(head.constData() + 20);
-    if (width == 0 || height == 0 || width > PNG_UINT_31_MAX || height > PNG_UINT_31_MAX)
-        return HeaderFailure(QStringLiteral("unreadable PNG data (invalid image size)"));
     ImageHeader header;
-    header.size = QSize(static_cast<int>(width), static_cast<int>(height));
+    header.size = PngSize(device.read(24), &header.error);
     return header;
 }
 

@@ -1,5 +1,7 @@
 #include "imaging/TiffIo.h"
 
+#include "imaging/DecodeSupport.h"
+
 #include <QIODevice>
 
 #include <cstdarg>
@@ -18,14 +20,7 @@ QIODevice* Device(thandle_t handle) {
 }
 
 tmsize_t Read(thandle_t handle, void* buffer, tmsize_t size) {
-    QIODevice* device = Device(handle);
-    tmsize_t done = 0;
-    while (done < size) {
-        const qint64 n = device->read(static_cast<char*>(buffer) + done, size - done);
-        if (n <= 0) break;
-        done += n;
-    }
-    return done;
+    return decode::ReadFully(*Device(handle), static_cast<char*>(buffer), size);
 }
 
 tmsize_t Write(thandle_t handle, void* buffer, tmsize_t size) {
