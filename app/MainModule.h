@@ -15,6 +15,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class QSystemTrayIcon;
 
 namespace pixolt {
 
@@ -279,6 +280,17 @@ public:
     // --- Help, about, update check and news (app/MainHelp.cpp) ---
 public:
     void ConnectHelp();
+    void N25Click(); // help contents
+    void N8Click();  // web site
+    void Y1Click();  // write to us
+    void N3Click();  // about
+    void N14Click(); // check for updates
+    // The automatic update check of the start, run by the settings dialog's
+    // creation when it is turned on: true when a newer version was shown.
+    bool AutoCheckUpdate();
+    // Starts the one-shot news timer: the last step of the start.
+    void ArmNewsTimer();
+    QSystemTrayIcon* TrayIcon1 = nullptr;
     // --- end of help ---
 
 protected:

@@ -29,6 +29,7 @@ void TPixoltForm::CreateOptionsForm(OptionsShell* shell) {
     };
     // The hooks of the update check, the encoder parameters and the help
     // file are wired here, before the dialog's creation runs them.
+    Options->AutoCheckUpdate = [this] { return AutoCheckUpdate(); };
     Options->FormCreate();
 }
 
