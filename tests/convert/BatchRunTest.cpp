@@ -308,6 +308,8 @@ TEST(BatchRunTest, AFailedRowIsReportedAndTheRunGoesOn) {
         {"good.png", out, 0, 3, false},           // a target without area
         {"upper.PNG", out, 20, 8, false},         // its own format, unknown extension
         {"good.png", in + "/blocker", 20, 0, false}, // the folder cannot exist
+        {"good.png", in + "/blocker", 20, 7, false}, // nor an icon in it
+        {"good.png", in + "/missing", 20, 4, false}, // a folder that is not there
         {"good.png", out, 20, 2, true},
     };
     BatchRun::Sources s;
@@ -327,7 +329,7 @@ TEST(BatchRunTest, AFailedRowIsReportedAndTheRunGoesOn) {
     RunToEnd(run, rec);
 
     EXPECT_EQ(rec.written, (QStringList{"good.png", "good.gif"}));
-    ASSERT_EQ(run.Failures().size(), 6u) << rec.failed.join("\n").toStdString();
+    ASSERT_EQ(run.Failures().size(), 8u) << rec.failed.join("\n").toStdString();
     for (const RowFailure& f : run.Failures()) {
         EXPECT_FALSE(rows[f.row].ok) << f.row;
         EXPECT_EQ(f.path, in + "/" + rows[f.row].source);
@@ -336,7 +338,13 @@ TEST(BatchRunTest, AFailedRowIsReportedAndTheRunGoesOn) {
     // Nothing stands in for a failed row.
     EXPECT_EQ(QDir(out).entryList(QDir::Files), (QStringList{"good.gif", "good.png"}));
     EXPECT_EQ(Contents(in + "/blocker"), Marker("blocker"));
-    EXPECT_EQ(rec.doneCounts.last(), 8 * 1000 + 8);
+    EXPECT_EQ(rec.doneCounts.last(), 10 * 1000 + 10);
+    EXPECT_FALSE(QFileInfo::exists(in + "/missing"));
+
+    // A format without an encoder writes nothing and says so.
+    ParameterSets sets;
+    EXPECT_FALSE(SaveOutput(good, 42, out + "/x.bin", sets, good.size()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(out + "/x.bin"));
 }
 
 TEST(BatchRunTest, OverwritingTheSourceReplacesItWhole) {

@@ -328,6 +328,10 @@ TEST_F(ConvertWindowTest, TheDialogsAnswers) {
     EXPECT_EQ(d.SkipAllButton->text(), Lang("SkipAllLng"));
     EXPECT_EQ(d.Label2->x(), d.Label1->x() + d.Label1->width() + 4);
     EXPECT_TRUE(d.Label2->toolTip().endsWith(QDir::toNativeSeparators("/a.jpg")));
+    // The focus goes through the answers for this file, then those for all.
+    QPushButton* order[] = {d.OverwriteButton,    d.RenameButton,    d.SkipButton,
+                            d.OverwriteAllButton, d.RenameAllButton, d.SkipAllButton};
+    for (int i = 0; i + 1 < 6; ++i) EXPECT_EQ(order[i]->nextInFocusChain(), order[i + 1]) << i;
 }
 
 namespace {
