@@ -93,11 +93,8 @@ int main(int argc, char** argv) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
 
-    if (!QDir().mkpath(job.job.folder)) {
-        Err(QStringLiteral("pixoltx-cli: %1: the output folder cannot be made\n")
-                .arg(job.job.folder));
-        return 1;
-    }
+    // A folder that cannot be made fails every file, each with its reason.
+    QDir().mkpath(job.job.folder);
     if (job.sources.isEmpty()) {
         if (!job.quiet) Err(QStringLiteral("pixoltx-cli: no image files found\n"));
         return 0;

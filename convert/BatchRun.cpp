@@ -4,6 +4,7 @@
 #include "imageops/RenderFrame.h"
 #include "imaging/Decode.h"
 
+#include <QDir>
 #include <QMetaObject>
 #include <QThread>
 
@@ -215,7 +216,10 @@ void BatchRun::OnWritten(const QString& outputPath, const QString& error) {
         ++written_;
         emit RowWritten(next_, outputPath);
     } else {
-        Fail(QStringLiteral("%1: %2").arg(outputPath, error));
+        // The writers' reasons mostly name the file already.
+        const bool named = error.contains(outputPath) ||
+                           error.contains(QDir::toNativeSeparators(outputPath));
+        Fail(named ? error : QStringLiteral("%1: %2").arg(outputPath, error));
     }
     CompleteRow();
     Pump();
