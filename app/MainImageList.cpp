@@ -121,16 +121,8 @@ void TPixoltForm::ConnectImageList() {
                    ? dialog.selectedFiles().constFirst()
                    : QString();
     };
-    ChooseImageFolder = [this] {
-        QFileDialog dialog(this);
-        dialog.setObjectName(QStringLiteral("PathDialog"));
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-        dialog.setWindowTitle(LangText("SelectDirectoryLng", LanguageIndex()));
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                   ? dialog.selectedFiles().constFirst()
-                   : QString();
-    };
+    // The same chooser as the output folder's.
+    ChooseImageFolder = [this] { return ChooseFolder(); };
     ShowErrorMessage = [this](const QString& caption, const QString& text) {
         QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, this);
         box.exec();

@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardItemModel>
@@ -523,4 +524,55 @@ TEST_F(ImageListWindowTest, AccessibleRowsButtonsAndHeldBackCommands) {
     EXPECT_EQ(Rows(), 1) << "no drops during a run";
     form->SetListCommandsEnabled(true);
     EXPECT_TRUE(Find<QAction>("AddFolderButton")->isEnabled());
+}
+
+TEST_F(ImageListWindowTest, EveryListCommandHasAKeyboardPath) {
+    const QString path = WritePng(dir + "/a.png", {60, 40});
+    AddByDialog(path);
+    AddByDialog(WritePng(dir + "/b.png", {30, 20}));
+    QTableView* table = form->ImageListView->Table();
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Home);
+    EXPECT_FALSE(form->WindowImage->HasPicture()) << "moving the selection leaves the preview";
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_EQ(Preview().size(), QSize(60, 40));
+
+    // The context-menu key opens the pop-up menu of the selected row.
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(4, 4), table->mapToGlobal(QPoint(4, 4)));
+    QCoreApplication::sendEvent(table, &key);
+    EXPECT_TRUE(form->PopupMenu1->isVisible());
+    form->PopupMenu1->hide();
+
+    // Enter on the preview opens the viewer.
+    bool seen = false;
+    OnModal([&](QWidget* w) { seen = qobject_cast<TShowImageForm*>(w) != nullptr; });
+    form->WindowImage->setFocus();
+    QTest::keyClick(form->WindowImage, Qt::Key_Return);
+    EXPECT_TRUE(seen);
+
+    // The menu shortcuts.
+    EXPECT_EQ(Find<QAction>("N1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(Find<QAction>("AddFolderButton")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    EXPECT_EQ(Find<QAction>("DeleteButton")->shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(Find<QAction>("ClearAllButton")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+}
+
+TEST_F(ImageListWindowTest, FilesDroppedOnTheWindow) {
+    const QString good = WritePng(dir + "/good.png", {10, 10});
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(good), QUrl(QStringLiteral("https://example.org/x.png"))});
+    const QPoint at(form->width() / 2, form->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(form.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(form.get(), &drop);
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_TRUE(messages.empty()) << "an address that is not a local file is passed over";
+
+    QMimeData text;
+    text.setText(QStringLiteral("just words"));
+    QDragEnterEvent words(at, Qt::CopyAction, &text, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(form.get(), &words);
+    EXPECT_FALSE(words.isAccepted());
 }
