@@ -1,17 +1,13 @@
 // PNG decoding with libpng: every colour type and bit depth, palettes with
 // transparency, interlacing. Gamma and colour chunks are not applied: the
 // stored samples are the picture.
-//
-// libpng reports errors through a callback that must not return; ours jumps
-// back to the setjmp of the running step. As with JPEG, each step is its own
-// function with plain-data locals, so no C++ destructor is ever skipped.
 
 #include "imaging/DecodeSupport.h"
+#include "imaging/PngSupport.h"
 
 #include <QIODevice>
 
-#include <png.h>
-
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -19,20 +15,7 @@ namespace pixolt::decode {
 
 namespace {
 
-struct Job {
-    png_structp png;
-    png_infop info;
-    QIODevice* device;
-    char message[256];
-};
-
-[[noreturn]] void OnError(png_structp png, png_const_charp text) {
-    auto* job = static_cast<Job*>(png_get_error_ptr(png));
-    std::snprintf(job->message, sizeof job->message, "unreadable PNG data (%s)", text);
-    png_longjmp(png, 1);
-}
-
-void OnWarning(png_structp, png_const_charp) {}
+using libpng::Job;
 
 void ReadData(png_structp png, png_bytep data, size_t length) {
     auto* job = static_cast<Job*>(png_get_io_ptr(png));
@@ -44,7 +27,8 @@ void ReadData(png_structp png, png_bytep data, size_t length) {
 }
 
 bool CreateStep(Job* job) {
-    job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job, OnError, OnWarning);
+    job->png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, job, libpng::OnError, libpng::OnWarning);
     if (!job->png) return false;
     job->info = png_create_info_struct(job->png);
     if (!job->info) return false;
@@ -103,6 +87,7 @@ public:
     explicit Reader(QIODevice& device) {
         std::memset(&job_, 0, sizeof job_);
         job_.device = &device;
+        job_.context = "unreadable PNG data";
         std::snprintf(job_.message, sizeof job_.message, "not enough memory for the PNG reader");
     }
     ~Reader() { png_destroy_read_struct(&job_.png, job_.info ? &job_.info : nullptr, nullptr); }

@@ -1,12 +1,11 @@
 // PNG encoding with libpng: 8 bits a sample, RGB for opaque pictures and RGBA
 // (straight alpha) otherwise, libpng's adaptive row filters, and the zlib
-// level asked for. Errors jump back as in the decoder.
+// level asked for.
 
 #include "imaging/EncodeSupport.h"
+#include "imaging/PngSupport.h"
 
 #include <QIODevice>
-
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,20 +16,7 @@ namespace pixolt::encode {
 
 namespace {
 
-struct Job {
-    png_structp png;
-    png_infop info;
-    QIODevice* device;
-    char message[256];
-};
-
-[[noreturn]] void OnError(png_structp png, png_const_charp text) {
-    auto* job = static_cast<Job*>(png_get_error_ptr(png));
-    std::snprintf(job->message, sizeof job->message, "%s", text);
-    png_longjmp(png, 1);
-}
-
-void OnWarning(png_structp, png_const_charp) {}
+using libpng::Job;
 
 void WriteData(png_structp png, png_bytep data, size_t length) {
     auto* job = static_cast<Job*>(png_get_io_ptr(png));
@@ -85,7 +71,8 @@ bool EncodePng(const QImage& frame, int compressionLevel, QIODevice& out, QStrin
     std::memset(&job, 0, sizeof job);
     job.device = &out;
     std::snprintf(job.message, sizeof job.message, "not enough memory for the PNG writer");
-    job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, OnError, OnWarning);
+    job.png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, libpng::OnError, libpng::OnWarning);
     if (job.png) job.info = png_create_info_struct(job.png);
     const bool ok = job.info && WriteStep(&job, rows.data(), image.width(), image.height(), alpha,
                                           std::clamp(compressionLevel, 0, 9));
