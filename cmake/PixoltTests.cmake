@@ -2,10 +2,11 @@
 #
 # A GoogleTest executable run by ctest. Core tests get a QGuiApplication on the
 # offscreen platform (fonts and painting work, no windows); UI tests get a
-# QApplication. SANITIZE marks the tests that the AddressSanitizer build runs
+# QApplication and Qt's test helpers for clicks and keys. SANITIZE marks the tests that the AddressSanitizer build runs
 # too (label "sanitize"). Every test gets a private settings folder and runtime
 # folder, so no test ever touches the user's settings.
 find_package(GTest REQUIRED)
+find_package(Qt6 REQUIRED COMPONENTS Test)
 if(NOT TARGET sanitized_tests)
   add_custom_target(sanitized_tests)
 endif()
@@ -27,7 +28,7 @@ function(pixolt_add_test)
     PIXOLT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PIXOLT_BINARY_DIR="${PROJECT_BINARY_DIR}")
   if(T_UI)
-    target_link_libraries(${T_NAME} PRIVATE pixoltx_ui GTest::gtest GTest::gmock)
+    target_link_libraries(${T_NAME} PRIVATE pixoltx_ui Qt6::Test GTest::gtest GTest::gmock)
   else()
     target_link_libraries(${T_NAME} PRIVATE pixoltx_core GTest::gtest GTest::gmock)
   endif()
