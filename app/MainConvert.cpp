@@ -3,6 +3,7 @@
 #include "convert/BatchRun.h"
 #include "convert/ConvertTexts.h"
 #include "convert/CreatedFileModule.h"
+#include "dialogs/OptionsModule.h"
 #include "convert/JobValidation.h"
 #include "convert/SavingFormatText.h"
 #include "imagelist/ui/ImageListWidget.h"
@@ -91,8 +92,17 @@ void TPixoltForm::OutputImageComboBoxChange() {
 }
 
 NamingOptions TPixoltForm::CurrentNamingOptions() const {
-    const SettingsStore store;
     NamingOptions naming;
+    // The settings dialog's controls are the live settings; without the
+    // dialog (tests of the window alone) the stored values stand in.
+    if (Options) {
+        naming.fileNameMode = Options->FileName();
+        naming.replaceName = Options->ReplaceName();
+        naming.nameText = Options->NameFile();
+        naming.changeFileName = Options->ChangeFileName();
+        return naming;
+    }
+    const SettingsStore store;
     naming.fileNameMode = store.IntOr(key::FileName);
     naming.replaceName = store.TextOr(key::ReplaceName);
     naming.nameText = store.TextOr(key::NameFile);
@@ -101,8 +111,13 @@ NamingOptions TPixoltForm::CurrentNamingOptions() const {
 }
 
 EncoderSettings TPixoltForm::CurrentEncoderSettings() const {
-    const SettingsStore store;
     EncoderSettings encoder;
+    if (Options) {
+        encoder.jpegQuality = Options->JpegQuality();
+        encoder.tiffCompression = Options->TiffCompression();
+        return encoder;
+    }
+    const SettingsStore store;
     encoder.jpegQuality = store.IntOr(key::JPEG_Quality);
     encoder.tiffCompression = store.IntOr(key::Compression_TIFF);
     return encoder;
