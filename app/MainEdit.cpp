@@ -105,14 +105,14 @@ void TPixoltForm::BuildPreview() {
     connect(WindowImage, &PictureBox::clicked, this, &TPixoltForm::WindowImageClick);
 
     const QColor ink = palette().color(QPalette::ButtonText);
-    struct Spec {
+    struct SpeedButtonDef {
         QPushButton** button;
         const char* name;
         const char* hintKey;
         const char* themeIcon;
         Glyph glyph;
     };
-    const Spec specs[] = {
+    const SpeedButtonDef buttons[] = {
         {&LeftRotateSpeedButton, "LeftRotateSpeedButton", "RotateLeft90MenuLng",
          "object-rotate-left", Glyph::RotateLeft},
         {&RightRotateSpeedButton, "RightRotateSpeedButton", "RotateRight90MenuLng",
@@ -122,7 +122,7 @@ void TPixoltForm::BuildPreview() {
          Glyph::MirrorHorizontal},
     };
     int x = 17;
-    for (const Spec& s : specs) {
+    for (const SpeedButtonDef& s : buttons) {
         auto* b = new QPushButton(ImageGroupBox);
         b->setObjectName(QLatin1String(s.name));
         b->setFlat(true);
