@@ -29,7 +29,9 @@ void TPixoltForm::CreateOptionsForm(OptionsShell* shell) {
     };
     // The hooks of the update check, the encoder parameters and the help
     // file are wired here, before the dialog's creation runs them.
-    Options->AutoCheckUpdate = [this] { return AutoCheckUpdate(); };
+    // The update check talks to the maker's server; a caller that hands in
+    // its own shell (the tests) answers for it too, and sets the hook itself.
+    if (!shell) Options->AutoCheckUpdate = [this] { return AutoCheckUpdate(); };
     Options->FormCreate();
 }
 
