@@ -23,16 +23,8 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { test::ClearSettings(); }
 
-    static void Store(const char* name, const QVariant& v) {
-        QSettings raw(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::Organisation,
-                      SettingsStore::Application);
-        raw.setValue(name, v);
-    }
-    static QVariant Stored(const char* name) {
-        QSettings raw(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::Organisation,
-                      SettingsStore::Application);
-        return raw.value(name);
-    }
+    static void Store(const char* name, const QVariant& v) { test::StoreRaw(name, v); }
+    static QVariant Stored(const char* name) { return test::StoredRaw(name); }
     static QString Panel(TPixoltForm& f, int i) { return f.StatusPanel(i)->text(); }
 };
 } // namespace

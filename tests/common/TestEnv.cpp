@@ -47,6 +47,25 @@ void ClearSettings() {
     s.sync();
 }
 
+void StoreRaw(const QString& name, const QVariant& value) {
+    QSettings raw(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::Organisation,
+                  SettingsStore::Application);
+    raw.setValue(name, value);
+    raw.sync();
+}
+
+QVariant StoredRaw(const QString& name) {
+    QSettings raw(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::Organisation,
+                  SettingsStore::Application);
+    return raw.value(name);
+}
+
+bool IsStored(const QString& name) {
+    QSettings raw(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::Organisation,
+                  SettingsStore::Application);
+    return raw.contains(name);
+}
+
 QString MakeTempDir() {
     static int n = 0;
     const QString d = g_root + "/t" + QString::number(++n);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 namespace pixolt::test {
 
@@ -13,6 +14,11 @@ QString SettingsDir();
 
 // Empties the settings store.
 void ClearSettings();
+
+// Raw access to the store, as a user editing the file would have it.
+void StoreRaw(const QString& name, const QVariant& value);
+QVariant StoredRaw(const QString& name);
+bool IsStored(const QString& name);
 
 // A fresh empty folder under the test process's temporary folder.
 QString MakeTempDir();

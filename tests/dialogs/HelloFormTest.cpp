@@ -21,16 +21,8 @@ class HelloFormTest : public ::testing::Test {
 protected:
     void SetUp() override { test::ClearSettings(); }
 
-    static void Store(const char* name, const QVariant& v) {
-        QSettings raw(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::Organisation,
-                      SettingsStore::Application);
-        raw.setValue(name, v);
-    }
-    static bool Stored(const char* name) {
-        QSettings raw(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::Organisation,
-                      SettingsStore::Application);
-        return raw.contains(name);
-    }
+    static void Store(const char* name, const QVariant& v) { test::StoreRaw(name, v); }
+    static bool Stored(const char* name) { return test::IsStored(name); }
     static std::optional<bool> StoredGreeting() {
         return SettingsStore().ReadBool(key::ShowGreeting);
     }

@@ -15,12 +15,7 @@ protected:
 };
 
 // Writes a raw line into the configuration file, as a user editing it would.
-void WriteRaw(const QString& name, const QVariant& value) {
-    QSettings raw(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::Organisation,
-                  SettingsStore::Application);
-    raw.setValue(name, value);
-    raw.sync();
-}
+void WriteRaw(const QString& name, const QVariant& value) { test::StoreRaw(name, value); }
 } // namespace
 
 TEST_F(SettingsStoreTest, AbsentValuesGiveTheTableDefaults) {
