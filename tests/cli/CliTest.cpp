@@ -45,16 +45,9 @@ CliResult RunCli(const QStringList& args, const QStringList& wrapper = {},
     return r;
 }
 
-QByteArray Contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::Contents;
 
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using test::WriteBytes;
 
 QImage Noise(int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);

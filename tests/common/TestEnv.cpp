@@ -3,6 +3,8 @@
 #include "settings/SettingsStore.h"
 
 #include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
 #include <QSettings>
 
 #include <cstdlib>
@@ -64,6 +66,17 @@ bool IsStored(const QString& name) {
     QSettings raw(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::Organisation,
                   SettingsStore::Application);
     return raw.contains(name);
+}
+
+QByteArray Contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
 }
 
 QString MakeTempDir() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -19,6 +20,11 @@ void ClearSettings();
 void StoreRaw(const QString& name, const QVariant& value);
 QVariant StoredRaw(const QString& name);
 bool IsStored(const QString& name);
+
+// A file's bytes (empty when it cannot be read), and writing bytes to a
+// file as a fixture (the test fails when the file cannot be made).
+QByteArray Contents(const QString& path);
+void WriteBytes(const QString& path, const QByteArray& bytes);
 
 // A fresh empty folder under the test process's temporary folder.
 QString MakeTempDir();

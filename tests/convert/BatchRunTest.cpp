@@ -110,10 +110,7 @@ void WriteMarker(const QString& dir, const QString& name) {
     f.write(Marker(name));
 }
 
-QByteArray Contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::Contents;
 
 } // namespace
 

@@ -57,16 +57,9 @@ bool WaitUntil(Pred pred, int ms = 60000) {
     return true;
 }
 
-QByteArray Contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::Contents;
 
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using test::WriteBytes;
 
 // A picture with something in it for every encoder: a gradient and a disc.
 QImage TestPicture(int w, int h) {

@@ -31,11 +31,7 @@ QString WritePng(const QString& path, QSize size = QSize(4, 3), qint64 bytes = 0
     return path;
 }
 
-void WriteBytes(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
+using test::WriteBytes;
 
 bool SetXattr(const QString& path, const char* name, const QByteArray& value) {
     return setxattr(QFile::encodeName(path).constData(), name, value.constData(),

@@ -41,11 +41,7 @@ QString WritePng(const QString& path, QSize size, QColor colour = Qt::darkGreen)
     return path;
 }
 
-void WriteBytes(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
+using test::WriteBytes;
 
 // A PNG whose header is sound and whose pixel data is not.
 QString WriteBrokenPng(const QString& path) {
