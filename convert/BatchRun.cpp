@@ -3,6 +3,7 @@
 #include "convert/OutputFormats.h"
 #include "imageops/RenderFrame.h"
 #include "imaging/Decode.h"
+#include "imaging/SaveFile.h"
 
 #include <QDir>
 #include <QMetaObject>
@@ -12,7 +13,7 @@
 
 namespace pixolt {
 
-RenderedRow RenderRow(const RowJob& job) {
+RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
     RenderedRow out;
     out.OffsetX = job.settings.OffsetX;
     out.OffsetY = job.settings.OffsetY;
@@ -42,6 +43,10 @@ RenderedRow RenderRow(const RowJob& job) {
         return out;
     }
 
+    // The decoded picture and the decoder's stores, and the frame with the
+    // filter's copy of it.
+    const qint64 frameBytes = qint64(target.size.width()) * target.size.height() * 4;
+    MemoryBudget::Claim claim(budget, DecodeMemoryEstimate(header, target.size) + 2 * frameBytes);
     DecodedImage decoded = DecodeImage(job.path, target.size);
     if (!decoded.ok()) {
         out.error = decoded.error.isEmpty() ? QStringLiteral("the file cannot be decoded")
@@ -59,6 +64,7 @@ RenderedRow RenderRow(const RowJob& job) {
     // The source goes before anything is written, so that an output may
     // replace its own source.
     decoded = DecodedImage();
+    claim.Release();
     out.OffsetX = frame.OffsetX;
     out.OffsetY = frame.OffsetY;
     if (!frame.ok()) {
@@ -73,6 +79,16 @@ RenderedRow RenderRow(const RowJob& job) {
     return out;
 }
 
+// Encodes a rendered row with the parameter sets of the moment it was
+// started, on the rendering thread, so that encoding runs on every core.
+void BatchRun::EncodeRendered(RenderedRow& rendered, const ParameterSets& sets) {
+    rendered.encoded =
+        EncodeOutput(rendered.frame, rendered.formatIndex, sets, rendered.iconSize,
+                     &rendered.encodeError);
+    rendered.encodedWith = sets;
+    if (!TakesParameterSets(rendered.formatIndex)) rendered.frame = QImage();
+}
+
 BatchRun::BatchRun(Sources sources, QObject* parent)
     : QObject(parent), sources_(std::move(sources)) {
     const int threads =
@@ -80,7 +96,12 @@ BatchRun::BatchRun(Sources sources, QObject* parent)
     renderPool_.setMaxThreadCount(threads);
     writePool_.setMaxThreadCount(1);
     if (sources_.framesAhead <= 0) sources_.framesAhead = 2 * threads;
-    if (!sources_.render) sources_.render = RenderRow;
+    if (sources_.renderMemory <= 0) sources_.renderMemory = kDefaultRenderMemory;
+    budget_ = std::make_unique<MemoryBudget>(sources_.renderMemory);
+    if (!sources_.render) {
+        MemoryBudget* budget = budget_.get();
+        sources_.render = [budget](const RowJob& job) { return RenderRow(job, budget); };
+    }
 }
 
 BatchRun::~BatchRun() {
@@ -111,10 +132,11 @@ void BatchRun::Dispatch() {
         peakAhead_ = std::max(peakAhead_, dispatched_ - next_);
         auto render = sources_.render;
         auto cancel = cancel_;
-        renderPool_.start([this, row, job = std::move(job), render, cancel]() {
+        renderPool_.start([this, row, job = std::move(job), render, cancel, sets = sets_]() {
             RenderedRow rendered;
             if (cancel->load()) rendered.error = QStringLiteral("the run was stopped");
             else rendered = render(job);
+            if (!cancel->load() && rendered.error.isEmpty()) EncodeRendered(rendered, sets);
             QMetaObject::invokeMethod(
                 this, [this, row, r = std::move(rendered)]() mutable { OnRendered(row, std::move(r)); },
                 Qt::QueuedConnection);
@@ -197,13 +219,21 @@ bool BatchRun::ActOnChoice() {
 
 void BatchRun::StartWrite(const QString& outputPath) {
     busy_ = true;
-    QImage frame = std::move(current_.frame);
-    current_.frame = QImage();
-    const int format = current_.formatIndex;
-    const QSize iconSize = current_.iconSize;
+    RenderedRow rendered = std::move(current_);
+    current_ = RenderedRow();
     const ParameterSets sets = sets_;
-    writePool_.start([this, frame = std::move(frame), format, iconSize, sets, outputPath]() {
-        const QString error = SaveOutput(frame, format, outputPath, sets, iconSize);
+    writePool_.start([this, r = std::move(rendered), sets, outputPath]() {
+        QString error;
+        const bool encoded = !r.encoded.isEmpty() || !r.encodeError.isEmpty();
+        if (!encoded || !SameEncoding(r.formatIndex, r.encodedWith, sets)) {
+            // The settings changed since the row was encoded (the frame was
+            // kept for this), or it never was.
+            error = SaveOutput(r.frame, r.formatIndex, outputPath, sets, r.iconSize);
+        } else if (!r.encodeError.isEmpty()) {
+            error = r.encodeError;
+        } else if (!WriteFileAtomically(outputPath, r.encoded, &error) && error.isEmpty()) {
+            error = QStringLiteral("the file could not be written");
+        }
         QMetaObject::invokeMethod(
             this, [this, outputPath, error]() { OnWritten(outputPath, error); },
             Qt::QueuedConnection);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/ExistingFile.h"
+#include "convert/MemoryBudget.h"
 #include "convert/OutputNaming.h"
 #include "convert/SaveOutput.h"
 #include "convert/TargetSize.h"
@@ -43,12 +44,23 @@ struct RenderedRow {
     qint32 OffsetX = 0;    // the row's offsets for its target size
     qint32 OffsetY = 0;
     QString error;         // why there is no frame
+    // The output's bytes, encoded on the rendering thread with `encodedWith`
+    // (or why that failed). The frame is kept only where other parameter
+    // sets would encode it differently, for a write that takes new settings.
+    QByteArray encoded;
+    QString encodeError;
+    ParameterSets encodedWith;
 };
 
 // The engine's work for one row: the format, the source's size from its
 // header, the target size, the decode (shrunk on load where the target allows
-// it), drawing, filter and watermark. Safe to run on any thread.
-RenderedRow RenderRow(const RowJob& job);
+// it), drawing, filter and watermark. Safe to run on any thread. With a
+// budget, the decode waits until its estimated memory fits.
+RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget = nullptr);
+
+// The memory the rendering threads of a run may hold at once for decoding
+// and drawing, unless a single picture needs more (it then renders alone).
+inline constexpr qint64 kDefaultRenderMemory = qint64(96) << 20;
 
 struct RowFailure {
     int row = 0;
@@ -58,12 +70,13 @@ struct RowFailure {
 
 // Converts every row of a list into its output file.
 //
-// Worker threads render the next rows ahead (at most `framesAhead` rows,
+// Worker threads render and encode the next rows ahead (at most `framesAhead` rows,
 // the one being written included, are rendered or rendering at once), so
 // that only that many frames are in memory, while naming, the
-// existing-file question, encoding, writing and progress happen one row after
-// the other in row order, as if the rows were done one at a time. The
-// encoding and the write run on a thread of their own so that the thread
+// existing-file question, writing and progress happen one row after the other
+// in row order, as if the rows were done one at a time. The writes (and the
+// rare encoding again with settings changed meanwhile) run on a thread of
+// their own so that the thread
 // that started the run (the window's) stays free; it only ever waits in its
 // event loop. A failed row is reported with its reason and the run goes on.
 class BatchRun : public QObject {
@@ -81,6 +94,7 @@ public:
         ExistingFileAsker* asker = nullptr; // null: existing files are skipped
         int threads = 0;     // rendering threads; 0: one per core
         int framesAhead = 0; // 0: twice the threads
+        qint64 renderMemory = 0; // 0: kDefaultRenderMemory
         // Replaces the engine (tests); null: RenderRow.
         std::function<RenderedRow(const RowJob&)> render;
     };
@@ -115,6 +129,7 @@ signals:
 private:
     enum class State { Idle, Running, Finished };
 
+    static void EncodeRendered(RenderedRow& rendered, const ParameterSets& sets);
     void Dispatch();
     void Pump();
     void OnRendered(int row, RenderedRow rendered);
@@ -130,6 +145,7 @@ private:
     State state_ = State::Idle;
     ExistingFileMemory memory_;
     ParameterSets sets_;
+    std::unique_ptr<MemoryBudget> budget_;
     QThreadPool renderPool_;
     QThreadPool writePool_;
     std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);

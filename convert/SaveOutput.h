@@ -25,6 +25,18 @@ struct ParameterSets {
     void Build(const EncoderSettings& settings);
 };
 
+// The bytes of `frame` in output format `formatIndex` (0 to 7); `iconSize` is
+// the size an icon output is made for. Empty, with the reason in `error`,
+// when the picture cannot be encoded. Safe to call from several threads.
+QByteArray EncodeOutput(const QImage& frame, int formatIndex, const ParameterSets& sets,
+                        QSize iconSize, QString* error);
+
+// Whether format `formatIndex` is encoded with one of the parameter sets.
+bool TakesParameterSets(int formatIndex);
+
+// Whether format `formatIndex` comes out the same with sets `a` and `b`.
+bool SameEncoding(int formatIndex, const ParameterSets& a, const ParameterSets& b);
+
 // Writes `frame` in output format `formatIndex` (0 to 7) to `path` through a
 // temporary file that replaces the target only once it is complete, so a
 // failed write never leaves a broken file and never harms the file it was to

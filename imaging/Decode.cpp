@@ -39,7 +39,37 @@ DecodedImage DecodeDevice(QIODevice& device, QSize target) {
     return Failure(device.size() == 0 ? QStringLiteral("empty file") : NotSupported());
 }
 
+qint64 ScaledLength(qint64 length, int eighths) {
+    return (length * eighths + 7) / 8; // what libjpeg gives: rounded up
+}
+
 } // namespace
+
+namespace decode {
+
+int JpegScaleEighths(qint64 width, qint64 height, QSize target) {
+    if (target.width() <= 0 || target.height() <= 0) return 8;
+    for (int m = 1; m < 8; ++m) {
+        if (ScaledLength(width, m) >= 2 * qint64(target.width()) &&
+            ScaledLength(height, m) >= 2 * qint64(target.height()))
+            return m;
+    }
+    return 8;
+}
+
+} // namespace decode
+
+QSize DecodedSize(const ImageHeader& header, QSize target) {
+    if (header.format != "jpeg") return header.size;
+    const int m = JpegScaleEighths(header.size.width(), header.size.height(), target);
+    return QSize(int(ScaledLength(header.size.width(), m)),
+                 int(ScaledLength(header.size.height(), m)));
+}
+
+qint64 DecodeMemoryEstimate(const ImageHeader& header, QSize target) {
+    const QSize s = DecodedSize(header, target);
+    return qint64(qMax(s.width(), 0)) * qint64(qMax(s.height(), 0)) * 4 + header.decoderBytes;
+}
 
 DecodedImage DecodeImage(const QString& path, QSize target) {
     QFile file(path);

@@ -33,8 +33,21 @@ struct ImageHeader {
     QSize size;
     QByteArray format; // "jpeg", "png", "gif", "bmp", "tiff", "ico"
     QString error;
+    // Memory a decoder holds beside the picture itself for the whole decode:
+    // a progressive or multi-scan JPEG keeps every DCT coefficient of the
+    // full-size picture (128 bytes per 8 x 8 block of each component).
+    qint64 decoderBytes = 0;
     bool ok() const { return error.isEmpty() && size.isValid(); }
 };
 ImageHeader ReadImageHeader(const QString& path);
+
+// The size DecodeImage gives a picture of `header` for `target`: JPEG files
+// are shrunk on load by the largest DCT scale M/8 that keeps at least twice
+// the target in each direction; other formats decode at their full size.
+QSize DecodedSize(const ImageHeader& header, QSize target);
+
+// About how many bytes decoding a picture of `header` for `target` holds at
+// its peak: the decoded picture and the decoder's own stores.
+qint64 DecodeMemoryEstimate(const ImageHeader& header, QSize target);
 
 } // namespace pixolt

@@ -25,6 +25,11 @@ QByteArray FormatName(Format format);
 inline constexpr int kSignatureBytes = 8;
 
 bool WithinPixelLimit(qint64 width, qint64 height);
+
+// The DCT scale M (of M/8, 1 to 8) at which a width x height JPEG is decoded
+// for `target`: the smallest that keeps at least twice the target in both
+// directions, 8 when the target is empty or larger than half the picture.
+int JpegScaleEighths(qint64 width, qint64 height, QSize target);
 QString TooLargeMessage(qint64 width, qint64 height);
 
 // A w x h picture of `format`, or a null image and the reason in `error`

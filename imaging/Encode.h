@@ -25,7 +25,9 @@ const ImageEncoder* FindEncoder(const QString& mimeType);
 
 // Choices of this program's own, beyond the platform's parameter sets.
 struct EncoderOptions {
-    int pngCompressionLevel = 6; // zlib level 0 (none, fastest) to 9 (smallest)
+    // zlib level: 0 stores without compression; 1 to 9 compress (with the
+    // run-length strategy the PNG encoder uses, they give the same file).
+    int pngCompressionLevel = 6;
 };
 
 // Encodes `frame` (any QImage; the engine hands over 32-bit frames with or

@@ -67,17 +67,8 @@ bool PrepareStep(Job* job, int targetWidth, int targetHeight) {
         cinfo->out_color_space =
             QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
     cinfo->scale_denom = 8;
-    cinfo->scale_num = 8;
-    if (targetWidth > 0 && targetHeight > 0) {
-        for (unsigned m = 1; m < 8; ++m) {
-            cinfo->scale_num = m;
-            jpeg_calc_output_dimensions(cinfo);
-            if (cinfo->output_width >= 2ULL * static_cast<unsigned>(targetWidth) &&
-                cinfo->output_height >= 2ULL * static_cast<unsigned>(targetHeight))
-                break;
-            cinfo->scale_num = 8;
-        }
-    }
+    cinfo->scale_num = static_cast<unsigned>(JpegScaleEighths(
+        cinfo->image_width, cinfo->image_height, QSize(targetWidth, targetHeight)));
     jpeg_calc_output_dimensions(cinfo);
     return true;
 }
@@ -167,6 +158,16 @@ ImageHeader ReadJpegHeader(QIODevice& device) {
     ImageHeader header;
     header.size =
         QSize(static_cast<int>(d->cinfo.image_width), static_cast<int>(d->cinfo.image_height));
+    // A single-scan file streams through a few block rows; a progressive or
+    // multi-scan one is gathered whole before the first row comes out.
+    if (d->cinfo.progressive_mode || d->cinfo.comps_in_scan < d->cinfo.num_components) {
+        qint64 blocks = 0;
+        for (int c = 0; c < d->cinfo.num_components; ++c) {
+            const jpeg_component_info& comp = d->cinfo.comp_info[c];
+            blocks += qint64(comp.width_in_blocks) * qint64(comp.height_in_blocks);
+        }
+        header.decoderBytes = blocks * qint64(DCTSIZE2 * sizeof(JCOEF));
+    }
     return header;
 }
 

@@ -1,11 +1,19 @@
 // PNG encoding with libpng: 8 bits a sample, RGB for opaque pictures and RGBA
-// (straight alpha) otherwise, libpng's adaptive row filters, and the zlib
-// level asked for.
+// (straight alpha) otherwise, libpng's adaptive row filters, and zlib's
+// run-length strategy.
+//
+// On photos, adaptive filters followed by run-length matching make files
+// about 2% larger than zlib's default search at level 6, in half the time
+// (28 photos to 1280 wide: 28.0 MB instead of 27.5 MB, 4.4 s of processor
+// time instead of 10.2 s); finding longer matches does not pay on filtered
+// photographic rows. The level still picks storing without compression (0).
 
 #include "imaging/EncodeSupport.h"
 #include "imaging/PngSupport.h"
 
 #include <QIODevice>
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,6 +42,7 @@ bool WriteStep(Job* job, png_bytepp rows, png_uint_32 width, png_uint_32 height,
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, job, WriteData, Flush);
     png_set_compression_level(png, level);
+    png_set_compression_strategy(png, Z_RLE);
     png_set_IHDR(png, info, width, height, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);

@@ -273,6 +273,49 @@ TEST(BatchRunTest, EncoderSettingsAreReadAtStartAndBeforeEachReplacingWrite) {
     EXPECT_EQ(run.Written(), 3);
 }
 
+// Rows are encoded ahead on the rendering threads with the settings of the
+// run's start; a replacing write that finds other settings encodes again.
+TEST(BatchRunTest, AReplacingWriteTakesTheQualityOfItsMoment) {
+    const QString out = test::MakeTempDir();
+    WriteMarker(out, "b.jpg");
+    FixedAnswer asker(Overwrite);
+    int reads = 0;
+    BatchRun::Sources s;
+    s.rowCount = 2;
+    s.asker = &asker;
+    s.encoderSettings = [&] {
+        EncoderSettings e;
+        e.jpegQuality = ++reads == 1 ? 80 : 10;
+        return e;
+    };
+    auto job = [&](int row) {
+        RowJob j;
+        j.path = QStringLiteral("/in/%1.png").arg(QChar('a' + row));
+        j.job.folder = out;
+        j.job.formatIndex = 0; // JPEG
+        return j;
+    };
+    s.rowJob = job;
+    s.render = FakeRender;
+    BatchRun run(s);
+    Recorder rec;
+    RunToEnd(run, rec);
+    ASSERT_EQ(run.Written(), 2);
+
+    auto expected = [&](int row, int quality) {
+        ParameterSets sets;
+        EncoderSettings e;
+        e.jpegQuality = quality;
+        sets.Build(e);
+        const RenderedRow r = FakeRender(job(row));
+        QString error;
+        return EncodeOutput(r.frame, 0, sets, r.iconSize, &error);
+    };
+    EXPECT_EQ(Contents(out + "/a.jpg"), expected(0, 80)); // a new file: the start's quality
+    EXPECT_EQ(Contents(out + "/b.jpg"), expected(1, 10)); // replaced: the quality read then
+    EXPECT_NE(expected(1, 10), expected(1, 80));
+}
+
 TEST(BatchRunTest, AFailedRowIsReportedAndTheRunGoesOn) {
     const QString in = test::MakeTempDir();
     const QString out = test::MakeTempDir();

@@ -164,6 +164,28 @@ TEST(DecodeJpeg, ShrinksOnLoadToTheSmallestScaleKeepingTwiceTheTarget) {
         ASSERT_TRUE(d.ok()) << qPrintable(d.error);
         EXPECT_EQ(d.image.size(), c.decoded) << c.target.width() << "x" << c.target.height();
         EXPECT_EQ(d.sourceSize, QSize(640, 428)); // always from the header, no EXIF rotation
+        // The batch run's memory estimate foresees the same size.
+        EXPECT_EQ(DecodedSize(ReadImageHeader(path), c.target), c.decoded);
+    }
+}
+
+// A progressive file keeps every coefficient until its last scan; a baseline
+// one streams. The batch run bounds its memory by this estimate.
+TEST(DecodeJpeg, HeaderTellsTheDecoderStoreOfProgressiveFiles) {
+    const QString dir = test::MakeTempDir();
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    for (const bool progressive : {false, true}) {
+        const QString path = dir + (progressive ? "/p.jpg" : "/b.jpg");
+        QImageWriter writer(path, "jpeg");
+        writer.setProgressiveScanWrite(progressive);
+        ASSERT_TRUE(writer.write(picture)) << qPrintable(writer.errorString());
+        const ImageHeader header = ReadImageHeader(path);
+        ASSERT_TRUE(header.ok()) << qPrintable(header.error);
+        // 4:2:0: 8 x 6 luma blocks and 4 x 3 blocks of each chroma component,
+        // 64 coefficients of 2 bytes a block.
+        EXPECT_EQ(header.decoderBytes, progressive ? 72 * 128 : 0) << progressive;
+        EXPECT_EQ(DecodeMemoryEstimate(header, {}), 64 * 48 * 4 + header.decoderBytes);
     }
 }
 
