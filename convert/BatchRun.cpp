@@ -4,6 +4,7 @@
 #include "imageops/RenderFrame.h"
 #include "imaging/Decode.h"
 #include "imaging/SaveFile.h"
+#include "platform/FreeMemory.h"
 
 #include <QDir>
 #include <QMetaObject>
@@ -46,7 +47,11 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
     // The decoded picture and the decoder's stores, and the frame with the
     // filter's copy of it.
     const qint64 frameBytes = qint64(target.size.width()) * target.size.height() * 4;
-    MemoryBudget::Claim claim(budget, DecodeMemoryEstimate(header, target.size) + 2 * frameBytes);
+    const qint64 claimBytes = DecodeMemoryEstimate(header, target.size) + 2 * frameBytes;
+    MemoryBudget::Claim claim(budget, claimBytes);
+    // Alone with a picture larger than the budget: what the allocator keeps
+    // from earlier pictures goes back first.
+    if (budget && claimBytes > budget->Capacity()) ReturnFreeMemory();
     DecodedImage decoded = DecodeImage(job.path, target.size);
     if (!decoded.ok()) {
         out.error = decoded.error.isEmpty() ? QStringLiteral("the file cannot be decoded")
