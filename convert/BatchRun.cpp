@@ -23,8 +23,8 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
         return out;
     }
 
-    out.formatIndex =
-        job.job.formatIndex == kSourceFormatIndex ? FormatFromExtension(job.path) : job.job.formatIndex;
+    out.formatIndex = job.job.formatIndex == kSourceFormatIndex ? FormatFromExtension(job.path)
+                                                                : job.job.formatIndex;
     if (out.formatIndex < 0 || out.formatIndex >= kOutputFormatCount) {
         out.error = job.job.formatIndex == kSourceFormatIndex
                         ? QStringLiteral("its extension is not one of the output formats")
@@ -34,8 +34,8 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
 
     const ImageHeader header = ReadImageHeader(job.path);
     if (!header.ok()) {
-        out.error = header.error.isEmpty() ? QStringLiteral("the file cannot be read")
-                                           : header.error;
+        out.error =
+            header.error.isEmpty() ? QStringLiteral("the file cannot be read") : header.error;
         return out;
     }
     const TargetSizeResult target = TargetSize(job.job.size, header.size);
@@ -52,34 +52,51 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
     // Alone with a picture larger than the budget: what the allocator keeps
     // from earlier pictures goes back first.
     if (budget && claimBytes > budget->Capacity()) ReturnFreeMemory();
-    DecodedImage decoded = DecodeImage(job.path, target.size);
-    if (!decoded.ok()) {
-        out.error = decoded.error.isEmpty() ? QStringLiteral("the file cannot be decoded")
-                                            : decoded.error;
-        return out;
-    }
+    auto cannotDecode = [](const QString& error) {
+        return error.isEmpty() ? QStringLiteral("the file cannot be decoded") : error;
+    };
 
     FrameRequest request;
     request.target = target.size;
-    request.sourceSize = decoded.sourceSize.isValid() ? decoded.sourceSize : header.size;
+    request.sourceSize = header.size;
     request.originalSize = job.job.size.originalSize;
     request.widthField = job.job.size.width;
     request.heightField = job.job.size.height;
-    RenderedFrame frame = RenderFrame(decoded.image, job.settings, request);
-    // The source goes before anything is written, so that an output may
-    // replace its own source.
-    decoded = DecodedImage();
+    RenderedFrame frame;
+    if (header.format == "jpeg") {
+        // JPEG rows go straight from the decoder into the resampler.
+        QString error;
+        std::unique_ptr<RowStream> rows = OpenJpegRows(job.path, target.size, &error);
+        if (!rows) {
+            out.error = cannotDecode(error);
+            return out;
+        }
+        frame = RenderFrame(*rows, job.settings, request);
+        if (!rows->Error().isEmpty()) {
+            out.error = rows->Error();
+            return out;
+        }
+    } else {
+        const DecodedImage decoded = DecodeImage(job.path, target.size);
+        if (!decoded.ok()) {
+            out.error = cannotDecode(decoded.error);
+            return out;
+        }
+        if (decoded.sourceSize.isValid()) request.sourceSize = decoded.sourceSize;
+        frame = RenderFrame(decoded.image, job.settings, request);
+    }
+    // The source is closed and freed before anything is written, so that an
+    // output may replace its own source.
     claim.Release();
     out.OffsetX = frame.OffsetX;
     out.OffsetY = frame.OffsetY;
     if (!frame.ok()) {
-        out.error = frame.error.isEmpty() ? QStringLiteral("the picture could not be drawn")
-                                          : frame.error;
+        out.error =
+            frame.error.isEmpty() ? QStringLiteral("the picture could not be drawn") : frame.error;
         return out;
     }
-    out.iconSize = job.job.size.originalSize
-                       ? frame.image.size()
-                       : QSize(job.job.size.width, job.job.size.height);
+    out.iconSize = job.job.size.originalSize ? frame.image.size()
+                                             : QSize(job.job.size.width, job.job.size.height);
     out.frame = std::move(frame.image);
     return out;
 }
@@ -87,11 +104,10 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
 // Encodes a rendered row with the parameter sets of the moment it was
 // started, on the rendering thread, so that encoding runs on every core.
 void BatchRun::EncodeRendered(RenderedRow& rendered, const ParameterSets& sets) {
-    rendered.encoded =
-        EncodeOutput(rendered.frame, rendered.formatIndex, sets, rendered.iconSize,
-                     &rendered.encodeError);
+    rendered.encoded = EncodeOutput(rendered.frame, rendered.formatIndex, sets, rendered.iconSize,
+                                    &rendered.encodeError);
     rendered.encodedWith = sets;
-    if (!TakesParameterSets(rendered.formatIndex)) rendered.frame = QImage();
+    rendered.frame = QImage(); // only the bytes wait for the write
 }
 
 BatchRun::BatchRun(Sources sources, QObject* parent)
@@ -128,8 +144,7 @@ void BatchRun::Start() {
 // Starts rendering further rows while the window of frames ahead has room.
 void BatchRun::Dispatch() {
     while (state_ == State::Running && dispatched_ < sources_.rowCount &&
-           dispatched_ - next_ < sources_.framesAhead &&
-           memory_.ExistingFileAction != SkipAll) {
+           dispatched_ - next_ < sources_.framesAhead && memory_.ExistingFileAction != SkipAll) {
         const int row = dispatched_++;
         RowJob job = sources_.rowJob ? sources_.rowJob(row) : RowJob();
         jobs_[row] = job;
@@ -139,11 +154,14 @@ void BatchRun::Dispatch() {
         auto cancel = cancel_;
         renderPool_.start([this, row, job = std::move(job), render, cancel, sets = sets_]() {
             RenderedRow rendered;
-            if (cancel->load()) rendered.error = QStringLiteral("the run was stopped");
-            else rendered = render(job);
+            if (cancel->load())
+                rendered.error = QStringLiteral("the run was stopped");
+            else
+                rendered = render(job);
             if (!cancel->load() && rendered.error.isEmpty()) EncodeRendered(rendered, sets);
             QMetaObject::invokeMethod(
-                this, [this, row, r = std::move(rendered)]() mutable { OnRendered(row, std::move(r)); },
+                this,
+                [this, row, r = std::move(rendered)]() mutable { OnRendered(row, std::move(r)); },
                 Qt::QueuedConnection);
         });
     }
@@ -182,8 +200,8 @@ void BatchRun::Pump() {
             CompleteRow();
             continue;
         }
-        currentName_ = BuildOutputName(job.path, job.job.folder, current_.formatIndex,
-                                       job.job.naming);
+        currentName_ =
+            BuildOutputName(job.path, job.job.folder, current_.formatIndex, job.job.naming);
         if (!OutputFileExists(currentName_)) {
             StartWrite(currentName_);
             return;
@@ -227,13 +245,18 @@ void BatchRun::StartWrite(const QString& outputPath) {
     RenderedRow rendered = std::move(current_);
     current_ = RenderedRow();
     const ParameterSets sets = sets_;
-    writePool_.start([this, r = std::move(rendered), sets, outputPath]() {
+    const RowJob job = jobs_[next_];
+    writePool_.start([this, r = std::move(rendered), sets, outputPath, job,
+                      render = sources_.render]() {
         QString error;
-        const bool encoded = !r.encoded.isEmpty() || !r.encodeError.isEmpty();
-        if (!encoded || !SameEncoding(r.formatIndex, r.encodedWith, sets)) {
-            // The settings changed since the row was encoded (the frame was
-            // kept for this), or it never was.
-            error = SaveOutput(r.frame, r.formatIndex, outputPath, sets, r.iconSize);
+        if (!SameEncoding(r.formatIndex, r.encodedWith, sets)) {
+            // The encoder settings changed while the row waited (a setting
+            // changed during an existing-file question): the frame, not
+            // kept after encoding, is made again for the new settings.
+            const RenderedRow again = render(job);
+            error = again.error.isEmpty()
+                        ? SaveOutput(again.frame, again.formatIndex, outputPath, sets, again.iconSize)
+                        : again.error;
         } else if (!r.encodeError.isEmpty()) {
             error = r.encodeError;
         } else if (!WriteFileAtomically(outputPath, r.encoded, &error) && error.isEmpty()) {
@@ -252,8 +275,8 @@ void BatchRun::OnWritten(const QString& outputPath, const QString& error) {
         emit RowWritten(next_, outputPath);
     } else {
         // The writers' reasons mostly name the file already.
-        const bool named = error.contains(outputPath) ||
-                           error.contains(QDir::toNativeSeparators(outputPath));
+        const bool named =
+            error.contains(outputPath) || error.contains(QDir::toNativeSeparators(outputPath));
         Fail(named ? error : QStringLiteral("%1: %2").arg(outputPath, error));
     }
     CompleteRow();

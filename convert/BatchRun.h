@@ -45,8 +45,7 @@ struct RenderedRow {
     qint32 OffsetY = 0;
     QString error;         // why there is no frame
     // The output's bytes, encoded on the rendering thread with `encodedWith`
-    // (or why that failed). The frame is kept only where other parameter
-    // sets would encode it differently, for a write that takes new settings.
+    // (or why that failed); the frame is dropped once they are made.
     QByteArray encoded;
     QString encodeError;
     ParameterSets encodedWith;
@@ -75,8 +74,8 @@ struct RowFailure {
 // that only that many frames are in memory, while naming, the
 // existing-file question, writing and progress happen one row after the other
 // in row order, as if the rows were done one at a time. The writes (and the
-// rare encoding again with settings changed meanwhile) run on a thread of
-// their own so that the thread
+// rare making again of a row whose encoder settings changed meanwhile) run
+// on a thread of their own so that the thread
 // that started the run (the window's) stays free; it only ever waits in its
 // event loop. A failed row is reported with its reason and the run goes on.
 class BatchRun : public QObject {

@@ -38,11 +38,6 @@ QByteArray EncodeOutput(const QImage& frame, int formatIndex, const ParameterSet
     return bytes;
 }
 
-bool TakesParameterSets(int formatIndex) {
-    const EncoderParameters none;
-    return ParametersFor(formatIndex, none, none) != nullptr;
-}
-
 bool SameEncoding(int formatIndex, const ParameterSets& a, const ParameterSets& b) {
     const EncoderParameters* pa = ParametersFor(formatIndex, a.jpeg, a.tiff);
     const EncoderParameters* pb = ParametersFor(formatIndex, b.jpeg, b.tiff);

@@ -31,9 +31,6 @@ struct ParameterSets {
 QByteArray EncodeOutput(const QImage& frame, int formatIndex, const ParameterSets& sets,
                         QSize iconSize, QString* error);
 
-// Whether format `formatIndex` is encoded with one of the parameter sets.
-bool TakesParameterSets(int formatIndex);
-
 // Whether format `formatIndex` comes out the same with sets `a` and `b`.
 bool SameEncoding(int formatIndex, const ParameterSets& a, const ParameterSets& b);
 

@@ -1,6 +1,7 @@
 #include "imageops/Orientation.h"
 
 #include "imaging/DrawTransformed.h"
+#include "imaging/Resample.h"
 
 #include <cmath>
 #include <limits>
@@ -158,6 +159,17 @@ bool ApplyOrientation(QImage& frame, const RowSettings& row, const QImage& sourc
     // orientation.
     const QTransform fit = Scale(qreal(W) / source.width(), qreal(H) / source.height());
     return DrawTransformed(frame, source, fit * OrientationTransform(row, W, H));
+}
+
+StreamDraw ApplyOrientation(QImage& frame, const RowSettings& row, RowStream& source, qint32 W,
+                            qint32 H) {
+    const QSize size = source.Size();
+    if (size.isEmpty() || W <= 0 || H <= 0) return StreamDraw::Failed;
+    const QTransform fit = Scale(qreal(W) / size.width(), qreal(H) / size.height());
+    const auto map = AxisAlignedFrom(fit * OrientationTransform(row, W, H));
+    if (!map || !ReadsTopToBottom(*map)) return StreamDraw::NeedsWholePicture;
+    if (frame.format() != QImage::Format_ARGB32_Premultiplied) return StreamDraw::Failed;
+    return ResampleAxisAligned(source, frame, *map) ? StreamDraw::Drawn : StreamDraw::Failed;
 }
 
 QImage DrawOriented(const QImage& source, const RowSettings& row, qint32 W, qint32 H) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imagelist/RowSettings.h"
+#include "imaging/RowStream.h"
 
 #include <QImage>
 #include <QSize>
@@ -34,6 +35,14 @@ QTransform OrientationTransform(const RowSettings& row, qint32 W, qint32 H);
 // Returns false when nothing could be drawn.
 bool ApplyOrientation(QImage& frame, const RowSettings& row, const QImage& source, qint32 W,
                       qint32 H);
+
+// As above, from a source handed out row by row. When the orientation reads
+// the source's rows in another order than from the top (a vertical flip of
+// the source, an exact copy), nothing is read and the answer is
+// NeedsWholePicture: draw from source.ReadAll() instead.
+enum class StreamDraw { Drawn, Failed, NeedsWholePicture };
+StreamDraw ApplyOrientation(QImage& frame, const RowSettings& row, RowStream& source, qint32 W,
+                            qint32 H);
 
 // Makes the transparent canvas for W x H and draws `source` into it with the
 // row's orientation; the offsets are worked out afresh from W and H (the row

@@ -4,10 +4,18 @@
 #include "imageops/Orientation.h"
 #include "imageops/Watermark.h"
 
+#include <functional>
+
 namespace pixolt {
 
-RenderedFrame RenderFrame(const QImage& source, const RowSettings& row,
-                          const FrameRequest& request) {
+namespace {
+
+// Draws the source into `frame` (through the orientation `oriented`); an
+// empty answer when drawn, else the reason.
+using DrawSource = std::function<QString(QImage& frame, const RowSettings& oriented)>;
+
+RenderedFrame Render(bool hasSource, const RowSettings& row, const FrameRequest& request,
+                     const DrawSource& draw) {
     RenderedFrame out;
     const qint32 W = request.target.width();
     const qint32 H = request.target.height();
@@ -15,7 +23,7 @@ RenderedFrame RenderFrame(const QImage& source, const RowSettings& row,
     out.OffsetY = row.OffsetY;
     RotateOffset(row.Angle, W, H, out.OffsetX, out.OffsetY);
 
-    if (source.isNull()) {
+    if (!hasSource) {
         out.error = QStringLiteral("no source picture");
         return out;
     }
@@ -33,10 +41,8 @@ RenderedFrame RenderFrame(const QImage& source, const RowSettings& row,
         return out;
     }
     frame.fill(Qt::transparent);
-    if (!ApplyOrientation(frame, oriented, source, W, H)) {
-        out.error = QStringLiteral("the picture could not be drawn at %1 x %2").arg(W).arg(H);
-        return out;
-    }
+    out.error = draw(frame, oriented);
+    if (!out.error.isEmpty()) return out;
 
     // The filter sees the scaled, oriented picture; the watermark is never filtered.
     FilterImage(frame, row.Filter);
@@ -44,6 +50,44 @@ RenderedFrame RenderFrame(const QImage& source, const RowSettings& row,
                   request.originalSize, frame);
     out.image = std::move(frame);
     return out;
+}
+
+QString NotDrawn(const FrameRequest& request) {
+    return QStringLiteral("the picture could not be drawn at %1 x %2")
+        .arg(request.target.width())
+        .arg(request.target.height());
+}
+
+} // namespace
+
+RenderedFrame RenderFrame(const QImage& source, const RowSettings& row,
+                          const FrameRequest& request) {
+    return Render(!source.isNull(), row, request, [&](QImage& frame, const RowSettings& oriented) {
+        return ApplyOrientation(frame, oriented, source, request.target.width(),
+                                request.target.height())
+                   ? QString()
+                   : NotDrawn(request);
+    });
+}
+
+RenderedFrame RenderFrame(RowStream& source, const RowSettings& row, const FrameRequest& request) {
+    return Render(
+        !source.Size().isEmpty(), row, request, [&](QImage& frame, const RowSettings& oriented) {
+            const qint32 W = request.target.width();
+            const qint32 H = request.target.height();
+            switch (ApplyOrientation(frame, oriented, source, W, H)) {
+            case StreamDraw::Drawn:
+                return QString();
+            case StreamDraw::Failed:
+                return source.Error().isEmpty() ? NotDrawn(request) : source.Error();
+            case StreamDraw::NeedsWholePicture:
+                break;
+            }
+            const QImage whole = source.ReadAll();
+            if (whole.isNull())
+                return source.Error().isEmpty() ? NotDrawn(request) : source.Error();
+            return ApplyOrientation(frame, oriented, whole, W, H) ? QString() : NotDrawn(request);
+        });
 }
 
 } // namespace pixolt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imagelist/RowSettings.h"
+#include "imaging/RowStream.h"
 
 #include <QImage>
 #include <QSize>
@@ -34,5 +35,9 @@ struct RenderedFrame {
 // No frame comes back for a null source or a target without area.
 RenderedFrame RenderFrame(const QImage& source, const RowSettings& row,
                           const FrameRequest& request);
+
+// The same from a source handed out row by row: the same pixels, without the
+// whole source in memory where the orientation reads it from the top.
+RenderedFrame RenderFrame(RowStream& source, const RowSettings& row, const FrameRequest& request);
 
 } // namespace pixolt

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "imaging/RowStream.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
+
+#include <memory>
 
 namespace pixolt {
 
@@ -27,6 +31,12 @@ struct DecodedImage {
 // keeping at least twice the target in each direction for the resampler.
 DecodedImage DecodeImage(const QString& path, QSize target = {});
 DecodedImage DecodeImageData(const QByteArray& data, QSize target = {});
+
+// A JPEG file decoded row by row at the scale DecodeImage would choose for
+// `target`, so that the whole picture never lies in memory. Null, with the
+// reason in `error`, when the file cannot be opened, is no JPEG the decoder
+// can start on, or is too large.
+std::unique_ptr<RowStream> OpenJpegRows(const QString& path, QSize target, QString* error);
 
 // Width and height from the header alone, without decoding pixels.
 struct ImageHeader {

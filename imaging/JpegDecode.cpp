@@ -5,6 +5,7 @@
 #include "imaging/DecodeSupport.h"
 #include "imaging/JpegSupport.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -73,10 +74,25 @@ bool PrepareStep(Job* job, int targetWidth, int targetHeight) {
     return true;
 }
 
+bool StartStep(Job* job) {
+    if (setjmp(job->errors.jump)) return false;
+    // A progressive or multi-scan file is read whole here.
+    jpeg_start_decompress(&job->cinfo);
+    return true;
+}
+
+bool ReadRowStep(Job* job, unsigned char* row) {
+    if (setjmp(job->errors.jump)) return false;
+    JSAMPROW rows[1] = {row};
+    // Only a suspending data source or a read past the end gives no row.
+    if (jpeg_read_scanlines(&job->cinfo, rows, 1) != 1)
+        jpeg::Fail(reinterpret_cast<j_common_ptr>(&job->cinfo), "no row came out of the decoder");
+    return true;
+}
+
 bool DecodeStep(Job* job, unsigned char* bits, qsizetype bytesPerLine) {
     j_decompress_ptr cinfo = &job->cinfo;
     if (setjmp(job->errors.jump)) return false;
-    jpeg_start_decompress(cinfo);
     while (cinfo->output_scanline < cinfo->output_height) {
         JSAMPROW row = bits + static_cast<qsizetype>(cinfo->output_scanline) * bytesPerLine;
         jpeg_read_scanlines(cinfo, &row, 1);
@@ -88,21 +104,23 @@ bool DecodeStep(Job* job, unsigned char* bits, qsizetype bytesPerLine) {
 
 // Adobe's programs write CMYK inverted (0 = full ink) and mark it with their
 // APP14 segment; other writers store plain ink amounts.
-void CmykToRgb(QImage& image, bool inverted) {
-    for (int y = 0; y < image.height(); ++y) {
-        uchar* p = image.scanLine(y);
-        auto* out = reinterpret_cast<QRgb*>(p);
-        for (int x = 0; x < image.width(); ++x) {
-            int c = p[4 * x], m = p[4 * x + 1], ye = p[4 * x + 2], k = p[4 * x + 3];
-            if (!inverted) {
-                c = 255 - c;
-                m = 255 - m;
-                ye = 255 - ye;
-                k = 255 - k;
-            }
-            out[x] = qRgb(c * k / 255, m * k / 255, ye * k / 255);
+void CmykRowToRgb(uchar* p, int width, bool inverted) {
+    auto* out = reinterpret_cast<QRgb*>(p);
+    for (int x = 0; x < width; ++x) {
+        int c = p[4 * x], m = p[4 * x + 1], ye = p[4 * x + 2], k = p[4 * x + 3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            ye = 255 - ye;
+            k = 255 - k;
         }
+        out[x] = qRgb(c * k / 255, m * k / 255, ye * k / 255);
     }
+}
+
+void CmykToRgb(QImage& image, bool inverted) {
+    for (int y = 0; y < image.height(); ++y)
+        CmykRowToRgb(image.scanLine(y), image.width(), inverted);
 }
 
 QString Message(const Job& job) {
@@ -130,6 +148,86 @@ private:
 
 } // namespace
 
+// The rows of a JPEG as libjpeg makes them, one at a time.
+class JpegRows final : public RowStream {
+public:
+    // Reads the header and starts the decode; Error() says why when it failed.
+    JpegRows(const QString& path, QSize target) : file_(path) {
+        if (!file_.open(QIODevice::ReadOnly)) {
+            error_ = QStringLiteral("cannot open the file: %1").arg(file_.errorString());
+            return;
+        }
+        if (!ReadHeaderStep(d_.get(), &file_)) {
+            error_ = Message(*d_.get());
+            return;
+        }
+        if (!WithinPixelLimit(d_->cinfo.image_width, d_->cinfo.image_height)) {
+            error_ = TooLargeMessage(d_->cinfo.image_width, d_->cinfo.image_height);
+            return;
+        }
+        if (!PrepareStep(d_.get(), target.width(), target.height())) {
+            error_ = Message(*d_.get());
+            return;
+        }
+        size_ = QSize(int(d_->cinfo.output_width), int(d_->cinfo.output_height));
+        row_ = AllocateImage(size_.width(), 1, QImage::Format_RGB32, &error_);
+        if (row_.isNull()) return;
+        if (!StartStep(d_.get())) {
+            error_ = Message(*d_.get());
+            return;
+        }
+        started_ = true;
+    }
+
+    bool Started() const { return started_; }
+    QSize Size() const override { return size_; }
+    QString Error() const override { return error_; }
+
+    const uchar* Row(int y) override {
+        if (!started_ || y < next_ || y >= size_.height()) {
+            if (error_.isEmpty()) error_ = QStringLiteral("row %1 asked out of order").arg(y);
+            return nullptr;
+        }
+        uchar* bits = row_.bits();
+        while (next_ <= y) {
+            if (!ReadRowStep(d_.get(), bits)) {
+                error_ = Message(*d_.get());
+                started_ = false;
+                return nullptr;
+            }
+            ++next_;
+        }
+        if (IsCmyk(d_->cinfo)) CmykRowToRgb(bits, size_.width(), d_->cinfo.saw_Adobe_marker);
+        return bits;
+    }
+
+    QImage ReadAll() override {
+        if (!started_ || next_ != 0) {
+            if (error_.isEmpty()) error_ = QStringLiteral("rows were read already");
+            return {};
+        }
+        QImage image = AllocateImage(size_.width(), size_.height(), QImage::Format_RGB32, &error_);
+        if (image.isNull()) return {};
+        if (!DecodeStep(d_.get(), image.bits(), image.bytesPerLine())) {
+            error_ = Message(*d_.get());
+            started_ = false;
+            return {};
+        }
+        next_ = size_.height();
+        if (IsCmyk(d_->cinfo)) CmykToRgb(image, d_->cinfo.saw_Adobe_marker);
+        return image;
+    }
+
+private:
+    QFile file_;
+    Decompressor d_;
+    QImage row_;
+    QSize size_;
+    QString error_;
+    int next_ = 0;
+    bool started_ = false;
+};
+
 DecodedImage DecodeJpeg(QIODevice& device, QSize target) {
     Decompressor d;
     if (!ReadHeaderStep(d.get(), &device)) return Failure(Message(*d.get()));
@@ -143,7 +241,7 @@ DecodedImage DecodeJpeg(QIODevice& device, QSize target) {
     QImage image =
         AllocateImage(d->cinfo.output_width, d->cinfo.output_height, QImage::Format_RGB32, &error);
     if (image.isNull()) return Failure(error, sourceSize);
-    if (!DecodeStep(d.get(), image.bits(), image.bytesPerLine()))
+    if (!StartStep(d.get()) || !DecodeStep(d.get(), image.bits(), image.bytesPerLine()))
         return Failure(Message(*d.get()), sourceSize);
     if (IsCmyk(d->cinfo)) CmykToRgb(image, d->cinfo.saw_Adobe_marker);
     DecodedImage result;
@@ -172,3 +270,14 @@ ImageHeader ReadJpegHeader(QIODevice& device) {
 }
 
 } // namespace pixolt::decode
+
+namespace pixolt {
+
+std::unique_ptr<RowStream> OpenJpegRows(const QString& path, QSize target, QString* error) {
+    auto rows = std::make_unique<decode::JpegRows>(path, target);
+    if (rows->Started()) return rows;
+    if (error) *error = rows->Error();
+    return nullptr;
+}
+
+} // namespace pixolt

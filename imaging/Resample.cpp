@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <new>
 #include <utility>
 #include <vector>
@@ -203,10 +204,11 @@ void StoreLine(const float* __restrict line, size_t n, int pixels, qint32* __res
 // row, or a column when the axes are exchanged.
 class Resampler {
 public:
-    Resampler(const QImage& src, QImage& dst, bool swapAxes, const AxisWeights& u,
-              const AxisWeights& v)
-        : src_(src), dst_(dst), swap_(swapAxes), u_(u), v_(v),
-          opaque_(src.format() == QImage::Format_RGB32) {}
+    // `rows` gives source row y as 32-bit pixels (null when it cannot be
+    // read); it is asked for each row once, in the order of axis V.
+    Resampler(std::function<const uchar*(int)> rows, bool opaque, QImage& dst, bool swapAxes,
+              const AxisWeights& u, const AxisWeights& v)
+        : rows_(std::move(rows)), dst_(dst), swap_(swapAxes), u_(u), v_(v), opaque_(opaque) {}
 
     bool Run() {
         try {
@@ -227,7 +229,7 @@ public:
             RunAccumulate();
         }
         Flush();
-        return true;
+        return !failed_;
     }
 
 private:
@@ -267,7 +269,14 @@ private:
     void SourceRow(int y, float* out) {
         const size_t n = size_t(u_.hi - u_.lo) * 4;
         float* f = rowBuf_.data();
-        BytesToFloats(src_.constScanLine(y) + size_t(u_.lo) * 4, f, n);
+        const uchar* line = failed_ ? nullptr : rows_(y);
+        if (!line) {
+            // An unreadable row ends the work; what follows is discarded.
+            failed_ = true;
+            std::fill(out, out + lineLen_, 0.0f);
+            return;
+        }
+        BytesToFloats(line + size_t(u_.lo) * 4, f, n);
         if (opaque_) {
             for (size_t i = kAlphaByte; i < n; i += 4)
                 f[i] = 255.0f;
@@ -369,7 +378,7 @@ private:
 
     static constexpr size_t kBlockLines = 16;
 
-    const QImage& src_;
+    std::function<const uchar*(int)> rows_;
     QImage& dst_;
     const bool swap_;
     const AxisWeights& u_;
@@ -445,6 +454,16 @@ void CopyExact(const QImage& src, QImage& dst, const AxisAlignedMap& m) {
     }
 }
 
+// Axis U (source x) lands on destination x, or on destination y when the
+// axes are exchanged; axis V (source y) on the other one.
+bool BuildAxes(const AxisAlignedMap& map, QSize src, QSize dest, AxisWeights& u, AxisWeights& v) {
+    const bool swap = map.swapAxes;
+    return BuildAxis(swap ? map.scaleY : map.scaleX, swap ? map.offsetY : map.offsetX, src.width(),
+                     swap ? dest.height() : dest.width(), u) &&
+           BuildAxis(swap ? map.scaleX : map.scaleY, swap ? map.offsetX : map.offsetY, src.height(),
+                     swap ? dest.width() : dest.height(), v);
+}
+
 } // namespace
 
 std::optional<AxisAlignedMap> AxisAlignedFrom(const QTransform& t) {
@@ -480,19 +499,36 @@ bool ResampleAxisAligned(const QImage& source, QImage& dest, const AxisAlignedMa
         return true;
     }
 
-    // Axis U (source x) lands on destination x, or on destination y when the
-    // axes are exchanged; axis V (source y) on the other one.
-    const bool swap = map.swapAxes;
     AxisWeights u;
     AxisWeights v;
-    if (!BuildAxis(swap ? map.scaleY : map.scaleX, swap ? map.offsetY : map.offsetX, src.width(),
-                   swap ? dest.height() : dest.width(), u) ||
-        !BuildAxis(swap ? map.scaleX : map.scaleY, swap ? map.offsetX : map.offsetY, src.height(),
-                   swap ? dest.width() : dest.height(), v)) {
-        return false;
-    }
+    if (!BuildAxes(map, src.size(), dest.size(), u, v)) return false;
     if (u.Empty() || v.Empty()) return true;
-    return Resampler(src, dest, swap, u, v).Run();
+    return Resampler([&src](int y) { return src.constScanLine(y); },
+                     src.format() == QImage::Format_RGB32, dest, map.swapAxes, u, v)
+        .Run();
+}
+
+bool ReadsTopToBottom(const AxisAlignedMap& map) {
+    if (std::fabs(map.scaleX) == 1.0 && std::fabs(map.scaleY) == 1.0 && IsWhole(map.offsetX) &&
+        IsWhole(map.offsetY))
+        return false; // an exact copy, which reads the picture whole
+    return (map.swapAxes ? map.scaleX : map.scaleY) > 0.0;
+}
+
+bool ResampleAxisAligned(RowStream& source, QImage& dest, const AxisAlignedMap& map) {
+    if (dest.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    for (double v : {map.scaleX, map.scaleY, map.offsetX, map.offsetY}) {
+        if (!std::isfinite(v)) return false;
+    }
+    if (map.scaleX == 0.0 || map.scaleY == 0.0 || !ReadsTopToBottom(map)) return false;
+    const QSize size = source.Size();
+    if (size.isEmpty() || dest.isNull()) return true;
+    AxisWeights u;
+    AxisWeights v;
+    if (!BuildAxes(map, size, dest.size(), u, v)) return false;
+    if (u.Empty() || v.Empty()) return true;
+    return Resampler([&source](int y) { return source.Row(y); }, true, dest, map.swapAxes, u, v)
+        .Run();
 }
 
 } // namespace pixolt

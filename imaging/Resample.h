@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/RowStream.h"
+
 #include <QImage>
 #include <QTransform>
 
@@ -43,5 +45,15 @@ std::optional<AxisAlignedMap> AxisAlignedFrom(const QTransform& transform);
 // or non-finite scale), `dest` has another format, or the working buffers
 // would be too large to allocate.
 bool ResampleAxisAligned(const QImage& source, QImage& dest, const AxisAlignedMap& map);
+
+// Whether `map` resamples (rather than copying exactly) and reads the
+// source's rows from the top down, so that a RowStream can feed it: true
+// unless the source's vertical axis is reversed.
+bool ReadsTopToBottom(const AxisAlignedMap& map);
+
+// As above, from rows handed out by `source`; `map` must read top to bottom.
+// Gives the same pixels as the whole picture would. Returns false as above,
+// and when a row cannot be read (the stream's Error() says why).
+bool ResampleAxisAligned(RowStream& source, QImage& dest, const AxisAlignedMap& map);
 
 } // namespace pixolt

@@ -16,6 +16,8 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <sys/resource.h>
 
 using namespace pixolt;
@@ -167,6 +169,42 @@ TEST(DecodeJpeg, ShrinksOnLoadToTheSmallestScaleKeepingTwiceTheTarget) {
         // The batch run's memory estimate foresees the same size.
         EXPECT_EQ(DecodedSize(ReadImageHeader(path), c.target), c.decoded);
     }
+}
+
+// The batch run takes JPEG rows straight from the decoder: every JPEG of the
+// conformance set gives the pixels of a whole decode, or fails where it fails.
+TEST(DecodeJpeg, RowByRowGivesTheWholeDecodeOrItsFailure) {
+    AddressSpaceBound bound(rlim_t(6) << 30);
+    int compared = 0;
+    for (const Row& r : Manifest()) {
+        if (r.format != "jpeg") continue;
+        const QString path = test::TestImagesDir() + "/" + r.file;
+        for (const QSize target : {QSize(), QSize(40, 30)}) {
+            const DecodedImage whole = DecodeImage(path, target);
+            QString error;
+            std::unique_ptr<RowStream> rows = OpenJpegRows(path, target, &error);
+            bool same = rows != nullptr;
+            if (rows) {
+                EXPECT_EQ(rows->Size(), DecodedSize(ReadImageHeader(path), target))
+                    << r.file.toStdString();
+                for (int y = 0; same && y < rows->Size().height(); ++y) {
+                    const uchar* line = rows->Row(y);
+                    same = line && whole.ok() && whole.image.size() == rows->Size() &&
+                           std::memcmp(line, whole.image.constScanLine(y),
+                                       size_t(rows->Size().width()) * 4) == 0;
+                    if (!line) error = rows->Error();
+                }
+            }
+            if (whole.ok()) {
+                EXPECT_TRUE(same) << r.file.toStdString() << ": " << error.toStdString();
+                ++compared;
+            } else {
+                EXPECT_FALSE(same) << r.file.toStdString();
+                EXPECT_FALSE(error.isEmpty()) << r.file.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(compared, 10);
 }
 
 // A progressive file keeps every coefficient until its last scan; a baseline

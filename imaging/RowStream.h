@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace pixolt {
+
+// A source picture handed out row by row from the top, as a decoder makes it,
+// so that the whole picture need not lie in memory at once. Rows are asked
+// for in increasing order; rows skipped over are read and dropped.
+class RowStream {
+public:
+    virtual ~RowStream() = default;
+    // The picture's size (the decoded size, after any shrink-on-load).
+    virtual QSize Size() const = 0;
+    // Row y as Format_RGB32 pixels, valid until the next call; y must lie
+    // below every row asked for before. Null when the row cannot be read:
+    // Error() says why.
+    virtual const uchar* Row(int y) = 0;
+    // The whole picture as Format_RGB32, for a use that needs the rows in
+    // another order; only before any row was asked for. Null on failure.
+    virtual QImage ReadAll() = 0;
+    virtual QString Error() const = 0;
+};
+
+} // namespace pixolt
