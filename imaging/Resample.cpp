@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <new>
 #include <utility>
 #include <vector>
@@ -133,6 +134,16 @@ bool BuildAxis(double scale, double offset, int inLen, int outLen, AxisWeights& 
         axis.maxCount = std::max(axis.maxCount, x1 - x0);
     }
     return true;
+}
+
+// The four channels of a pixel as one vector; each lane is computed in the
+// same order as four separate sums would be, so results do not depend on it.
+typedef float Pixel __attribute__((vector_size(16)));
+
+Pixel LoadPixel(const float* p) {
+    Pixel v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
 // out = sum of weights[k] * rows[k], over n floats (n a multiple of kChunk).
@@ -282,19 +293,44 @@ private:
                 f[i] = 255.0f;
         }
         const int span = u_.Span();
-        for (int k = 0; k < span; ++k) {
-            const float* w = u_.W(k);
-            const float* p = f + size_t(u_.start[size_t(k)] - u_.lo) * 4;
-            const int cnt = u_.count[size_t(k)];
-            float acc[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            for (int t = 0; t < cnt; ++t) {
-                for (int c = 0; c < 4; ++c)
-                    acc[c] += w[t] * p[4 * t + c];
-            }
-            for (int c = 0; c < 4; ++c)
-                out[4 * k + c] = acc[c];
+        int k = 0;
+        for (; k + kPass1Pixels <= span; k += kPass1Pixels)
+            Pass1Pixels<kPass1Pixels>(f, k, out);
+        for (; k < span; ++k)
+            Pass1Pixels<1>(f, k, out);
+    }
+
+    // Pass 1 for the N destination pixels from k on. One pixel's four
+    // channels sit in one vector register, so each tap is a multiply and an
+    // add of whole pixels (left to itself the compiler vectorises across taps
+    // and spends its time shuffling); N pixels at once keep N independent
+    // sums in flight. Each pixel still adds its taps in order.
+    template <int N>
+    void Pass1Pixels(const float* f, int k, float* out) const {
+        const float* w[N];
+        const float* p[N];
+        int count[N];
+        int common = std::numeric_limits<int>::max();
+        Pixel acc[N];
+        for (int i = 0; i < N; ++i) {
+            w[i] = u_.W(k + i);
+            p[i] = f + size_t(u_.start[size_t(k + i)] - u_.lo) * 4;
+            count[i] = u_.count[size_t(k + i)];
+            common = std::min(common, count[i]);
+            acc[i] = Pixel{0.0f, 0.0f, 0.0f, 0.0f};
+        }
+        for (int t = 0; t < common; ++t) {
+            for (int i = 0; i < N; ++i)
+                acc[i] += w[i][t] * LoadPixel(p[i] + 4 * t);
+        }
+        for (int i = 0; i < N; ++i) {
+            for (int t = common; t < count[i]; ++t)
+                acc[i] += w[i][t] * LoadPixel(p[i] + 4 * t);
+            std::memcpy(out + 4 * (k + i), &acc[i], sizeof acc[i]);
         }
     }
+
+    static constexpr int kPass1Pixels = 4;
 
     void RunRing() {
         const int cap = v_.maxCount;
