@@ -129,7 +129,10 @@ ParseResult ParseCommandLine(const QStringList& arguments) {
     if (!p.parse(arguments)) return fail(p.errorText());
     if (p.isSet(help)) {
         r.outcome = ParseOutcome::Help;
-        r.message = p.helpText();
+        // Without a running application object Qt cannot know the program's
+        // name and writes a placeholder.
+        r.message = p.helpText().replace(QStringLiteral("<executable_name>"),
+                                         QStringLiteral("pixoltx-cli"));
         return r;
     }
     if (p.isSet(version)) {
@@ -170,7 +173,7 @@ ParseResult ParseCommandLine(const QStringList& arguments) {
     n.fileNameMode = p.isSet(before) ? 0 : p.isSet(after) ? 1 : 2;
     n.nameText = p.isSet(before) ? p.value(before) : p.value(after);
     if (const NamingProblem problem = CheckNaming(n))
-        return fail(NamingProblemText(problem, kEnglish));
+        return fail(NamingProblemText(problem, kEnglish, true));
 
     const QString action = p.value(existing).toLower();
     if (action == QLatin1String("overwrite")) c.existing = OverwriteAll;

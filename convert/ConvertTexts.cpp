@@ -10,7 +10,18 @@ namespace {
 bool English(int languageIndex) { return languageIndex == kEnglish; }
 } // namespace
 
-QString NamingProblemText(const NamingProblem& problem, int languageIndex) {
+QString NamingProblemText(const NamingProblem& problem, int languageIndex, bool commandLine) {
+    if (commandLine) {
+        const bool replace = problem.kind == NamingProblem::ReplaceName;
+        return QStringLiteral("%1 \"%2\" would place files outside the output folder: it must "
+                              "not contain \"/\" or \"\\\" nor be \".\" or \"..\". Choose "
+                              "another %3.")
+            .arg(replace ? QStringLiteral("The new file name")
+                         : QStringLiteral("The text added to file names"),
+                 problem.text,
+                 replace ? QStringLiteral("--replace-name")
+                         : QStringLiteral("--add-before or --add-after text"));
+    }
     const bool en = English(languageIndex);
     const QString what =
         problem.kind == NamingProblem::ReplaceName

@@ -13,7 +13,10 @@ namespace pixolt {
 // any other index Russian).
 
 // Why the run does not start: a renaming text would write outside the folder.
-QString NamingProblemText(const NamingProblem& problem, int languageIndex);
+// The window's text sends the user to the settings; the converter's (always
+// English) names its option.
+QString NamingProblemText(const NamingProblem& problem, int languageIndex,
+                          bool commandLine = false);
 
 // The end-of-run report: how many of the rows were written, then one line per
 // failed file with its reason, at most `maxLines` of them and a last line

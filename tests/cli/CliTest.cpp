@@ -107,10 +107,15 @@ TEST_F(CliTest, UsageErrors) {
         EXPECT_TRUE(r.err.startsWith("pixoltx-cli: ")) << r.err.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(out)); // nothing was started
+    // A refused name points at the option to change, not at a settings window.
+    const CliResult named = RunCli({"-o", out, "--replace-name", "../x", a});
+    EXPECT_TRUE(named.err.contains("Choose another --replace-name.")) << named.err.toStdString();
+    EXPECT_FALSE(named.err.contains("settings")) << named.err.toStdString();
 
     const CliResult help = RunCli({"--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_TRUE(help.out.contains("--existing")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.startsWith("Usage: pixoltx-cli [options] SOURCE...")) << help.out.toStdString();
     const CliResult version = RunCli({"--version"});
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out.trimmed(), "pixoltx-cli " PIXOLT_VERSION);
