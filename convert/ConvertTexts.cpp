@@ -11,31 +11,24 @@ bool English(int languageIndex) { return languageIndex == kEnglish; }
 } // namespace
 
 QString NamingProblemText(const NamingProblem& problem, int languageIndex, bool commandLine) {
-    if (commandLine) {
-        const bool replace = problem.kind == NamingProblem::ReplaceName;
-        return QStringLiteral("%1 \"%2\" would place files outside the output folder: it must "
-                              "not contain \"/\" or \"\\\" nor be \".\" or \"..\". Choose "
-                              "another %3.")
-            .arg(replace ? QStringLiteral("The new file name")
-                         : QStringLiteral("The text added to file names"),
-                 problem.text,
-                 replace ? QStringLiteral("--replace-name")
-                         : QStringLiteral("--add-before or --add-after text"));
-    }
-    const bool en = English(languageIndex);
+    const bool en = commandLine || English(languageIndex);
+    const bool replace = problem.kind == NamingProblem::ReplaceName;
     const QString what =
-        problem.kind == NamingProblem::ReplaceName
-            ? (en ? QStringLiteral("The new file name") : QStringLiteral("Новое имя файла"))
-            : (en ? QStringLiteral("The text added to file names")
-                  : QStringLiteral("Текст, добавляемый к имени файла"));
-    return en ? QStringLiteral("%1 \"%2\" would place files outside the output folder: it must "
-                               "not contain \"/\" or \"\\\" nor be \".\" or \"..\". Change it "
-                               "in the settings.")
-                    .arg(what, problem.text)
-              : QStringLiteral("%1 «%2» поместит файлы вне папки сохранения: в нём не должно быть "
-                               "«/» и «\\», и оно не может быть «.» или «..». Измените его в "
-                               "настройках.")
-                    .arg(what, problem.text);
+        replace ? (en ? QStringLiteral("The new file name") : QStringLiteral("Новое имя файла"))
+                : (en ? QStringLiteral("The text added to file names")
+                      : QStringLiteral("Текст, добавляемый к имени файла"));
+    if (!en)
+        return QStringLiteral("%1 «%2» поместит файлы вне папки сохранения: в нём не должно быть "
+                              "«/» и «\\», и оно не может быть «.» или «..». Измените его в "
+                              "настройках.")
+            .arg(what, problem.text);
+    const QString change = !commandLine ? QStringLiteral("Change it in the settings.")
+                           : replace    ? QStringLiteral("Choose another --replace-name.")
+                                        : QStringLiteral("Choose another --add-before or "
+                                                         "--add-after text.");
+    return QStringLiteral("%1 \"%2\" would place files outside the output folder: it must not "
+                          "contain \"/\" or \"\\\" nor be \".\" or \"..\". %3")
+        .arg(what, problem.text, change);
 }
 
 QString FailedRowsText(const std::vector<RowFailure>& failures, int rowCount, int written,

@@ -500,6 +500,21 @@ bool BuildAxes(const AxisAlignedMap& map, QSize src, QSize dest, AxisWeights& u,
                      swap ? dest.width() : dest.height(), v);
 }
 
+// A map the resampler can work with, into a destination it can write.
+bool Usable(const AxisAlignedMap& map, const QImage& dest) {
+    if (dest.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    for (double v : {map.scaleX, map.scaleY, map.offsetX, map.offsetY}) {
+        if (!std::isfinite(v)) return false;
+    }
+    return map.scaleX != 0.0 && map.scaleY != 0.0;
+}
+
+// Scale +-1 with whole offsets: every destination pixel is one source pixel.
+bool IsExactCopy(const AxisAlignedMap& map) {
+    return std::fabs(map.scaleX) == 1.0 && std::fabs(map.scaleY) == 1.0 && IsWhole(map.offsetX) &&
+           IsWhole(map.offsetY);
+}
+
 } // namespace
 
 std::optional<AxisAlignedMap> AxisAlignedFrom(const QTransform& t) {
@@ -515,11 +530,7 @@ std::optional<AxisAlignedMap> AxisAlignedFrom(const QTransform& t) {
 }
 
 bool ResampleAxisAligned(const QImage& source, QImage& dest, const AxisAlignedMap& map) {
-    if (dest.format() != QImage::Format_ARGB32_Premultiplied) return false;
-    for (double v : {map.scaleX, map.scaleY, map.offsetX, map.offsetY}) {
-        if (!std::isfinite(v)) return false;
-    }
-    if (map.scaleX == 0.0 || map.scaleY == 0.0) return false;
+    if (!Usable(map, dest)) return false;
     if (source.isNull() || dest.isNull()) return true;
 
     QImage src = source;
@@ -529,8 +540,7 @@ bool ResampleAxisAligned(const QImage& source, QImage& dest, const AxisAlignedMa
         if (src.isNull()) return false;
     }
 
-    if (std::fabs(map.scaleX) == 1.0 && std::fabs(map.scaleY) == 1.0 && IsWhole(map.offsetX) &&
-        IsWhole(map.offsetY)) {
+    if (IsExactCopy(map)) {
         CopyExact(src, dest, map);
         return true;
     }
@@ -545,18 +555,12 @@ bool ResampleAxisAligned(const QImage& source, QImage& dest, const AxisAlignedMa
 }
 
 bool ReadsTopToBottom(const AxisAlignedMap& map) {
-    if (std::fabs(map.scaleX) == 1.0 && std::fabs(map.scaleY) == 1.0 && IsWhole(map.offsetX) &&
-        IsWhole(map.offsetY))
-        return false; // an exact copy, which reads the picture whole
-    return (map.swapAxes ? map.scaleX : map.scaleY) > 0.0;
+    // An exact copy reads the picture whole.
+    return !IsExactCopy(map) && (map.swapAxes ? map.scaleX : map.scaleY) > 0.0;
 }
 
 bool ResampleAxisAligned(RowStream& source, QImage& dest, const AxisAlignedMap& map) {
-    if (dest.format() != QImage::Format_ARGB32_Premultiplied) return false;
-    for (double v : {map.scaleX, map.scaleY, map.offsetX, map.offsetY}) {
-        if (!std::isfinite(v)) return false;
-    }
-    if (map.scaleX == 0.0 || map.scaleY == 0.0 || !ReadsTopToBottom(map)) return false;
+    if (!Usable(map, dest) || !ReadsTopToBottom(map)) return false;
     const QSize size = source.Size();
     if (size.isEmpty() || dest.isNull()) return true;
     AxisWeights u;
