@@ -1,5 +1,5 @@
-#include "app/MainModule.h"
-#include "dialogs/HelloModule.h"
+#include "app/ui/MainModule.h"
+#include "dialogs/ui/HelloModule.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 

@@ -9,7 +9,7 @@
 // once with them evicted first; for the photo: the preview render alone, with
 // a filter, and the whole click on the row.
 
-#include "app/MainModule.h"
+#include "app/ui/MainModule.h"
 #include "imagelist/ListRow.h"
 #include "imagelist/ui/ImageListWidget.h"
 #include "imagelist/ui/PictureBox.h"

@@ -5,7 +5,7 @@
 #include "convert/OutputNaming.h"
 #include "convert/SaveOutput.h"
 #include "convert/TargetSize.h"
-#include "imagelist/RowSettings.h"
+#include "imageops/RowSettings.h"
 
 #include <QImage>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imagelist/RowSettings.h"
+#include "imageops/RowSettings.h"
 #include "imaging/RowStream.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imagelist/RowSettings.h"
+#include "imageops/RowSettings.h"
 
 #include <QImage>
 #include <QSize>

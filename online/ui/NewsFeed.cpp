@@ -2,7 +2,7 @@
 
 #include "lang/Language.h"
 #include "online/NewsDocument.h"
-#include "online/NewsModule.h"
+#include "online/ui/NewsModule.h"
 #include "online/ui/MessageSink.h"
 
 #include <QTimer>

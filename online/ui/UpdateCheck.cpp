@@ -3,7 +3,7 @@
 #include "lang/Language.h"
 #include "online/ServerAddress.h"
 #include "online/UpdateDocument.h"
-#include "online/UpdateModule.h"
+#include "online/ui/UpdateModule.h"
 #include "online/ui/MessageSink.h"
 #include "online/ui/UpdateTray.h"
 

@@ -1,5 +1,5 @@
 #include "TestEnv.h"
-#include "app/MainModule.h"
+#include "app/ui/MainModule.h"
 #include "imagelist/ui/ImageListWidget.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"

@@ -1,5 +1,5 @@
 #include "TestEnv.h"
-#include "dialogs/AboutModule.h"
+#include "dialogs/ui/AboutModule.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 

@@ -1,5 +1,5 @@
 #include "TestEnv.h"
-#include "dialogs/HelloModule.h"
+#include "dialogs/ui/HelloModule.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 

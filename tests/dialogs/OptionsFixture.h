@@ -1,8 +1,8 @@
 #pragma once
 
 #include "TestEnv.h"
-#include "app/MainModule.h"
-#include "dialogs/OptionsModule.h"
+#include "app/ui/MainModule.h"
+#include "dialogs/ui/OptionsModule.h"
 #include "settings/SettingsStore.h"
 
 #include <QList>

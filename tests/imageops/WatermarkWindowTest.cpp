@@ -1,6 +1,6 @@
 #include "TestEnv.h"
 #include "imagelist/ui/PictureBox.h"
-#include "imageops/WatemarkModule.h"
+#include "imageops/ui/WatemarkModule.h"
 #include "lang/Language.h"
 
 #include <QAccessible>

@@ -3,7 +3,7 @@
 #include "TestHttpServer.h"
 
 #include "lang/Language.h"
-#include "online/NewsModule.h"
+#include "online/ui/NewsModule.h"
 #include "online/ui/NewsFeed.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"

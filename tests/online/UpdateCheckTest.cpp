@@ -4,7 +4,7 @@
 
 #include "lang/Language.h"
 #include "online/OpenAddress.h"
-#include "online/UpdateModule.h"
+#include "online/ui/UpdateModule.h"
 #include "online/ui/UpdateCheck.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"

@@ -1,9 +1,9 @@
-#include "app/MainModule.h"
+#include "app/ui/MainModule.h"
 
 #include "convert/BatchRun.h"
 #include "convert/ConvertTexts.h"
-#include "convert/CreatedFileModule.h"
-#include "dialogs/OptionsModule.h"
+#include "convert/ui/CreatedFileModule.h"
+#include "dialogs/ui/OptionsModule.h"
 #include "convert/JobValidation.h"
 #include "convert/SavingFormatText.h"
 #include "imagelist/ui/ImageListWidget.h"

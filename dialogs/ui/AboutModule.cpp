@@ -1,4 +1,4 @@
-#include "dialogs/AboutModule.h"
+#include "dialogs/ui/AboutModule.h"
 
 #include "dialogs/ui/Pictures.h"
 #include "lang/Language.h"

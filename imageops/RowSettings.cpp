@@ -1,4 +1,4 @@
-#include "imagelist/RowSettings.h"
+#include "imageops/RowSettings.h"
 
 #include <algorithm>
 #include <stdexcept>

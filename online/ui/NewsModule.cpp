@@ -1,4 +1,4 @@
-#include "online/NewsModule.h"
+#include "online/ui/NewsModule.h"
 
 #include "online/Version.h"
 

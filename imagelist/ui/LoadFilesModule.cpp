@@ -1,4 +1,4 @@
-#include "imagelist/LoadFilesModule.h"
+#include "imagelist/ui/LoadFilesModule.h"
 
 #include "imagelist/FileInfo.h"
 #include "lang/Language.h"

@@ -1,4 +1,4 @@
-#include "imageops/WatemarkModule.h"
+#include "imageops/ui/WatemarkModule.h"
 
 #include "imagelist/ui/PictureBox.h"
 #include "imageops/RotateImageWindow.h"

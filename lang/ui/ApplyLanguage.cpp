@@ -1,8 +1,8 @@
-#include "lang/ApplyLanguage.h"
+#include "lang/ui/ApplyLanguage.h"
 
-#include "app/MainModule.h"
+#include "app/ui/MainModule.h"
 #include "convert/SavingFormatText.h"
-#include "dialogs/OptionsModule.h"
+#include "dialogs/ui/OptionsModule.h"
 #include "imagelist/ui/ImageListWidget.h"
 #include "lang/Language.h"
 

@@ -1,4 +1,4 @@
-#include "online/UpdateModule.h"
+#include "online/ui/UpdateModule.h"
 
 #include "online/OpenAddress.h"
 #include "online/ServerAddress.h"

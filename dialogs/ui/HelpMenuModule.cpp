@@ -1,4 +1,4 @@
-#include "dialogs/HelpMenuModule.h"
+#include "dialogs/ui/HelpMenuModule.h"
 
 #include "dialogs/HelpLinks.h"
 #include "lang/Language.h"

@@ -1,4 +1,4 @@
-#include "imagelist/PropertiesModule.h"
+#include "imagelist/ui/PropertiesModule.h"
 
 #include "lang/Language.h"
 

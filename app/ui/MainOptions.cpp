@@ -1,6 +1,6 @@
-#include "app/MainModule.h"
+#include "app/ui/MainModule.h"
 
-#include "dialogs/OptionsModule.h"
+#include "dialogs/ui/OptionsModule.h"
 
 #include <QAction>
 #include <QPointer>

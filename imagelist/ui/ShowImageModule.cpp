@@ -1,4 +1,4 @@
-#include "imagelist/ShowImageModule.h"
+#include "imagelist/ui/ShowImageModule.h"
 
 #include "imagelist/ui/PictureBox.h"
 

@@ -1,4 +1,4 @@
-#include "convert/CreatedFileModule.h"
+#include "convert/ui/CreatedFileModule.h"
 
 #include "lang/Language.h"
 

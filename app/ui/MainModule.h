@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imagelist/RowSettings.h"
+#include "imageops/RowSettings.h"
 
 #include <QMainWindow>
 
@@ -127,7 +127,7 @@ public slots:
     void N31Click();
     void CloseButtonClick();
 
-    // --- Job controls and the batch run (app/MainConvert.cpp) ---
+    // --- Job controls and the batch run (app/ui/MainConvert.cpp) ---
 public:
     void ConnectJobControls();
     void ChangeImageComboBoxClick();
@@ -163,7 +163,7 @@ private:
     class BatchRun* batch_ = nullptr;
     // --- end of job controls ---
 
-    // --- Image list, preview and per-image edits (app/MainImageList.cpp, app/MainEdit.cpp) ---
+    // --- Image list, preview and per-image edits (app/ui/MainImageList.cpp, app/ui/MainEdit.cpp) ---
 public:
     void ConnectImageList();
 
@@ -266,7 +266,7 @@ private:
     ImageListState* listState_ = nullptr;
     // --- end of image list ---
 
-    // --- Settings dialog and language (app/MainOptions.cpp) ---
+    // --- Settings dialog and language (app/ui/MainOptions.cpp) ---
 public:
     void ConnectOptions();
     // Creates the settings dialog, which loads the settings into its controls
@@ -277,7 +277,7 @@ public:
     class TOptionsForm* Options = nullptr;
     // --- end of settings dialog ---
 
-    // --- Help, about, update check and news (app/MainHelp.cpp) ---
+    // --- Help, about, update check and news (app/ui/MainHelp.cpp) ---
 public:
     void ConnectHelp();
     void N25Click(); // help contents

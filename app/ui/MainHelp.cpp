@@ -1,9 +1,9 @@
-#include "app/MainModule.h"
+#include "app/ui/MainModule.h"
 
-#include "dialogs/AboutModule.h"
+#include "dialogs/ui/AboutModule.h"
 #include "dialogs/HelpLinks.h"
-#include "dialogs/HelpMenuModule.h"
-#include "dialogs/OptionsModule.h"
+#include "dialogs/ui/HelpMenuModule.h"
+#include "dialogs/ui/OptionsModule.h"
 #include "online/ui/NewsFeed.h"
 #include "online/ui/UpdateCheck.h"
 

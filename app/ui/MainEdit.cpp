@@ -1,10 +1,10 @@
-#include "app/MainModule.h"
+#include "app/ui/MainModule.h"
 
 #include "imagelist/ui/ImageListWidget.h"
 #include "imagelist/ui/PictureBox.h"
 #include "imageops/Filters.h"
 #include "imageops/RotateImageWindow.h"
-#include "imageops/WatemarkModule.h"
+#include "imageops/ui/WatemarkModule.h"
 #include "imaging/Decode.h"
 #include "lang/Language.h"
 

@@ -1,4 +1,4 @@
-#include "dialogs/HelloModule.h"
+#include "dialogs/ui/HelloModule.h"
 
 #include "dialogs/ui/Pictures.h"
 #include "lang/Language.h"

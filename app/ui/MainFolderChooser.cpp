@@ -1,4 +1,4 @@
-#include "app/MainModule.h"
+#include "app/ui/MainModule.h"
 
 #include "lang/Language.h"
 
