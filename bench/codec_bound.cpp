@@ -4,9 +4,9 @@
 // converter spends beyond this goes to resampling and bookkeeping.
 //
 //   codec_bound -W WIDTH [-j N] PHOTO...
-#include "convert/OutputFormats.h"
 #include "imaging/Decode.h"
 #include "imaging/Encode.h"
+#include "imaging/Formats.h"
 
 #include <QCoreApplication>
 

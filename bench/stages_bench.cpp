@@ -5,10 +5,10 @@
 // megapixels per second.
 //
 //   stages_bench [PHOTO...]      (default: bench/photos/jpeg/*)
-#include "convert/OutputFormats.h"
 #include "imageops/Filters.h"
 #include "imaging/Decode.h"
 #include "imaging/Encode.h"
+#include "imaging/Formats.h"
 #include "imaging/Resample.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "convert/ConvertTexts.h"
-#include "convert/OutputFormats.h"
+#include "imaging/Formats.h"
 #include "lang/Language.h"
 
 #include <QCommandLineParser>
@@ -15,7 +15,6 @@ namespace pixolt::cli {
 
 namespace {
 
-const char* const kFormatNames[] = {"jpg", "jpeg", "gif", "bmp", "png", "tiff", "tif", "ico", "source"};
 const char* const kTiffNames[] = {"lzw", "ccitt3", "ccitt4", "rle", "none"};
 const char* const kFilterNames[] = {"none",         "laplace",      "hipass", "find-edges",
                                     "sharpen",      "edge-enhance", "color-emboss",
@@ -44,17 +43,31 @@ std::optional<int> Number(const QString& text, int low, int high) {
 
 } // namespace
 
+// The -f names: each output's word in lower case, then "source".
+const QStringList& FormatNames() {
+    static const QStringList names = [] {
+        QStringList list;
+        for (const OutputFormat& o : OutputFormats())
+            list << QString::fromLatin1(o.word).toLower();
+        list << QStringLiteral("source");
+        return list;
+    }();
+    return names;
+}
+
+// The output number a -f name stands for, or -1.
+int FormatNumber(const QString& name) {
+    const qsizetype i = FormatNames().indexOf(name);
+    if (i < 0) return -1;
+    return i < qsizetype(OutputFormats().size()) ? OutputFormats()[i].number : kSourceFormatIndex;
+}
+
 QStringList FolderImages(const QString& folder) {
     QStringList files;
     const QDir dir(folder);
     for (const QFileInfo& info :
          dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
-        const QString name = info.fileName();
-        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        if (dot < 0) continue;
-        const QString ext = name.mid(dot);
-        if (SupportedExtensions().contains(ext, Qt::CaseInsensitive))
-            files << info.filePath();
+        if (IsSupportedImage(info.fileName())) files << info.filePath();
     }
     return files;
 }
@@ -81,10 +94,9 @@ ParseResult ParseCommandLine(const QStringList& arguments) {
     const auto keep = opt({"keep-proportions"}, "Height from the width and the source's proportions.");
     const auto fixed = opt({"fixed-height"}, "Width from the height and the source's proportions.");
     const auto original = opt({"original-size"}, "Each source keeps its own size.");
-    const auto format = opt({"f", "format"},
-                            "jpg|jpeg|gif|bmp|png|tiff|tif|ico|source (default jpg); source keeps "
-                            "each file's own format.",
-                            "FORMAT", "jpg");
+    const QByteArray formatHelp = FormatNames().join(QLatin1Char('|')).toUtf8() +
+                                  " (default jpg); source keeps each file's own format.";
+    const auto format = opt({"f", "format"}, formatHelp.constData(), "FORMAT", "jpg");
     const auto quality = opt({"q", "quality"}, "JPEG quality, 1 to 100 (default 80).", "N", "80");
     const auto tiff = opt({"tiff-compression"}, "lzw|ccitt3|ccitt4|rle|none (default none).",
                           "KIND", "none");
@@ -155,9 +167,10 @@ ParseResult ParseCommandLine(const QStringList& arguments) {
     c.job.size.fixedHeight = p.isSet(fixed);
     c.job.size.originalSize = p.isSet(original);
 
-    c.job.formatIndex = IndexOf(kFormatNames, p.value(format).toLower());
+    c.job.formatIndex = FormatNumber(p.value(format).toLower());
     if (c.job.formatIndex < 0)
-        return fail(QStringLiteral("--format wants one of ") + Choices(kFormatNames));
+        return fail(QStringLiteral("--format wants one of ") +
+                    FormatNames().join(QLatin1Char('|')));
     const auto q = Number(p.value(quality), 1, 100);
     if (!q) return fail(QStringLiteral("--quality wants a number from 1 to 100"));
     c.encoder.jpegQuality = *q;

@@ -1,12 +1,13 @@
 #include "convert/BatchRun.h"
 
-#include "convert/OutputFormats.h"
 #include "imageops/RenderFrame.h"
 #include "imaging/Decode.h"
+#include "imaging/Formats.h"
 #include "imaging/SaveFile.h"
 #include "platform/FreeMemory.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMetaObject>
 #include <QThread>
 
@@ -25,7 +26,7 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
 
     out.formatIndex = job.job.formatIndex == kSourceFormatIndex ? FormatFromExtension(job.path)
                                                                 : job.job.formatIndex;
-    if (out.formatIndex < 0 || out.formatIndex >= kOutputFormatCount) {
+    if (!FindOutput(out.formatIndex)) {
         out.error = job.job.formatIndex == kSourceFormatIndex
                         ? QStringLiteral("its extension is not one of the output formats")
                         : QStringLiteral("no output format %1").arg(job.job.formatIndex);
@@ -63,10 +64,16 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
     request.widthField = job.job.size.width;
     request.heightField = job.job.size.height;
     RenderedFrame frame;
-    if (header.format == "jpeg") {
-        // JPEG rows go straight from the decoder into the resampler.
+    const ImageFormat* format = FormatNamed(header.format);
+    if (format && format->openRows) {
+        // Rows go straight from the decoder into the resampler.
         QString error;
-        std::unique_ptr<RowStream> rows = OpenJpegRows(job.path, target.size, &error);
+        QFile file(job.path);
+        std::unique_ptr<RowStream> rows;
+        if (!file.open(QIODevice::ReadOnly))
+            error = QStringLiteral("cannot open the file: %1").arg(file.errorString());
+        else
+            rows = OpenRows(file, target.size, &error);
         if (!rows) {
             out.error = cannotDecode(error);
             return out;

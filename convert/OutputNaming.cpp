@@ -1,6 +1,6 @@
 #include "convert/OutputNaming.h"
 
-#include "convert/OutputFormats.h"
+#include "imaging/Formats.h"
 
 #include <QDir>
 #include <QFileInfo>

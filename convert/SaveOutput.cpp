@@ -1,8 +1,7 @@
 #include "convert/SaveOutput.h"
 
-#include "convert/OutputFormats.h"
 #include "imaging/Encode.h"
-#include "imaging/IcoWrite.h"
+#include "imaging/Formats.h"
 #include "imaging/SaveFile.h"
 
 namespace pixolt {
@@ -18,21 +17,15 @@ QByteArray EncodeOutput(const QImage& frame, int formatIndex, const ParameterSet
     QByteArray bytes;
     if (frame.isNull()) {
         reason = QStringLiteral("there is no picture to write");
-    } else if (formatIndex == kIconFormatIndex) {
-        bytes = EncodeIcon(frame, iconSize, &reason);
-        if (bytes.isEmpty() && reason.isEmpty()) reason = QStringLiteral("the icon could not be made");
+    } else if (const OutputFormat* output = FindOutput(formatIndex); !output) {
+        reason = QStringLiteral("there is no output format %1").arg(formatIndex);
     } else {
-        const QString mime = MimeTypeOf(formatIndex);
-        const ImageEncoder* encoder = FindEncoder(mime);
-        if (!encoder) {
-            reason = mime.isEmpty() ? QStringLiteral("there is no output format %1").arg(formatIndex)
-                                    : QStringLiteral("there is no encoder for %1").arg(mime);
-        } else {
-            bytes = EncodeImage(frame, *encoder, ParametersFor(formatIndex, sets.jpeg, sets.tiff),
-                                &reason);
-            if (bytes.isEmpty() && reason.isEmpty())
-                reason = QStringLiteral("the picture could not be encoded");
-        }
+        EncodeRequest request;
+        request.parameters = ParametersFor(formatIndex, sets.jpeg, sets.tiff);
+        request.iconSize = iconSize;
+        bytes = EncodeFrame(frame, *output->format, request, &reason);
+        if (bytes.isEmpty() && reason.isEmpty())
+            reason = QStringLiteral("the picture could not be encoded");
     }
     if (error) *error = bytes.isEmpty() ? reason : QString();
     return bytes;

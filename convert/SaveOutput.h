@@ -1,20 +1,13 @@
 #pragma once
 
 #include "imaging/EncoderParameters.h"
+#include "imaging/EncoderSettings.h"
 
 #include <QImage>
 #include <QSize>
 #include <QString>
 
 namespace pixolt {
-
-// The settings the encoder parameter sets are built from: the JPEG quality
-// (1 to 100) and the TIFF compression choice (0 LZW, 1 CCITT3, 2 CCITT4,
-// 3 RLE, 4 none).
-struct EncoderSettings {
-    int jpegQuality = 80;
-    int tiffCompression = 4;
-};
 
 // The JPEG and TIFF parameter sets of a run. Refilled from the settings at
 // the start and before every write over an existing file or under a numbered

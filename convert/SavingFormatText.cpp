@@ -1,14 +1,14 @@
 #include "convert/SavingFormatText.h"
 
+#include "imaging/Formats.h"
 #include "lang/Language.h"
 
 namespace pixolt {
 
 QString ChangeStBar(int index, int languageIndex) {
-    static const char* const kWords[8] = {"JPG", "JPEG", "GIF", "BMP", "PNG", "TIFF", "TIF", "ICO"};
-    if (index >= 0 && index < 8)
-        return LangText("SavingFormatLng", languageIndex) + QLatin1String(kWords[index]);
-    if (index == 8) return LangText("KeepOrgSizeLng", languageIndex);
+    if (const OutputFormat* output = FindOutput(index))
+        return LangText("SavingFormatLng", languageIndex) + QLatin1String(output->word);
+    if (index == kSourceFormatIndex) return LangText("KeepOrgSizeLng", languageIndex);
     return QString();
 }
 

@@ -13,14 +13,6 @@ QString NameExtension(const QString& name) {
     return dot < 0 ? QString() : name.mid(dot);
 }
 
-bool IsSupportedImage(const QString& name) {
-    const QString ext = NameExtension(name);
-    if (ext.isEmpty()) return false;
-    for (const char* e : SupportedExtensions)
-        if (ext.compare(QLatin1String(e), Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
-
 QString FileSizeText(qint64 bytes) {
     return QString::number(bytes / 1024) + QStringLiteral(" KB");
 }

@@ -1,27 +1,19 @@
 #pragma once
 
+#include "imaging/Formats.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
 
-#include <array>
 #include <optional>
 
 namespace pixolt {
 
-// The source extensions the program accepts, in this order; the position is
-// also the output format index of the same extension.
-inline constexpr std::array<const char*, 8> SupportedExtensions = {
-    ".jpg", ".jpeg", ".gif", ".bmp", ".png", ".tiff", ".tif", ".ico"};
-
 // The extension of a name: from its last dot to the end, dot included; empty
 // when the name has no dot.
 QString NameExtension(const QString& name);
-
-// True when the name's extension is one of SupportedExtensions, compared
-// without regard to case.
-bool IsSupportedImage(const QString& name);
 
 // The size column: whole kilobytes (bytes / 1024, truncated) and " KB".
 QString FileSizeText(qint64 bytes);

@@ -82,11 +82,10 @@ bool DialogFileAccepted(const QString& path) {
 }
 
 QString OpenPictureFilter() {
-    return QStringLiteral(
-        "All (*.png *.gif *.jpg *.jpeg *.bmp *.tiff *.tif *.ico *.emf *.wmf);;"
-        "Portable Network Graphics (*.png);;GIF Image (*.gif);;JPEG Image File (*.jpg);;"
-        "JPEG Image File (*.jpeg);;Bitmaps (*.bmp);;Icons (*.ico);;TIFF (*.tiff);;TIFF (*.tif);;"
-        "Enhanced Metafiles (*.emf);;Metafiles (*.wmf)");
+    // The dialog lists metafiles too; DialogFileAccepted turns them away.
+    return OpenDialogFilter(
+        {QStringLiteral(".emf"), QStringLiteral(".wmf")},
+        {QStringLiteral("Enhanced Metafiles (*.emf)"), QStringLiteral("Metafiles (*.wmf)")});
 }
 
 QString SkippedFilesText(const std::vector<SkippedFile>& files) {

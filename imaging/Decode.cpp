@@ -1,6 +1,7 @@
 #include "imaging/Decode.h"
 
 #include "imaging/DecodeSupport.h"
+#include "imaging/Formats.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -15,28 +16,14 @@ QString NotSupported() {
     return QStringLiteral("not a supported image");
 }
 
-Format Sniff(QIODevice& device) {
-    return DetectFormat(device.peek(kSignatureBytes));
+QString Unrecognised(const QIODevice& device) {
+    return device.size() == 0 ? QStringLiteral("empty file") : NotSupported();
 }
 
 DecodedImage DecodeDevice(QIODevice& device, QSize target) {
-    switch (Sniff(device)) {
-    case Format::Jpeg:
-        return DecodeJpeg(device, target);
-    case Format::Png:
-        return DecodePng(device);
-    case Format::Gif:
-        return DecodeGif(device);
-    case Format::Bmp:
-        return DecodeBmp(device);
-    case Format::Tiff:
-        return DecodeTiff(device);
-    case Format::Ico:
-        return DecodeIco(device);
-    case Format::Unknown:
-        break;
-    }
-    return Failure(device.size() == 0 ? QStringLiteral("empty file") : NotSupported());
+    const ImageFormat* format = SniffImage(device);
+    if (!format) return Failure(Unrecognised(device));
+    return format->decode(device, target);
 }
 
 qint64 ScaledLength(qint64 length, int eighths) {
@@ -57,13 +44,21 @@ int JpegScaleEighths(qint64 width, qint64 height, QSize target) {
     return 8;
 }
 
+QSize JpegDecodedSize(QSize full, QSize target) {
+    const int m = JpegScaleEighths(full.width(), full.height(), target);
+    return QSize(int(ScaledLength(full.width(), m)), int(ScaledLength(full.height(), m)));
+}
+
 } // namespace decode
 
+const ImageFormat* SniffImage(QIODevice& device) {
+    return SniffFormat(device.peek(kSniffBytes));
+}
+
 QSize DecodedSize(const ImageHeader& header, QSize target) {
-    if (header.format != "jpeg") return header.size;
-    const int m = JpegScaleEighths(header.size.width(), header.size.height(), target);
-    return QSize(int(ScaledLength(header.size.width(), m)),
-                 int(ScaledLength(header.size.height(), m)));
+    const ImageFormat* format = FormatNamed(header.format);
+    if (!format || !format->decodedSize) return header.size;
+    return format->decodedSize(header.size, target);
 }
 
 qint64 DecodeMemoryEstimate(const ImageHeader& header, QSize target) {
@@ -85,38 +80,36 @@ DecodedImage DecodeImageData(const QByteArray& data, QSize target) {
     return DecodeDevice(buffer, target);
 }
 
+DecodedImage DecodeImageDevice(QIODevice& device, QSize target) {
+    return DecodeDevice(device, target);
+}
+
+ImageHeader ReadImageHeader(QIODevice& device) {
+    const ImageFormat* format = SniffImage(device);
+    if (!format) return HeaderFailure(Unrecognised(device));
+    ImageHeader header = format->readHeader(device);
+    header.format = format->name;
+    if (header.error.isEmpty() && header.size.isEmpty())
+        header.error = QStringLiteral("image has no pixels");
+    return header;
+}
+
 ImageHeader ReadImageHeader(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return HeaderFailure(QStringLiteral("cannot open the file: %1").arg(file.errorString()));
-    const Format format = Sniff(file);
-    ImageHeader header;
-    switch (format) {
-    case Format::Jpeg:
-        header = ReadJpegHeader(file);
-        break;
-    case Format::Png:
-        header = ReadPngHeader(file);
-        break;
-    case Format::Gif:
-        header = ReadGifHeader(file);
-        break;
-    case Format::Bmp:
-        header = ReadBmpHeader(file);
-        break;
-    case Format::Tiff:
-        header = ReadTiffHeader(file);
-        break;
-    case Format::Ico:
-        header = ReadIcoHeader(file);
-        break;
-    case Format::Unknown:
-        return HeaderFailure(file.size() == 0 ? QStringLiteral("empty file") : NotSupported());
+    return ReadImageHeader(file);
+}
+
+std::unique_ptr<RowStream> OpenRows(QIODevice& device, QSize target, QString* error) {
+    const ImageFormat* format = SniffImage(device);
+    if (!format || !format->openRows) {
+        if (error)
+            *error = format ? QStringLiteral("no row stream for %1").arg(format->label)
+                            : Unrecognised(device);
+        return nullptr;
     }
-    header.format = FormatName(format);
-    if (header.error.isEmpty() && header.size.isEmpty())
-        header.error = QStringLiteral("image has no pixels");
-    return header;
+    return format->openRows(device, target, error);
 }
 
 } // namespace pixolt

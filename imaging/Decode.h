@@ -9,7 +9,11 @@
 
 #include <memory>
 
+class QIODevice;
+
 namespace pixolt {
+
+struct ImageFormat;
 
 // Pictures larger than this many pixels are refused before any pixel memory
 // is allocated (about 400 MB of 32-bit pixels).
@@ -31,12 +35,23 @@ struct DecodedImage {
 // keeping at least twice the target in each direction for the resampler.
 DecodedImage DecodeImage(const QString& path, QSize target = {});
 DecodedImage DecodeImageData(const QByteArray& data, QSize target = {});
+// The same from an open device positioned at the start of the picture.
+DecodedImage DecodeImageDevice(QIODevice& device, QSize target = {});
 
 // A JPEG file decoded row by row at the scale DecodeImage would choose for
 // `target`, so that the whole picture never lies in memory. Null, with the
 // reason in `error`, when the file cannot be opened, is no JPEG the decoder
 // can start on, or is too large.
 std::unique_ptr<RowStream> OpenJpegRows(const QString& path, QSize target, QString* error);
+
+// The same for an open device positioned at the start of the picture, for any
+// format with a row stream; the device must outlive the stream. Null with the
+// reason for a format without one.
+std::unique_ptr<RowStream> OpenRows(QIODevice& device, QSize target, QString* error);
+
+// The format of the picture on `device` by its first bytes, which stay
+// unread; null when it is none the program reads.
+const ImageFormat* SniffImage(QIODevice& device);
 
 // Width and height from the header alone, without decoding pixels.
 struct ImageHeader {
@@ -50,10 +65,14 @@ struct ImageHeader {
     bool ok() const { return error.isEmpty() && size.isValid(); }
 };
 ImageHeader ReadImageHeader(const QString& path);
+// The same from an open device, positioned at the start; it is left
+// wherever the header ended.
+ImageHeader ReadImageHeader(QIODevice& device);
 
 // The size DecodeImage gives a picture of `header` for `target`: JPEG files
 // are shrunk on load by the largest DCT scale M/8 that keeps at least twice
-// the target in each direction; other formats decode at their full size.
+// the target in each direction; formats without shrink-on-load decode at
+// their full size.
 QSize DecodedSize(const ImageHeader& header, QSize target);
 
 // About how many bytes decoding a picture of `header` for `target` holds at

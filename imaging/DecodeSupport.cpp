@@ -5,49 +5,7 @@
 
 #include <climits>
 
-#include <cstring>
-
 namespace pixolt::decode {
-
-namespace {
-bool StartsWith(const QByteArray& head, const char* signature, int length) {
-    return head.size() >= length && std::memcmp(head.constData(), signature, length) == 0;
-}
-} // namespace
-
-Format DetectFormat(const QByteArray& head) {
-    if (StartsWith(head, "\xFF\xD8\xFF", 3)) return Format::Jpeg;
-    if (StartsWith(head, "\x89PNG\r\n\x1A\n", 8)) return Format::Png;
-    if (StartsWith(head, "GIF87a", 6) || StartsWith(head, "GIF89a", 6)) return Format::Gif;
-    if (StartsWith(head, "BM", 2)) return Format::Bmp;
-    if (StartsWith(head, "II*\0", 4) || StartsWith(head, "MM\0*", 4) ||
-        StartsWith(head, "II+\0", 4) || StartsWith(head, "MM\0+", 4))
-        return Format::Tiff;
-    // An icon directory: reserved 0, type 1 (icon), at least one entry.
-    if (StartsWith(head, "\0\0\1\0", 4) && head.size() >= 6 && (head[4] != 0 || head[5] != 0))
-        return Format::Ico;
-    return Format::Unknown;
-}
-
-QByteArray FormatName(Format format) {
-    switch (format) {
-    case Format::Jpeg:
-        return "jpeg";
-    case Format::Png:
-        return "png";
-    case Format::Gif:
-        return "gif";
-    case Format::Bmp:
-        return "bmp";
-    case Format::Tiff:
-        return "tiff";
-    case Format::Ico:
-        return "ico";
-    case Format::Unknown:
-        break;
-    }
-    return {};
-}
 
 bool WithinPixelLimit(qint64 width, qint64 height) {
     if (width <= 0 || height <= 0) return false;

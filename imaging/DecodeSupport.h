@@ -1,8 +1,7 @@
 #pragma once
 
-// What the format decoders share: recognising a format by its first bytes,
-// the pixel limit, and the step that gives every decoded picture one of the
-// two formats the engine works with. Internal to imaging/.
+// What the format decoders share: the pixel limit, and the step that gives every decoded picture
+// one of the two formats the engine works with. Internal to imaging/.
 
 #include "imaging/Decode.h"
 
@@ -10,19 +9,11 @@
 #include <QImage>
 #include <QString>
 
+#include <memory>
+
 class QIODevice;
 
 namespace pixolt::decode {
-
-enum class Format { Unknown, Jpeg, Png, Gif, Bmp, Tiff, Ico };
-
-// The format whose signature `head` (the first bytes of a file) starts with.
-Format DetectFormat(const QByteArray& head);
-// "jpeg", "png", ...: the names ImageHeader::format uses.
-QByteArray FormatName(Format format);
-
-// How many leading bytes DetectFormat needs at most.
-inline constexpr int kSignatureBytes = 8;
 
 bool WithinPixelLimit(qint64 width, qint64 height);
 
@@ -30,6 +21,8 @@ bool WithinPixelLimit(qint64 width, qint64 height);
 // for `target`: the smallest that keeps at least twice the target in both
 // directions, 8 when the target is empty or larger than half the picture.
 int JpegScaleEighths(qint64 width, qint64 height, QSize target);
+// The size a JPEG of `full` pixels is decoded at for `target`.
+QSize JpegDecodedSize(QSize full, QSize target);
 QString TooLargeMessage(qint64 width, qint64 height);
 
 // A w x h picture of `format`, or a null image and the reason in `error`
@@ -57,6 +50,8 @@ qint64 ReadFully(QIODevice& device, char* buffer, qint64 size);
 // at once, each with its own device.
 DecodedImage DecodeJpeg(QIODevice& device, QSize target);
 ImageHeader ReadJpegHeader(QIODevice& device);
+// The rows of a JPEG read from `device`, which must outlive the stream.
+std::unique_ptr<RowStream> OpenJpegRows(QIODevice& device, QSize target, QString* error);
 DecodedImage DecodePng(QIODevice& device);
 ImageHeader ReadPngHeader(QIODevice& device);
 DecodedImage DecodeGif(QIODevice& device);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "imaging/EncoderParameters.h"
+#include "imaging/EncoderSettings.h"
+#include "imaging/Formats.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -10,32 +12,24 @@
 
 namespace pixolt {
 
-// One of the installed image encoders, found by its MIME type.
-struct ImageEncoder {
-    const char* mimeType; // "image/jpeg", "image/png", "image/gif", "image/bmp", "image/tiff"
-    const char* name;     // "JPEG", ...
-};
+// One of the installed image encoders, found by its MIME type: a format of
+// the format table that has one.
+using ImageEncoder = ImageFormat;
 
-// Every installed encoder, in a fixed order.
-std::span<const ImageEncoder> ImageEncoders();
+// Every format with an encoder offered by MIME type, in the table's order.
+std::span<const ImageEncoder* const> ImageEncoders();
 
 // The encoder whose MIME type equals `mimeType` exactly (letter case
 // included), or null when there is none.
 const ImageEncoder* FindEncoder(const QString& mimeType);
-
-// Choices of this program's own, beyond the platform's parameter sets.
-struct EncoderOptions {
-    // zlib level: 0 stores without compression; 1 to 9 compress (with the
-    // run-length strategy the PNG encoder uses, they give the same file).
-    int pngCompressionLevel = 6;
-};
 
 // Encodes `frame` (any QImage; the engine hands over 32-bit frames with or
 // without alpha). `parameters` may be null. What each encoder makes of them:
 // - JPEG: quality 1 to 100 from kEncoderQuality (default 75, values beyond
 //   the range are clamped); 4:2:0 chroma subsampling; transparent pixels
 //   are composited onto white.
-// - PNG: 8 bits a sample; RGB when every pixel is opaque, else RGBA.
+// - PNG: 8 bits a sample; RGB when every pixel is opaque, else RGBA;
+//   `pngCompressionLevel` is the zlib level (see EncoderSettings).
 // - GIF: a palette of at most 256 colours made for the picture, dithered;
 //   pixels with alpha below 128 become the one transparent index, all
 //   others are opaque.
@@ -50,13 +44,18 @@ struct EncoderOptions {
 // Safe to call from several threads at once.
 QByteArray EncodeImage(const QImage& frame, const ImageEncoder& encoder,
                        const EncoderParameters* parameters, QString* error,
-                       const EncoderOptions& options = {});
+                       int pngCompressionLevel = kDefaultPngLevel);
+
+// Encodes `frame` with any format's encoder (the icon's too), with what the
+// request says. Empty, with the encoder's own reason in `error`, on failure.
+QByteArray EncodeFrame(const QImage& frame, const ImageFormat& format, const EncodeRequest& request,
+                       QString* error);
 
 // Encodes as above and writes the file through a temporary file that
 // replaces `path` only when complete: a failed encoding or write leaves an
 // existing file untouched. Returns false with the reason in `error`.
 bool SaveImage(const QImage& frame, const QString& path, const ImageEncoder& encoder,
                const EncoderParameters* parameters, QString* error,
-               const EncoderOptions& options = {});
+               int pngCompressionLevel = kDefaultPngLevel);
 
 } // namespace pixolt

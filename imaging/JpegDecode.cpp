@@ -152,12 +152,10 @@ private:
 class JpegRows final : public RowStream {
 public:
     // Reads the header and starts the decode; Error() says why when it failed.
-    JpegRows(const QString& path, QSize target) : file_(path) {
-        if (!file_.open(QIODevice::ReadOnly)) {
-            error_ = QStringLiteral("cannot open the file: %1").arg(file_.errorString());
-            return;
-        }
-        if (!ReadHeaderStep(d_.get(), &file_)) {
+    // `device` must outlive the rows; `owned` is kept with them when given.
+    JpegRows(QIODevice& device, QSize target, std::unique_ptr<QIODevice> owned = nullptr)
+        : owned_(std::move(owned)) {
+        if (!ReadHeaderStep(d_.get(), &device)) {
             error_ = Message(*d_.get());
             return;
         }
@@ -219,7 +217,7 @@ public:
     }
 
 private:
-    QFile file_;
+    std::unique_ptr<QIODevice> owned_;
     Decompressor d_;
     QImage row_;
     QSize size_;
@@ -250,6 +248,13 @@ DecodedImage DecodeJpeg(QIODevice& device, QSize target) {
     return result;
 }
 
+std::unique_ptr<RowStream> OpenJpegRows(QIODevice& device, QSize target, QString* error) {
+    auto rows = std::make_unique<JpegRows>(device, target);
+    if (rows->Started()) return rows;
+    if (error) *error = rows->Error();
+    return nullptr;
+}
+
 ImageHeader ReadJpegHeader(QIODevice& device) {
     Decompressor d;
     if (!ReadHeaderStep(d.get(), &device)) return HeaderFailure(Message(*d.get()));
@@ -274,7 +279,13 @@ ImageHeader ReadJpegHeader(QIODevice& device) {
 namespace pixolt {
 
 std::unique_ptr<RowStream> OpenJpegRows(const QString& path, QSize target, QString* error) {
-    auto rows = std::make_unique<decode::JpegRows>(path, target);
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("cannot open the file: %1").arg(file->errorString());
+        return nullptr;
+    }
+    QIODevice& device = *file;
+    auto rows = std::make_unique<decode::JpegRows>(device, target, std::move(file));
     if (rows->Started()) return rows;
     if (error) *error = rows->Error();
     return nullptr;

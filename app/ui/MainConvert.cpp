@@ -8,6 +8,7 @@
 #include "convert/SavingFormatText.h"
 #include "imagelist/ui/ImageListWidget.h"
 #include "imagelist/ui/PictureBox.h"
+#include "imaging/Formats.h"
 #include "lang/Language.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
@@ -136,7 +137,10 @@ JobParams TPixoltForm::ReadJobParams() const {
     job.size.originalSize = ChangeImageComboBox->currentIndex() == kOriginalSizeItem;
     // The last item of the list is the source's own format, whatever its index.
     const int format = OutputImageComboBox->currentIndex();
-    job.formatIndex = format == OutputImageComboBox->count() - 1 ? 8 : format;
+    if (format == OutputImageComboBox->count() - 1)
+        job.formatIndex = kSourceFormatIndex;
+    else
+        job.formatIndex = format >= 0 ? OutputFormats()[format].number : format;
     job.folder = SaveFolderLabeledEdit->text();
     job.naming = CurrentNamingOptions();
     return job;

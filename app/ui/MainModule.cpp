@@ -2,6 +2,7 @@
 
 #include "convert/SavingFormatText.h"
 #include "imagelist/ui/ImageListWidget.h"
+#include "imaging/Formats.h"
 #include "lang/Language.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
@@ -141,15 +142,9 @@ void TPixoltForm::BuildJobControls() {
     Label3 = label("Label3", QStringLiteral("Формат изображения:"), 16, 122);
     OutputImageComboBox = new QComboBox(box);
     OutputImageComboBox->setObjectName(QStringLiteral("OutputImageComboBox"));
-    OutputImageComboBox->addItems({QStringLiteral("JPG (*.jpg) JPEG Bitmap"),
-                                   QStringLiteral("JPEG (*.jpeg) JPEG Bitmap"),
-                                   QStringLiteral("GIF (*.gif) CompuServe Bitmap"),
-                                   QStringLiteral("BMP (*.bmp) Windows Bitmap"),
-                                   QStringLiteral("PNG (*.png) Portable Network Graphics"),
-                                   QStringLiteral("TIFF (*.tiff) Tagged Image File Format"),
-                                   QStringLiteral("TIFF (*.tif) Tagged Image File Format"),
-                                   QStringLiteral("ICO (*.ico) Windows Icon"),
-                                   QStringLiteral("Как у исходного изображения")});
+    for (const OutputFormat& f : OutputFormats())
+        OutputImageComboBox->addItem(QString::fromLatin1(f.itemText));
+    OutputImageComboBox->addItem(QStringLiteral("Как у исходного изображения"));
     OutputImageComboBox->setGeometry(Label3->x() + Label3->width() + 4, 118, 300, 21);
     Label3->setBuddy(OutputImageComboBox);
     // Both lists end at the same right edge.

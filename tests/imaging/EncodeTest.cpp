@@ -4,9 +4,9 @@
 
 #include "TestEnv.h"
 
-#include "convert/OutputFormats.h"
 #include "imaging/Decode.h"
 #include "imaging/Encode.h"
+#include "imaging/Formats.h"
 #include "imaging/IcoWrite.h"
 #include "imaging/SaveFile.h"
 
@@ -162,9 +162,7 @@ TEST_F(EncodeTest, PngKeepsAlphaExactlyAndDropsItWhenOpaque) {
     EXPECT_EQ(Decoded(rgb), opaque.convertToFormat(QImage::Format_ARGB32));
 
     // The zlib level is the caller's: none gives the largest file.
-    EncoderOptions stored, smallest;
-    stored.pngCompressionLevel = 0;
-    smallest.pngCompressionLevel = 9;
+    const int stored = 0, smallest = 9;
     EXPECT_GT(EncodeImage(opaque, Encoder("image/png"), nullptr, &error, stored).size(),
               EncodeImage(opaque, Encoder("image/png"), nullptr, &error, smallest).size());
 }

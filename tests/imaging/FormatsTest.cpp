@@ -1,7 +1,7 @@
-// The output format table, the extension lookup and the two encoder
-// parameter sets.
+// The format table, the lists derived from it, the extension lookup and the
+// two encoder parameter sets.
 
-#include "convert/OutputFormats.h"
+#include "imaging/Formats.h"
 #include "imaging/Encode.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ TEST(OutputFormatsTest, TableByIndex) {
         EXPECT_EQ(SupportedExtensions().at(i), extensions[i]);
         EXPECT_EQ(MimeTypeOf(i), mimeTypes[i]);
         // Every MIME type of the table has an encoder.
-        if (i < kIconFormatIndex) {
+        if (*mimeTypes[i]) {
             EXPECT_NE(FindEncoder(MimeTypeOf(i)), nullptr) << i;
         }
     }
@@ -98,4 +98,60 @@ TEST(OutputFormatsTest, ParametersByIndex) {
         EXPECT_EQ(ParametersFor(i, jpeg, tiff), &tiff);
     for (int i : {2, 3, 4, 7, 8, 1000, -1})
         EXPECT_EQ(ParametersFor(i, jpeg, tiff), nullptr) << i;
+}
+
+// The lists the windows and the converter show come from the table; these
+// are the texts users know, in their order.
+TEST(FormatsTest, DerivedListsKeepTheirTextsAndOrder) {
+    EXPECT_EQ(
+        OpenDialogFilter({".emf", ".wmf"}, {"Enhanced Metafiles (*.emf)", "Metafiles (*.wmf)"}),
+        "All (*.png *.gif *.jpg *.jpeg *.bmp *.tiff *.tif *.ico *.emf *.wmf);;"
+        "Portable Network Graphics (*.png);;GIF Image (*.gif);;JPEG Image File (*.jpg);;"
+        "JPEG Image File (*.jpeg);;Bitmaps (*.bmp);;Icons (*.ico);;TIFF (*.tiff);;"
+        "TIFF (*.tif);;Enhanced Metafiles (*.emf);;Metafiles (*.wmf)");
+    const char* const words[] = {"JPG", "JPEG", "GIF", "BMP", "PNG", "TIFF", "TIF", "ICO"};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(OutputFormats()[i].number, i);
+        EXPECT_STREQ(OutputFormats()[i].word, words[i]);
+        EXPECT_EQ(FindOutput(i), &OutputFormats()[i]);
+    }
+    EXPECT_EQ(FindOutput(kSourceFormatIndex), nullptr);
+    EXPECT_EQ(FindOutput(kNoFormat), nullptr);
+}
+
+// The list and the folder scans admit any letter case; the last dot counts.
+TEST(FormatsTest, SupportedNamesIgnoreLetterCase) {
+    const std::pair<const char*, bool> cases[] = {
+        {"a.jpg", true},  {"a.JPG", true}, {"a.TiF", true},     {"x.png.ico", true},
+        {"a.jpe", false}, {"jpg", false},  {"a.png.gz", false}, {"a.", false},
+    };
+    for (const auto& [name, ok] : cases)
+        EXPECT_EQ(IsSupportedImage(name), ok) << name;
+}
+
+// Every format is found by its first bytes, and each row reads what it sniffs.
+TEST(FormatsTest, ContentPicksTheFormat) {
+    const std::pair<QByteArray, const char*> cases[] = {
+        {QByteArray("\xFF\xD8\xFF\xE0", 4), "jpeg"},
+        {QByteArray("\x89PNG\r\n\x1A\n", 8), "png"},
+        {"GIF87a", "gif"},
+        {"GIF89a", "gif"},
+        {"BM", "bmp"},
+        {QByteArray("II*\0", 4), "tiff"},
+        {QByteArray("MM\0+", 4), "tiff"},
+        {QByteArray("\0\0\1\0\1\0", 6), "ico"},
+        {QByteArray("\0\0\1\0\0\0", 6), nullptr}, // an icon directory without entries
+        {"GIF88a", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& [head, name] : cases) {
+        const ImageFormat* f = SniffFormat(head);
+        if (!name) {
+            EXPECT_EQ(f, nullptr) << head.toHex().constData();
+            continue;
+        }
+        ASSERT_NE(f, nullptr) << name;
+        EXPECT_STREQ(f->name, name);
+        EXPECT_EQ(FormatNamed(name), f);
+    }
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace pixolt {
+
+// zlib level of the PNG encoder when nobody chooses one.
+inline constexpr int kDefaultPngLevel = 6;
+
+// What the encoders are told beyond the picture, built from the settings:
+// the JPEG quality (1 to 100), the TIFF compression choice (0 LZW, 1 CCITT3,
+// 2 CCITT4, 3 RLE, 4 none) and the PNG zlib level (0 stores without
+// compression; 1 to 9 compress, and with the run-length strategy the PNG
+// encoder uses they give the same file).
+struct EncoderSettings {
+    int jpegQuality = 80;
+    int tiffCompression = 4;
+    int pngCompressionLevel = kDefaultPngLevel;
+
+    bool operator==(const EncoderSettings&) const = default;
+};
+
+} // namespace pixolt

@@ -1,0 +1,139 @@
+#pragma once
+
+// The one table of image formats. Every list, filter and dispatch of the
+// program comes from it: the extensions the image list and the folder scans
+// admit, the open dialog's filter, the output format list and its stored
+// numbers, the converter's format names, the status-bar words, the decoder
+// chosen by a file's first bytes and the encoder of an output. A new format
+// is its decoder and encoder files and one row here.
+
+#include "imaging/Decode.h"
+#include "imaging/EncoderParameters.h"
+#include "imaging/EncoderSettings.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <span>
+
+class QIODevice;
+
+namespace pixolt {
+
+// Which of the encoder parameter sets an output reads.
+enum class ParameterSet { None, Jpeg, Tiff };
+
+// What an encoder is handed beside the frame.
+struct EncodeRequest {
+    const EncoderParameters* parameters = nullptr; // the format's set; null: none
+    int pngCompressionLevel = kDefaultPngLevel;
+    QSize iconSize; // the size an icon output is made for
+};
+
+// One extension of a format. `number` is the output format number stored in
+// the settings and shown as the position in the output list; -1 for an
+// extension that is read but never written. Numbers never change meaning: a
+// new output takes the next free number (8 is "same as the source").
+struct FormatExtension {
+    const char* extension;  // with its dot, lower case
+    int number;             // the output format number, or -1
+    const char* itemText;   // the output list's item, the same in every language
+    const char* word;       // the status bar's format word and the converter's -f name
+    const char* dialogText; // the open dialog's filter name for this extension
+    int dialogPosition;     // where that filter stands among the dialog's own filters
+};
+
+struct ImageFormat {
+    const char* name;     // "jpeg": what ImageHeader::format says
+    const char* label;    // "JPEG": how messages name the format
+    const char* mimeType; // the encoder's MIME type; empty when FindEncoder does not offer it
+    std::span<const FormatExtension> extensions;
+    ParameterSet parameters;
+    // Whether `head` (the file's first kSniffBytes bytes or fewer) is this format.
+    bool (*sniff)(const QByteArray& head);
+    ImageHeader (*readHeader)(QIODevice& device);
+    DecodedImage (*decode)(QIODevice& device, QSize target);
+    // The size `decode` gives a picture of `full` pixels for `target`; null
+    // for a format always decoded at its full size.
+    QSize (*decodedSize)(QSize full, QSize target);
+    // Rows straight from the decoder; null for a format that has no row stream.
+    std::unique_ptr<RowStream> (*openRows)(QIODevice& device, QSize target, QString* error);
+    // Null for a format that is only read.
+    bool (*encode)(const QImage& frame, const EncodeRequest& request, QIODevice& out,
+                   QString* error);
+};
+
+// How many leading bytes the content test needs at most.
+inline constexpr int kSniffBytes = 8;
+
+// Output format numbers with a meaning of their own.
+inline constexpr int kSourceFormatIndex = 8; // each source's own format
+inline constexpr int kNoFormat = 1000;       // a source extension outside the table
+
+// Every format, in the order of the open dialog's list of all images.
+std::span<const ImageFormat> ImageFormats();
+
+// The format whose content `head` starts with, or null.
+const ImageFormat* SniffFormat(const QByteArray& head);
+// The format ImageHeader::format names, or null.
+const ImageFormat* FormatNamed(const QByteArray& name);
+
+// One item of the output list: a format written under one extension.
+struct OutputFormat {
+    int number;
+    const char* itemText;
+    const char* extension;
+    const char* word;
+    const char* mimeType; // the format's; empty for the icon
+    const ImageFormat* format;
+};
+
+// The output list in the order of its numbers (without "same as the source").
+std::span<const OutputFormat> OutputFormats();
+// The output with format number `number`, or null.
+const OutputFormat* FindOutput(int number);
+
+// Every extension the image list and the folder scans admit (any letter case),
+// in the order of the output numbers and then the read-only ones.
+const QStringList& SupportedExtensions();
+
+// True when the name's extension (from its last dot) is one of
+// SupportedExtensions, compared without regard to case.
+bool IsSupportedImage(const QString& name);
+
+// The open dialog's filter: every image extension in one filter, then one
+// filter per extension, then `extra` (filters of files the dialog shows
+// beside images, each "Name (*.ext)") in both.
+QString OpenDialogFilter(const QStringList& extraExtensions, const QStringList& extraFilters);
+
+// The extension of output `index`, empty for any number that is no output.
+QString ExtensionOf(int index);
+
+// The encoder's MIME type of output `index`, empty for the icon and for any
+// number that is no output.
+QString MimeTypeOf(int index);
+
+// The format of a source file by its extension (from the last dot of the
+// file name, dot included), compared exactly, letter case included: an
+// output number, or kNoFormat. "photo.JPG" gives kNoFormat.
+int FormatFromExtension(const QString& path);
+
+// Fills the JPEG set: one parameter, the quality (the quality slider's
+// position, 1 to 100, passed on unchanged).
+void ParamJPEG(EncoderParameters& set, int quality);
+
+// Fills the TIFF set: one parameter, the compression by the compression
+// choice: 0 LZW, 1 CCITT3, 2 CCITT4, 3 Rle, 4 none. For a choice outside 0
+// to 4 the value keeps what it held (0 in a set never filled before).
+void ParamTIFF(EncoderParameters& set, int compressionChoice);
+
+// The parameter set a save with output `index` uses: the JPEG set for the
+// JPEG outputs, the TIFF set for the TIFF outputs, none (null) otherwise.
+const EncoderParameters* ParametersFor(int index, const EncoderParameters& jpeg,
+                                       const EncoderParameters& tiff);
+
+} // namespace pixolt
