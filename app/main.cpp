@@ -2,6 +2,7 @@
 #include "dialogs/ui/HelloModule.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
+#include "platform/ui/WidgetDesktop.h"
 
 #include <QApplication>
 
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Quorna Software"));
     QApplication::setApplicationName(QStringLiteral("PixoltX"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorna - Pixolt X"));
+    // Message boxes, choosers and addresses of every window go through here.
+    pixolt::WidgetDesktop desktop;
+    pixolt::ScopedDesktop useDesktop(desktop);
 
     // The welcome pages come before the main window is shown, in the language
     // stored for the start.

@@ -53,13 +53,13 @@ double Median(std::vector<double> v) {
 
 double AddFolderByWindow(const QString& folder, int* rows) {
     TPixoltForm form;
-    form.ShowErrorMessage = [](const QString&, const QString&) {};
     form.show();
     QCoreApplication::processEvents();
     QElapsedTimer t;
     t.start();
     form.AddFolderImages(folder);
-    while (form.FolderScanRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (form.FolderScanRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double ms = double(t.nsecsElapsed()) / 1e6;
     *rows = form.ImageListView->RowCount();
     return ms;
@@ -94,7 +94,6 @@ void PreviewTimes(const QString& photo) {
     std::printf("  render alone                                %8.1f ms\n", Median(render));
 
     TPixoltForm form;
-    form.ShowErrorMessage = [](const QString&, const QString&) {};
     form.show();
     form.WMDropFiles({photo});
     form.ImageListView->SelectOnly(0);
@@ -105,24 +104,21 @@ void PreviewTimes(const QString& photo) {
         form.ImageListViewClick();
         click.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    std::printf("  click on the row (render, status bar)        %8.1f ms\n",
-                Median(click));
+    std::printf("  click on the row (render, status bar)        %8.1f ms\n", Median(click));
     for (int i = 0; i < 9; ++i) {
         QElapsedTimer t;
         t.start();
         form.SharpenFilterButtonClick();
         filtered.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    std::printf("  Sharpen filter command                      %8.1f ms\n",
-                Median(filtered));
+    std::printf("  Sharpen filter command                      %8.1f ms\n", Median(filtered));
     for (int i = 0; i < 8; ++i) {
         QElapsedTimer t;
         t.start();
         form.RightRotateSpeedButtonClick();
         turned.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    std::printf("  right turn command, filtered                %8.1f ms\n",
-                Median(turned));
+    std::printf("  right turn command, filtered                %8.1f ms\n", Median(turned));
 }
 
 } // namespace
@@ -147,8 +143,9 @@ int main(int argc, char** argv) {
         int n = 0;
         QElapsedTimer t;
         t.start();
-        ScanFolder(folder, [&n](const RowReadResult& r) { n += r.status == RowReadResult::Added; },
-                   cancel);
+        ScanFolder(
+            folder, [&n](const RowReadResult& r) { n += r.status == RowReadResult::Added; },
+            cancel);
         core.push_back(double(t.nsecsElapsed()) / 1e6);
         if (n != files) std::fprintf(stderr, "only %d of %d rows\n", n, files);
     }
@@ -157,7 +154,8 @@ int main(int argc, char** argv) {
 
     std::vector<double> warm;
     int rows = 0;
-    for (int i = 0; i < 3; ++i) warm.push_back(AddFolderByWindow(folder, &rows));
+    for (int i = 0; i < 3; ++i)
+        warm.push_back(AddFolderByWindow(folder, &rows));
     std::printf("add folder, %d photos: whole command in the window, cached  %8.1f ms (%d rows)\n",
                 files, Median(warm), rows);
     Evict(folder);

@@ -114,7 +114,7 @@ QString HelpHtmlPage(const QString& chmPath, int languageIndex) {
 }
 
 HelpOpenResult OpenHelpFile(const HelpLocations& where, const QString& expectedDigest,
-                            int languageIndex, ChmViewerProbe& probe, UrlOpener& opener) {
+                            int languageIndex, ChmViewerProbe& probe, Desktop& opener) {
     HelpOpenResult result;
     result.check = FindVerifiedHelp(where, expectedDigest);
     if (result.check.status != HelpCheck::Verified) return result;

@@ -9,7 +9,7 @@ class QIODevice;
 
 namespace pixolt {
 
-class UrlOpener;
+class Desktop;
 
 inline constexpr const char* kHelpFileName = "help.chm";
 // The folder beside help.chm that holds the same help as plain HTML pages,
@@ -93,6 +93,6 @@ struct HelpOpenResult {
 // handed to the desktop; without one, or when the desktop refuses it, the
 // HTML pages in the language are opened in the browser.
 HelpOpenResult OpenHelpFile(const HelpLocations& where, const QString& expectedDigest,
-                            int languageIndex, ChmViewerProbe& probe, UrlOpener& opener);
+                            int languageIndex, ChmViewerProbe& probe, Desktop& opener);
 
 } // namespace pixolt

@@ -3,7 +3,6 @@
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
-#include <QDesktopServices>
 #include <QRegularExpression>
 
 namespace pixolt {
@@ -36,15 +35,6 @@ bool IsMailAddress(const QString& text) {
 
 } // namespace
 
-bool DesktopUrlOpener::OpenUrl(const QUrl& url) {
-    return QDesktopServices::openUrl(url);
-}
-
-UrlOpener& SharedUrlOpener() {
-    static DesktopUrlOpener opener;
-    return opener;
-}
-
 QUrl HomePageUrl(const SettingsStore& store) {
     return WebAddress(store, key::HomePage);
 }
@@ -62,12 +52,12 @@ QUrl SupportMailUrl(const SettingsStore& store) {
     return QUrl(QStringLiteral("mailto:") + SupportAddress(store));
 }
 
-bool OpenHomePage(UrlOpener& opener) {
+bool OpenHomePage(Desktop& opener) {
     const SettingsStore store;
     return opener.OpenUrl(HomePageUrl(store));
 }
 
-bool OpenSupportMail(UrlOpener& opener) {
+bool OpenSupportMail(Desktop& opener) {
     const SettingsStore store;
     return opener.OpenUrl(SupportMailUrl(store));
 }

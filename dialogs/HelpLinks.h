@@ -3,29 +3,11 @@
 #include <QString>
 #include <QUrl>
 
+#include "platform/Desktop.h"
+
 namespace pixolt {
 
 class SettingsStore;
-
-// Hands an address to the desktop: a web page to the browser, a mailto: link
-// to the mail program, a file to the program registered for its type. The
-// windows take one by reference so that tests can record what would have been
-// opened instead of starting a browser.
-class UrlOpener {
-public:
-    virtual ~UrlOpener() = default;
-    // False when the desktop refused the address.
-    virtual bool OpenUrl(const QUrl& url) = 0;
-};
-
-// The desktop's own opener (QDesktopServices).
-class DesktopUrlOpener : public UrlOpener {
-public:
-    bool OpenUrl(const QUrl& url) override;
-};
-
-// The opener the program uses when none is given.
-UrlOpener& SharedUrlOpener();
 
 // The maker's addresses, read from the settings store, where they can be
 // changed without a new build. A stored value that is not a plain web address
@@ -38,7 +20,7 @@ QString SupportAddress(const SettingsStore& store);
 QUrl SupportMailUrl(const SettingsStore& store); // mailto: the support address
 
 // The Help menu's "visit the web site" and "write to us" commands.
-bool OpenHomePage(UrlOpener& opener = SharedUrlOpener());
-bool OpenSupportMail(UrlOpener& opener = SharedUrlOpener());
+bool OpenHomePage(Desktop& opener = CurrentDesktop());
+bool OpenSupportMail(Desktop& opener = CurrentDesktop());
 
 } // namespace pixolt

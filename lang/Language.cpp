@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <string_view>
 
 namespace pixolt {
@@ -22,6 +21,8 @@ struct Entry {
 // the ones the window layouts were drawn with; several texts end in a blank or a
 // colon because the caller appends a value to them directly (a number, a format
 // word, a font name, the product title).
+// New keys are appended in a block of their own; the lookup index below is
+// built by the compiler, so the catalogue has no fixed size.
 constexpr auto kEntries = std::to_array<Entry>({
     // Main menu, pop-up menu and the orientation buttons' hints.
     {"FileMenuLng", u"&Файл", u"&File"},
@@ -218,8 +219,6 @@ constexpr auto kEntries = std::to_array<Entry>({
 });
 
 constexpr std::size_t kCount = kEntries.size();
-static_assert(kCount == 142);
-static_assert(kCount <= UINT8_MAX + 1, "the sorted index stores entry numbers in bytes");
 
 constexpr std::array<std::string_view, kCount> kKeys = [] {
     std::array<std::string_view, kCount> keys{};
@@ -230,12 +229,12 @@ constexpr std::array<std::string_view, kCount> kKeys = [] {
 
 // Entry numbers ordered by key, computed by the compiler: a lookup is a binary
 // search over a read-only table, with nothing to initialise at run time.
-constexpr std::array<std::uint8_t, kCount> kByKey = [] {
-    std::array<std::uint8_t, kCount> order{};
+constexpr std::array<std::size_t, kCount> kByKey = [] {
+    std::array<std::size_t, kCount> order{};
     for (std::size_t i = 0; i < kCount; ++i)
-        order[i] = static_cast<std::uint8_t>(i);
+        order[i] = i;
     std::sort(order.begin(), order.end(),
-              [](std::uint8_t a, std::uint8_t b) { return kEntries[a].key < kEntries[b].key; });
+              [](std::size_t a, std::size_t b) { return kEntries[a].key < kEntries[b].key; });
     return order;
 }();
 
@@ -256,7 +255,7 @@ static_assert(TextsAreFilled(), "every key needs a text in both languages");
 const Entry* Find(std::string_view key) {
     const auto* it =
         std::lower_bound(kByKey.begin(), kByKey.end(), key,
-                         [](std::uint8_t i, std::string_view k) { return kEntries[i].key < k; });
+                         [](std::size_t i, std::string_view k) { return kEntries[i].key < k; });
     if (it == kByKey.end() || kEntries[*it].key != key) return nullptr;
     return &kEntries[*it];
 }

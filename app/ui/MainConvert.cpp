@@ -19,7 +19,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
@@ -84,7 +83,7 @@ void TPixoltForm::ApplyStandardSize(int index) {
 }
 
 void TPixoltForm::SaveFolderButtonClick() {
-    const QString folder = ChooseOutputFolder ? ChooseOutputFolder() : ChooseFolder();
+    const QString folder = ChooseFolder();
     if (!folder.isEmpty()) SaveFolderLabeledEdit->setText(folder);
 }
 
@@ -146,15 +145,6 @@ JobParams TPixoltForm::ReadJobParams() const {
     return job;
 }
 
-void TPixoltForm::JobMessage(const QString& caption, const QString& text) {
-    if (ShowJobMessage) {
-        ShowJobMessage(caption, text);
-        return;
-    }
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, this);
-    box.exec();
-}
-
 bool TPixoltForm::ValidateJob(const QString& widthText, const QString& heightText,
                               const QString& folderText, int rowCount) {
     const int lang = LanguageIndex();
@@ -164,10 +154,10 @@ bool TPixoltForm::ValidateJob(const QString& widthText, const QString& heightTex
     case JobCheck::Ok:
         return true;
     case JobCheck::Parameters:
-        JobMessage(LangText("ErrorMesLng", lang), LangText("ErrorMesParamLng", lang));
+        ErrorMessage(LangText("ErrorMesLng", lang), LangText("ErrorMesParamLng", lang));
         return false;
     case JobCheck::Naming:
-        JobMessage(LangText("ErrorMesLng", lang), NamingProblemText(check.naming, lang));
+        ErrorMessage(LangText("ErrorMesLng", lang), NamingProblemText(check.naming, lang));
         return false;
     }
     return false;
@@ -236,7 +226,7 @@ void TPixoltForm::FinishBatch() {
     SetListCommandsEnabled(true);
     if (!run->Failures().empty()) {
         const int lang = LanguageIndex();
-        JobMessage(LangText("ErrorMesLng", lang),
+        ErrorMessage(LangText("ErrorMesLng", lang),
                    FailedRowsText(run->Failures(), run->RowCount(), run->Written(), lang,
                                   kFailuresShown));
     }

@@ -2,25 +2,24 @@
 
 #include "imagelist/FileInfo.h"
 #include "imagelist/ListRow.h"
+#include "imagelist/ui/ImageListWidget.h"
 #include "imagelist/ui/LoadFilesModule.h"
+#include "imagelist/ui/PictureBox.h"
 #include "imagelist/ui/PropertiesModule.h"
 #include "imagelist/ui/ShowImageModule.h"
-#include "imagelist/ui/ImageListWidget.h"
-#include "imagelist/ui/PictureBox.h"
 #include "lang/Language.h"
+#include "platform/Desktop.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFuture>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -33,7 +32,9 @@ namespace pixolt {
 
 namespace {
 
-QString NoAmpersand(QString s) { return s.remove(QLatin1Char('&')); }
+QString NoAmpersand(QString s) {
+    return s.remove(QLatin1Char('&'));
+}
 
 // The local files among dropped items; anything else is not ours to add.
 QStringList DroppedPaths(const QMimeData* data) {
@@ -98,7 +99,8 @@ protected:
             form_->WMDropFiles(paths);
             return true;
         }
-        default: return false;
+        default:
+            return false;
         }
     }
 
@@ -110,23 +112,6 @@ void TPixoltForm::ConnectImageList() {
     listState_ = new ImageListState(this);
     setAcceptDrops(true);
     BuildPreview();
-
-    ChooseImageFile = [this] {
-        QFileDialog dialog(this);
-        dialog.setObjectName(QStringLiteral("OpenPictureDialog1"));
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilter(OpenPictureFilter());
-        dialog.setWindowTitle(LangText("OpenFileMenuLng", LanguageIndex()));
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                   ? dialog.selectedFiles().constFirst()
-                   : QString();
-    };
-    // The same chooser as the output folder's.
-    ChooseImageFolder = [this] { return ChooseFolder(); };
-    ShowErrorMessage = [this](const QString& caption, const QString& text) {
-        QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, this);
-        box.exec();
-    };
 
     connect(N1, &QAction::triggered, this, &TPixoltForm::N1Click);
     connect(AddFolderButton, &QAction::triggered, this, &TPixoltForm::AddFolderButtonClick);
@@ -176,16 +161,20 @@ void TPixoltForm::ShowPicturesCount() {
                             QString::number(ImageListView->RowCount()));
 }
 
-void TPixoltForm::SizeRowSettings() { Rows().SizeRowSettings(ImageListView->RowCount()); }
+void TPixoltForm::SizeRowSettings() {
+    Rows().SizeRowSettings(ImageListView->RowCount());
+}
 
 bool TPixoltForm::AddImageFile(const QString& path) {
     const RowReadResult r = ReadListRow(path);
     switch (r.status) {
-    case RowReadResult::NotFound: return false; // gone since it was chosen
+    case RowReadResult::NotFound:
+        return false; // gone since it was chosen
     case RowReadResult::Unreadable:
         listState_->skipped.push_back({QFileInfo(path).absoluteFilePath(), r.error});
         return false;
-    case RowReadResult::Added: break;
+    case RowReadResult::Added:
+        break;
     }
     ImageListView->BeginUpdate();
     ImageListView->AppendRow(r.row);
@@ -197,12 +186,14 @@ void TPixoltForm::ReportSkippedFiles() {
     if (listState_->skipped.empty()) return;
     const std::vector<SkippedFile> skipped = std::move(listState_->skipped);
     listState_->skipped.clear();
-    ShowErrorMessage(LangText("ErrorMesLng", LanguageIndex()), SkippedFilesText(skipped));
+    ErrorMessage(LangText("ErrorMesLng", LanguageIndex()), SkippedFilesText(skipped));
 }
 
 void TPixoltForm::N1Click() {
     if (!listState_->commandsEnabled) return;
-    const QString path = ChooseImageFile();
+    const QString path = CurrentDesktop().ChooseFile(
+        this, {QStringLiteral("OpenPictureDialog1"), LangText("OpenFileMenuLng", LanguageIndex()),
+               OpenPictureFilter()});
     if (!path.isEmpty() && DialogFileAccepted(path)) AddImageFile(path);
     ShowPicturesCount();
     SizeRowSettings();
@@ -211,13 +202,16 @@ void TPixoltForm::N1Click() {
 
 void TPixoltForm::AddFolderButtonClick() {
     if (!listState_->commandsEnabled || listState_->scanning) return;
-    const QString folder = ChooseImageFolder();
+    // The same chooser as the output folder's.
+    const QString folder = ChooseFolder();
     if (!folder.isEmpty()) AddFolderImages(folder);
     ShowPicturesCount();
     SizeRowSettings();
 }
 
-bool TPixoltForm::FolderScanRunning() const { return listState_->scanning; }
+bool TPixoltForm::FolderScanRunning() const {
+    return listState_->scanning;
+}
 
 bool TPixoltForm::AddFolderImages(const QString& folder) {
     ImageListState* state = listState_;
@@ -237,8 +231,8 @@ bool TPixoltForm::AddFolderImages(const QString& folder) {
         ScanFolder(
             folder,
             [state](const RowReadResult& r) {
-                QMetaObject::invokeMethod(state, [state, r] { state->ScanRow(r); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    state, [state, r] { state->ScanRow(r); }, Qt::QueuedConnection);
             },
             state->cancel);
         QMetaObject::invokeMethod(
@@ -309,7 +303,8 @@ void TPixoltForm::ImageListViewChange() {
 void TPixoltForm::ImageListViewClick() {
     const auto clearAll = [this] {
         ClearPreview();
-        for (int i = 1; i <= 3; ++i) StatusPanel(i)->clear();
+        for (int i = 1; i <= 3; ++i)
+            StatusPanel(i)->clear();
     };
     int row = ImageListView->SelectedRow();
     if (row < 0 || ImageListView->RowCount() == 0) {
@@ -319,9 +314,9 @@ void TPixoltForm::ImageListViewClick() {
     const QString path = ImageListView->RowPath(row);
     if (!QFileInfo::exists(path)) {
         const int lang = LanguageIndex();
-        ShowErrorMessage(LangText("ErrorMesLng", lang), NoAmpersand(LangText("FileMenuLng", lang)) +
-                                                            QLatin1Char(' ') + path +
-                                                            LangText("NotFoundVersionLng", lang));
+        ErrorMessage(LangText("ErrorMesLng", lang), NoAmpersand(LangText("FileMenuLng", lang)) +
+                                                        QLatin1Char(' ') + path +
+                                                        LangText("NotFoundVersionLng", lang));
         Rows().RemoveRowSettings(row);
         ImageListView->RemoveRows({row});
         ClearPreview();
@@ -334,8 +329,8 @@ void TPixoltForm::ImageListViewClick() {
     if (!RenderPreview(WindowImage, Rows().At(row).Filter, &error)) {
         ClearPreview();
         const int lang = LanguageIndex();
-        ShowErrorMessage(LangText("ErrorMesLng", lang),
-                         ImageListView->RowPath(row) + QStringLiteral(": ") + error);
+        ErrorMessage(LangText("ErrorMesLng", lang),
+                     ImageListView->RowPath(row) + QStringLiteral(": ") + error);
     }
     UpdateStatusbar();
 }
@@ -362,10 +357,17 @@ void TPixoltForm::N24Click() {
 void TPixoltForm::ApplyListAppearance(bool ShowGrid, qint32 SizeTable) {
     ImageListView->SetGridLines(ShowGrid);
     switch (SizeTable) {
-    case 0: ImageListView->SetFontPointSize(8); break;
-    case 1: ImageListView->SetFontPointSize(10); break;
-    case 2: ImageListView->SetFontPointSize(12); break;
-    default: break; // other numbers leave the size as it is
+    case 0:
+        ImageListView->SetFontPointSize(8);
+        break;
+    case 1:
+        ImageListView->SetFontPointSize(10);
+        break;
+    case 2:
+        ImageListView->SetFontPointSize(12);
+        break;
+    default:
+        break; // other numbers leave the size as it is
     }
 }
 
@@ -391,8 +393,8 @@ void TPixoltForm::ImageListViewAdvancedCustomDraw() {
 
 void TPixoltForm::SetListCommandsEnabled(bool enabled) {
     listState_->commandsEnabled = enabled;
-    for (QAction* a : {N1, DeleteButton, ClearAllButton, G1, N901, N5, N6, N16, N17, N37, N902,
-                       N903, N19, N20})
+    for (QAction* a :
+         {N1, DeleteButton, ClearAllButton, G1, N901, N5, N6, N16, N17, N37, N902, N903, N19, N20})
         a->setEnabled(enabled);
     AddFolderButton->setEnabled(enabled && !listState_->scanning);
     for (int i = 0; i < 10; ++i) {

@@ -36,7 +36,7 @@ public:
     static constexpr int kDesignClientHeight = 478;
     static constexpr int kMinOuterWidth = 975;
     static constexpr int kMinOuterHeight = 537;
-    static constexpr int kFrameWidth = kMinOuterWidth - kDesignClientWidth;   // 16
+    static constexpr int kFrameWidth = kMinOuterWidth - kDesignClientWidth;    // 16
     static constexpr int kFrameHeight = kMinOuterHeight - kDesignClientHeight; // 59
     static constexpr int kStatusHeight = 19;
 
@@ -137,8 +137,8 @@ public:
     void OutputImageComboBoxChange();
     void ResizeButtonClick();
     // True when the job may start; otherwise the message has been shown.
-    bool ValidateJob(const QString& widthText, const QString& heightText,
-                     const QString& folderText, int rowCount);
+    bool ValidateJob(const QString& widthText, const QString& heightText, const QString& folderText,
+                     int rowCount);
     // The folder chooser the output folder and the add-folder command share:
     // the chosen folder, or empty when cancelled.
     QString ChooseFolder();
@@ -152,18 +152,17 @@ public:
     // The existing-file question; created with the window.
     class TCreatedFileForm* CreatedFileForm = nullptr;
     // The run going on, or null.
-    class BatchRun* RunningBatch() const { return batch_; }
-    // Tests answer these in place of the folder chooser and the message boxes.
-    std::function<QString()> ChooseOutputFolder;
-    std::function<void(const QString& caption, const QString& text)> ShowJobMessage;
+    class BatchRun* RunningBatch() const {
+        return batch_;
+    }
 
 private:
-    void JobMessage(const QString& caption, const QString& text);
     void FinishBatch();
     class BatchRun* batch_ = nullptr;
     // --- end of job controls ---
 
-    // --- Image list, preview and per-image edits (app/ui/MainImageList.cpp, app/ui/MainEdit.cpp) ---
+    // --- Image list, preview and per-image edits (app/ui/MainImageList.cpp, app/ui/MainEdit.cpp)
+    // ---
 public:
     void ConnectImageList();
 
@@ -245,12 +244,9 @@ public:
     ListOptions CurrentListOptions() const;
     std::function<ListOptions()> ListOptionsSource;
 
-    // The questions and messages of the list commands; tests answer them.
-    std::function<QString()> ChooseImageFile;   // empty: cancelled
-    std::function<QString()> ChooseImageFolder; // empty: cancelled
-    std::function<void(const QString& caption, const QString& text)> ShowErrorMessage;
-
 private:
+    // An error box over the window (through the desktop interface).
+    void ErrorMessage(const QString& caption, const QString& text);
     void BuildPreview();
     void ConnectEditCommands();
     void FilterCommand(qint32 index);
@@ -270,9 +266,9 @@ private:
 public:
     void ConnectOptions();
     // Creates the settings dialog, which loads the settings into its controls
-    // and applies them here; from then on it answers LanguageIndex().
-    // Tests hand in their own shell for its message boxes and browser.
-    void CreateOptionsForm(class OptionsShell* shell = nullptr);
+    // and applies them here; from then on it answers LanguageIndex(). The
+    // automatic update check runs at its creation only when wired here.
+    void CreateOptionsForm(bool wireUpdateCheck = true);
     void OptionsButtonClick();
     class TOptionsForm* Options = nullptr;
     // --- end of settings dialog ---

@@ -11,11 +11,13 @@ void TPixoltForm::ConnectOptions() {
     connect(OptionsButton, &QAction::triggered, this, &TPixoltForm::OptionsButtonClick);
 }
 
-void TPixoltForm::CreateOptionsForm(OptionsShell* shell) {
-    Options = new TOptionsForm(this, shell);
+void TPixoltForm::CreateOptionsForm(bool wireUpdateCheck) {
+    Options = new TOptionsForm(this);
     // Every text fetched from now on follows the dialog's language list.
     QPointer<TOptionsForm> options = Options;
-    LanguageSource = [this, options] { return options ? options->LanguageIndex() : startLanguage_; };
+    LanguageSource = [this, options] {
+        return options ? options->LanguageIndex() : startLanguage_;
+    };
     // So do the list's display options.
     ListOptionsSource = [options] {
         ListOptions o;
@@ -29,9 +31,8 @@ void TPixoltForm::CreateOptionsForm(OptionsShell* shell) {
     };
     // The hooks of the update check, the encoder parameters and the help
     // file are wired here, before the dialog's creation runs them.
-    // The update check talks to the maker's server; a caller that hands in
-    // its own shell (the tests) answers for it too, and sets the hook itself.
-    if (!shell) Options->AutoCheckUpdate = [this] { return AutoCheckUpdate(); };
+    // The update check talks to the maker's server; tests leave it unwired.
+    if (wireUpdateCheck) Options->AutoCheckUpdate = [this] { return AutoCheckUpdate(); };
     Options->FormCreate();
 }
 

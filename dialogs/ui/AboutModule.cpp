@@ -45,7 +45,7 @@ int RightOf(const QLabel* l) {
 
 } // namespace
 
-TAboutForm::TAboutForm(int languageIndex, UrlOpener& opener, QWidget* parent)
+TAboutForm::TAboutForm(int languageIndex, Desktop& opener, QWidget* parent)
     : QDialog(parent), opener_(opener) {
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("О программе"));
@@ -216,7 +216,7 @@ void TAboutForm::mouseMoveEvent(QMouseEvent* e) {
     QDialog::mouseMoveEvent(e);
 }
 
-void ShowAbout(QWidget* parent, int languageIndex, UrlOpener& opener) {
+void ShowAbout(QWidget* parent, int languageIndex, Desktop& opener) {
     TAboutForm form(languageIndex, opener, parent);
     form.exec();
 }

@@ -17,7 +17,7 @@ class TAboutForm : public QDialog {
 public:
     // Builds the window with its texts in the language; the links are opened
     // through the opener.
-    explicit TAboutForm(int languageIndex, UrlOpener& opener = SharedUrlOpener(),
+    explicit TAboutForm(int languageIndex, Desktop& opener = CurrentDesktop(),
                         QWidget* parent = nullptr);
 
     static constexpr int kClientWidth = 370;
@@ -53,13 +53,13 @@ private:
     void Activate(QLabel* link);
     static void SetUnderline(QLabel* link, bool on);
 
-    UrlOpener& opener_;
+    Desktop& opener_;
     QUrl homePage_;
     QUrl socialPage_;
     QUrl supportMail_;
 };
 
 // The Help menu's "About" command: shows the window modally and discards it.
-void ShowAbout(QWidget* parent, int languageIndex, UrlOpener& opener = SharedUrlOpener());
+void ShowAbout(QWidget* parent, int languageIndex, Desktop& opener = CurrentDesktop());
 
 } // namespace pixolt

@@ -4,22 +4,23 @@
 #include "lang/Language.h"
 
 #include <QDir>
-#include <QMessageBox>
 #include <QPointer>
+#include <QWidget>
 
 namespace pixolt {
 
 void OpenHelp(QWidget* parent, int languageIndex) {
     XdgChmViewerProbe probe;
     QPointer<QWidget> owner(parent);
-    OpenHelp(languageIndex, DefaultHelpLocations(), ExpectedHelpDigest(), probe, SharedUrlOpener(),
-             [owner](const QString& caption, const QString& text) {
-                 QMessageBox::critical(owner.data(), caption, text);
+    Desktop& desktop = CurrentDesktop();
+    OpenHelp(languageIndex, DefaultHelpLocations(), ExpectedHelpDigest(), probe, desktop,
+             [owner, &desktop](const QString& caption, const QString& text) {
+                 desktop.ShowMessage(owner.data(), Desktop::Icon::Error, caption, text, false);
              });
 }
 
 HelpOpenResult OpenHelp(int languageIndex, const HelpLocations& where,
-                        const QString& expectedDigest, ChmViewerProbe& probe, UrlOpener& opener,
+                        const QString& expectedDigest, ChmViewerProbe& probe, Desktop& opener,
                         const HelpErrorReport& report) {
     HelpOpenResult result = OpenHelpFile(where, expectedDigest, languageIndex, probe, opener);
     if (result.check.status == HelpCheck::Unreadable && report)

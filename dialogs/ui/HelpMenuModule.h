@@ -21,7 +21,7 @@ void OpenHelp(QWidget* parent, int languageIndex);
 // The same with every part given, so that tests choose the folders, the
 // digest, the viewer question, the opener and the report.
 HelpOpenResult OpenHelp(int languageIndex, const HelpLocations& where,
-                        const QString& expectedDigest, ChmViewerProbe& probe, UrlOpener& opener,
+                        const QString& expectedDigest, ChmViewerProbe& probe, Desktop& opener,
                         const HelpErrorReport& report);
 
 } // namespace pixolt

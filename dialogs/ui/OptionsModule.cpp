@@ -4,48 +4,41 @@
 #include "dialogs/ui/HelpMenuModule.h"
 #include "dialogs/ui/OptionIcons.h"
 #include "imagelist/ui/ImageListWidget.h"
-#include "lang/ui/ApplyLanguage.h"
 #include "lang/Language.h"
+#include "lang/ui/ApplyLanguage.h"
 #include "online/ServerAddress.h"
+#include "platform/Desktop.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSlider>
 #include <QStyle>
-#include <QToolButton>
 #include <QTableView>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <algorithm>
 
 namespace pixolt {
 
-void DesktopOptionsShell::ConversionError(QWidget* parent, const QString& message) {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message,
-                    QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-}
-
-void DesktopOptionsShell::OpenAddress(const QUrl& url) {
-    // Only web pages leave through here; the addresses come from settings.
-    if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
-        QDesktopServices::openUrl(url);
-}
-
 namespace {
+
+// Only web pages leave through here; the addresses come from settings.
+void OpenWebPage(const QUrl& url) {
+    if (url.isValid() &&
+        (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
+        CurrentDesktop().OpenUrl(url);
+}
 
 constexpr int kClientWidth = 651;
 constexpr int kClientHeight = 434;
@@ -111,8 +104,10 @@ void PlaceCaption(QLabel* caption, QWidget* control) {
 // The small explanatory notes under some check boxes.
 QFont NoteFont(const QFont& base) {
     QFont f = base;
-    if (f.pointSizeF() > 0) f.setPointSizeF(f.pointSizeF() * 9.0 / 11.0);
-    else f.setPixelSize(std::max(1, f.pixelSize() * 9 / 11));
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() * 9.0 / 11.0);
+    else
+        f.setPixelSize(std::max(1, f.pixelSize() * 9 / 11));
     return f;
 }
 
@@ -129,14 +124,10 @@ int InList(qint32 stored, int count, int fallback) {
 
 } // namespace
 
-TOptionsForm::TOptionsForm(TPixoltForm* main, OptionsShell* shell)
+TOptionsForm::TOptionsForm(TPixoltForm* main)
     : QDialog(main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      main_(main), shell_(shell) {
-    if (!shell_) {
-        ownShell_ = std::make_unique<DesktopOptionsShell>();
-        shell_ = ownShell_.get();
-    }
+      main_(main) {
     setObjectName(QStringLiteral("OptionsForm"));
     setWindowTitle(QStringLiteral("Настройки - Основные"));
     setFixedSize(kClientWidth, kClientHeight);
@@ -210,7 +201,8 @@ void TOptionsForm::BuildPages() {
 
     // Table and renaming.
     QWidget* p = TabControl1;
-    ShowGridCheckBox = NewCheck(p, "ShowGridCheckBox", QStringLiteral("Отображать сетку в таблице"), 20);
+    ShowGridCheckBox =
+        NewCheck(p, "ShowGridCheckBox", QStringLiteral("Отображать сетку в таблице"), 20);
     ShowGridCheckBox->setChecked(true);
     Label12 = NewLabel(p, "Label12", QStringLiteral("Таблица:"));
     PlaceCaption(Label12, ShowGridCheckBox);
@@ -235,7 +227,8 @@ void TOptionsForm::BuildPages() {
     Label16 = NewLabel(p, "Label16", QStringLiteral("Текст:"));
     PlaceCaption(Label16, NameFileEdit);
 
-    ChangeFileNameCheckBox = NewCheck(p, "ChangeFileNameCheckBox", QStringLiteral("Изменить имя файла"), 135);
+    ChangeFileNameCheckBox =
+        NewCheck(p, "ChangeFileNameCheckBox", QStringLiteral("Изменить имя файла"), 135);
     Label15 = NewLabel(p, "Label15", QStringLiteral("Заменить имя файла:"));
     PlaceCaption(Label15, ChangeFileNameCheckBox);
 
@@ -274,19 +267,21 @@ void TOptionsForm::BuildPages() {
 
     // Language.
     p = TabControl3;
-    ComboBox2 = NewList(p, "ComboBox2", {QStringLiteral("Русский"), QStringLiteral("English")}, 20, 160);
+    ComboBox2 =
+        NewList(p, "ComboBox2", {QStringLiteral("Русский"), QStringLiteral("English")}, 20, 160);
     ComboBox2->setCurrentIndex(kRussian);
     Label8 = NewLabel(p, "Label8", QStringLiteral("Язык:"));
     PlaceCaption(Label8, ComboBox2);
 
     // Updates.
     p = TabControl4;
-    AutoCheckUpdateCheckBox = NewCheck(p, "AutoCheckUpdateCheckBox",
-                                       QStringLiteral("Автоматически проверять наличие обновлений"), 20);
+    AutoCheckUpdateCheckBox =
+        NewCheck(p, "AutoCheckUpdateCheckBox",
+                 QStringLiteral("Автоматически проверять наличие обновлений"), 20);
     Label6 = NewLabel(p, "Label6", QStringLiteral("Обновления:"));
     PlaceCaption(Label6, AutoCheckUpdateCheckBox);
-    ShowCheckUpdateCheckBox = NewCheck(p, "ShowCheckUpdateCheckBox",
-                                       QStringLiteral("Оповещать о новой версии"), 50);
+    ShowCheckUpdateCheckBox =
+        NewCheck(p, "ShowCheckUpdateCheckBox", QStringLiteral("Оповещать о новой версии"), 50);
     Label19 = NewLabel(p, "Label19", QStringLiteral("Показывать сообщение в системном трее."));
     Label19->setFont(noteFont);
     Label19->adjustSize();
@@ -302,42 +297,49 @@ void TOptionsForm::BuildPages() {
 
     // Other.
     p = TabControl5;
-    UseFilterCheckBox = NewCheck(p, "UseFilterCheckBox", QStringLiteral("Показывать использование фильтра"), 12);
+    UseFilterCheckBox =
+        NewCheck(p, "UseFilterCheckBox", QStringLiteral("Показывать использование фильтра"), 12);
     Label1 = NewLabel(p, "Label1", QStringLiteral("Фильтры:"));
     PlaceCaption(Label1, UseFilterCheckBox);
-    NameUseFilterCheckBox = NewCheck(p, "NameUseFilterCheckBox",
-                                     QStringLiteral("Показывать название используемого фильтра"), 37);
+    NameUseFilterCheckBox =
+        NewCheck(p, "NameUseFilterCheckBox",
+                 QStringLiteral("Показывать название используемого фильтра"), 37);
     UseWatermarkCheckBox = NewCheck(p, "UseWatermarkCheckBox",
                                     QStringLiteral("Показывать наличие водяного знака"), 68);
     Label11 = NewLabel(p, "Label11", QStringLiteral("Водяной знак: "));
     PlaceCaption(Label11, UseWatermarkCheckBox);
-    EditFilterCheckBox = NewCheck(p, "EditFilterCheckBox", QStringLiteral("Отмечать выбранный фильтр в меню"), 99);
+    EditFilterCheckBox =
+        NewCheck(p, "EditFilterCheckBox", QStringLiteral("Отмечать выбранный фильтр в меню"), 99);
     Label3 = NewLabel(p, "Label3", QStringLiteral("Меню:"));
     PlaceCaption(Label3, EditFilterCheckBox);
-    SizeTableComboBox = NewList(p, "SizeTableComboBox",
-                                {QStringLiteral("Маленький"), QStringLiteral("Средний"),
-                                 QStringLiteral("Большой")},
-                                128, 140);
+    SizeTableComboBox =
+        NewList(p, "SizeTableComboBox",
+                {QStringLiteral("Маленький"), QStringLiteral("Средний"), QStringLiteral("Большой")},
+                128, 140);
     SizeTableComboBox->setCurrentIndex(0);
     Label4 = NewLabel(p, "Label4", QStringLiteral("Размер таблицы:"));
     PlaceCaption(Label4, SizeTableComboBox);
-    gridPositionCheckBox = NewCheck(p, "gridPositionCheckBox",
-                                    QStringLiteral("Запоминать размер сетки таблицы"), 165);
+    gridPositionCheckBox =
+        NewCheck(p, "gridPositionCheckBox", QStringLiteral("Запоминать размер сетки таблицы"), 165);
     Label2 = NewLabel(p, "Label2", QStringLiteral("Сетка:"));
     PlaceCaption(Label2, gridPositionCheckBox);
-    CheckBox5 = NewCheck(p, "CheckBox5", QStringLiteral("Не показывать при каждом запуске программы"), 196);
+    CheckBox5 =
+        NewCheck(p, "CheckBox5", QStringLiteral("Не показывать при каждом запуске программы"), 196);
     Label5 = NewLabel(p, "Label5", QStringLiteral("Окно приветствия:"));
     PlaceCaption(Label5, CheckBox5);
-    NewsCheckBox = NewCheck(p, "NewsCheckBox", QStringLiteral("Показывать новости, акции и т.д."), 227);
+    NewsCheckBox =
+        NewCheck(p, "NewsCheckBox", QStringLiteral("Показывать новости, акции и т.д."), 227);
     NewsCheckBox->setChecked(true);
     Label20 = NewLabel(p, "Label20", QStringLiteral("Новости:"));
     PlaceCaption(Label20, NewsCheckBox);
 
-    connect(QualityJPEGTrackBar, &QSlider::valueChanged, this, &TOptionsForm::QualityJPEGTrackBarChange);
+    connect(QualityJPEGTrackBar, &QSlider::valueChanged, this,
+            &TOptionsForm::QualityJPEGTrackBarChange);
     connect(Edit1, &QLineEdit::textChanged, this, &TOptionsForm::Edit1Change);
     connect(ChangeFileNameComboBox, &QComboBox::currentIndexChanged, this,
             &TOptionsForm::ChangeFileNameComboBoxChange);
-    connect(ChangeFileNameCheckBox, &QCheckBox::toggled, this, &TOptionsForm::ChangeFileNameCheckBoxClick);
+    connect(ChangeFileNameCheckBox, &QCheckBox::toggled, this,
+            &TOptionsForm::ChangeFileNameCheckBoxClick);
 }
 
 void TOptionsForm::BuildBottomRow() {
@@ -355,11 +357,12 @@ void TOptionsForm::BuildBottomRow() {
         b->installEventFilter(this);
         return b;
     };
-    documentationImage = link("documentationImage", OptionPicture::Documentation, kDocumentationRest,
-                              QStringLiteral("Справка"));
-    supportImage = link("supportImage", OptionPicture::Support, kSupportRest,
-                        QStringLiteral("Написать нам"));
-    connect(documentationImage, &QToolButton::clicked, this, &TOptionsForm::documentationImageClick);
+    documentationImage = link("documentationImage", OptionPicture::Documentation,
+                              kDocumentationRest, QStringLiteral("Справка"));
+    supportImage =
+        link("supportImage", OptionPicture::Support, kSupportRest, QStringLiteral("Написать нам"));
+    connect(documentationImage, &QToolButton::clicked, this,
+            &TOptionsForm::documentationImageClick);
     connect(supportImage, &QToolButton::clicked, this, &TOptionsForm::supportImageClick);
 
     BitBtn1 = new QPushButton(QStringLiteral("Отменить"), this);
@@ -382,7 +385,7 @@ void TOptionsForm::FormCreate() {
     if (AutoCheckUpdateCheckBox->isChecked() && AutoCheckUpdate) {
         // The check has already told the user about the new version.
         if (AutoCheckUpdate() && DownloadArchiveCheckBox->isChecked())
-            shell_->OpenAddress(UpdateArchiveUrl());
+            OpenWebPage(UpdateArchiveUrl());
     }
     if (ParamJPEG) ParamJPEG();
     ShowPage(BasicOpt->property("tag").toInt());
@@ -392,13 +395,16 @@ void TOptionsForm::showEvent(QShowEvent* e) {
     if (!e->spontaneous()) {
         LoadOptions();
         // Always in the middle of the desktop, wherever the user left it.
-        if (QScreen* s = main_ && main_->screen() ? main_->screen() : QGuiApplication::primaryScreen())
+        if (QScreen* s =
+                main_ && main_->screen() ? main_->screen() : QGuiApplication::primaryScreen())
             move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }
     QDialog::showEvent(e);
 }
 
-void TOptionsForm::PageButtonClick(int tag) { ShowPage(tag); }
+void TOptionsForm::PageButtonClick(int tag) {
+    ShowPage(tag);
+}
 
 void TOptionsForm::ShowPage(int page) {
     for (int i = 0; i < 5; ++i) {
@@ -421,9 +427,13 @@ void TOptionsForm::Button1Click() {
     accept();
 }
 
-void TOptionsForm::BitBtn1Click() { reject(); }
+void TOptionsForm::BitBtn1Click() {
+    reject();
+}
 
-void TOptionsForm::ApplyGridLines(bool on) { main_->ImageListView->SetGridLines(on); }
+void TOptionsForm::ApplyGridLines(bool on) {
+    main_->ImageListView->SetGridLines(on);
+}
 
 void TOptionsForm::ApplyTableSize(int index) {
     static constexpr int kPoints[kTableSizes] = {8, 10, 12};
@@ -444,9 +454,12 @@ void TOptionsForm::LoadOptions() {
     if (const auto v = store.ReadInt(key::JPEG_Quality))
         QualityJPEGTrackBar->setValue(std::clamp<qint32>(*v, 1, 100));
     const std::pair<const char*, QCheckBox*> checks[] = {
-        {key::AutoCheckUpdate, AutoCheckUpdateCheckBox}, {key::ShowCheckUpdate, ShowCheckUpdateCheckBox},
-        {key::DownloadUpdate, DownloadArchiveCheckBox},  {key::UseFilter, UseFilterCheckBox},
-        {key::NameUseFilter, NameUseFilterCheckBox},     {key::UseWatermark, UseWatermarkCheckBox}};
+        {key::AutoCheckUpdate, AutoCheckUpdateCheckBox},
+        {key::ShowCheckUpdate, ShowCheckUpdateCheckBox},
+        {key::DownloadUpdate, DownloadArchiveCheckBox},
+        {key::UseFilter, UseFilterCheckBox},
+        {key::NameUseFilter, NameUseFilterCheckBox},
+        {key::UseWatermark, UseWatermarkCheckBox}};
     for (const auto& [name, box] : checks)
         if (const auto v = store.ReadBool(name)) box->setChecked(*v);
     // A number outside the list would leave no choice selected: keeping the
@@ -483,12 +496,14 @@ void TOptionsForm::LoadOptions() {
         }
         if (complete) {
             auto* table = main_->ImageListView->Table();
-            for (int c = 0; c < ImageListWidget::kColumns; ++c) table->setColumnWidth(c, widths[c]);
+            for (int c = 0; c < ImageListWidget::kColumns; ++c)
+                table->setColumnWidth(c, widths[c]);
         }
     }
     // A stored language outside the list counts as Russian, as at start-up.
     std::optional<int> language;
-    if (const auto v = store.ReadInt(key::Language)) language = InList(*v, 2, kRussian);
+    if (const auto v = store.ReadInt(key::Language))
+        language = InList(*v, 2, kRussian);
     else if (const auto s = store.ReadText(key::LanguageSetup))
         language = *s == QLatin1String("english") ? kEnglish : kRussian;
     if (language) {
@@ -531,7 +546,10 @@ void TOptionsForm::Edit1Change() {
     bool ok = false;
     const int n = text.toInt(&ok, 10);
     if (!ok) {
-        shell_->ConversionError(this, QStringLiteral("'%1' is not a valid integer value").arg(text));
+        // The system's report of a text that is not a whole number.
+        CurrentDesktop().ShowMessage(
+            this, Desktop::Icon::Error, QApplication::applicationDisplayName(),
+            QStringLiteral("'%1' is not a valid integer value").arg(text), true);
         return;
     }
     // The track bar stops at its ends; the edit then shows where it stopped,
@@ -542,8 +560,10 @@ void TOptionsForm::Edit1Change() {
 
 void TOptionsForm::ChangeFileNameComboBoxChange() {
     const int index = ChangeFileNameComboBox->currentIndex();
-    if (index == 0 || index == 1) NameFileEdit->setEnabled(true);
-    else if (index == kKeepName) NameFileEdit->setEnabled(false);
+    if (index == 0 || index == 1)
+        NameFileEdit->setEnabled(true);
+    else if (index == kKeepName)
+        NameFileEdit->setEnabled(false);
 }
 
 void TOptionsForm::ChangeFileNameCheckBoxClick() {
@@ -551,7 +571,7 @@ void TOptionsForm::ChangeFileNameCheckBoxClick() {
 }
 
 void TOptionsForm::supportImageClick() {
-    if (const auto url = SupportPageUrl(LanguageIndex())) shell_->OpenAddress(*url);
+    if (const auto url = SupportPageUrl(LanguageIndex())) OpenWebPage(*url);
 }
 
 void TOptionsForm::documentationImageClick() {
@@ -559,8 +579,10 @@ void TOptionsForm::documentationImageClick() {
 }
 
 void TOptionsForm::HoverLink(QWidget* link) {
-    if (link == supportImage) supportImage->move(kSupportHover);
-    else if (link == documentationImage) documentationImage->move(kDocumentationHover);
+    if (link == supportImage)
+        supportImage->move(kSupportHover);
+    else if (link == documentationImage)
+        documentationImage->move(kDocumentationHover);
     else if (link == Label13) {
         QFont f = Label13->font();
         f.setUnderline(true);
@@ -575,8 +597,8 @@ void TOptionsForm::FormMouseMove() {
     QFont f = Label13->font();
     f.setUnderline(false);
     Label13->setFont(f);
-    for (QWidget* w : {static_cast<QWidget*>(supportImage), static_cast<QWidget*>(documentationImage),
-                       static_cast<QWidget*>(Label13)})
+    for (QWidget* w : {static_cast<QWidget*>(supportImage),
+                       static_cast<QWidget*>(documentationImage), static_cast<QWidget*>(Label13)})
         w->unsetCursor();
 }
 
@@ -599,20 +621,50 @@ bool TOptionsForm::eventFilter(QObject* watched, QEvent* e) {
     return QDialog::eventFilter(watched, e);
 }
 
-int TOptionsForm::LanguageIndex() const { return ComboBox2->currentIndex(); }
-int TOptionsForm::FileName() const { return ChangeFileNameComboBox->currentIndex(); }
-QString TOptionsForm::NameFile() const { return NameFileEdit->text(); }
-bool TOptionsForm::ChangeFileName() const { return ChangeFileNameCheckBox->isChecked(); }
-QString TOptionsForm::ReplaceName() const { return ReplaceNameEdit->text(); }
-int TOptionsForm::JpegQuality() const { return QualityJPEGTrackBar->value(); }
-int TOptionsForm::TiffCompression() const { return ComboBox1->currentIndex(); }
-bool TOptionsForm::UseFilter() const { return UseFilterCheckBox->isChecked(); }
-bool TOptionsForm::NameUseFilter() const { return NameUseFilterCheckBox->isChecked(); }
-bool TOptionsForm::UseWatermark() const { return UseWatermarkCheckBox->isChecked(); }
-bool TOptionsForm::ShowFilterMenu() const { return EditFilterCheckBox->isChecked(); }
-bool TOptionsForm::GridPosition() const { return gridPositionCheckBox->isChecked(); }
-bool TOptionsForm::CheckNews() const { return NewsCheckBox->isChecked(); }
-bool TOptionsForm::ShowCheckUpdate() const { return ShowCheckUpdateCheckBox->isChecked(); }
-bool TOptionsForm::DownloadUpdate() const { return DownloadArchiveCheckBox->isChecked(); }
+int TOptionsForm::LanguageIndex() const {
+    return ComboBox2->currentIndex();
+}
+int TOptionsForm::FileName() const {
+    return ChangeFileNameComboBox->currentIndex();
+}
+QString TOptionsForm::NameFile() const {
+    return NameFileEdit->text();
+}
+bool TOptionsForm::ChangeFileName() const {
+    return ChangeFileNameCheckBox->isChecked();
+}
+QString TOptionsForm::ReplaceName() const {
+    return ReplaceNameEdit->text();
+}
+int TOptionsForm::JpegQuality() const {
+    return QualityJPEGTrackBar->value();
+}
+int TOptionsForm::TiffCompression() const {
+    return ComboBox1->currentIndex();
+}
+bool TOptionsForm::UseFilter() const {
+    return UseFilterCheckBox->isChecked();
+}
+bool TOptionsForm::NameUseFilter() const {
+    return NameUseFilterCheckBox->isChecked();
+}
+bool TOptionsForm::UseWatermark() const {
+    return UseWatermarkCheckBox->isChecked();
+}
+bool TOptionsForm::ShowFilterMenu() const {
+    return EditFilterCheckBox->isChecked();
+}
+bool TOptionsForm::GridPosition() const {
+    return gridPositionCheckBox->isChecked();
+}
+bool TOptionsForm::CheckNews() const {
+    return NewsCheckBox->isChecked();
+}
+bool TOptionsForm::ShowCheckUpdate() const {
+    return ShowCheckUpdateCheckBox->isChecked();
+}
+bool TOptionsForm::DownloadUpdate() const {
+    return DownloadArchiveCheckBox->isChecked();
+}
 
 } // namespace pixolt

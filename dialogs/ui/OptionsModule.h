@@ -5,7 +5,6 @@
 #include <QUrl>
 
 #include <functional>
-#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -20,23 +19,6 @@ namespace pixolt {
 
 class TPixoltForm;
 
-// What the settings dialog needs from the desktop: an error box and a browser.
-// Tests answer through their own implementation instead of opening windows.
-class OptionsShell {
-public:
-    virtual ~OptionsShell() = default;
-    // The system's report of a text that is not a whole number.
-    virtual void ConversionError(QWidget* parent, const QString& message) = 0;
-    virtual void OpenAddress(const QUrl& url) = 0;
-};
-
-// Message boxes and the default browser.
-class DesktopOptionsShell : public OptionsShell {
-public:
-    void ConversionError(QWidget* parent, const QString& message) override;
-    void OpenAddress(const QUrl& url) override;
-};
-
 // The settings dialog. It lives as long as the main window, and its controls
 // are the program's settings while it runs: everyone else reads the control
 // they need through the accessors below at the moment they need the value.
@@ -47,7 +29,7 @@ class TOptionsForm : public QDialog {
 public:
     // Builds the controls at their design state; FormCreate does the rest,
     // once the caller has wired the hooks below.
-    explicit TOptionsForm(TPixoltForm* main, OptionsShell* shell = nullptr);
+    explicit TOptionsForm(TPixoltForm* main);
     ~TOptionsForm() override;
 
     // Hooks into other parts of the program, wired by the main window.
@@ -74,8 +56,8 @@ public:
 
     // --- The live settings ---
     int LanguageIndex() const;
-    int FileName() const;       // 0 text before the name, 1 after, 2 keep the name
-    QString NameFile() const;   // the text added before or after
+    int FileName() const;        // 0 text before the name, 1 after, 2 keep the name
+    QString NameFile() const;    // the text added before or after
     bool ChangeFileName() const; // replace the whole name
     QString ReplaceName() const; // the replacing name
     int JpegQuality() const;     // 1 to 100
@@ -191,8 +173,6 @@ private:
     void FormMouseMove();
 
     TPixoltForm* main_;
-    std::unique_ptr<OptionsShell> ownShell_;
-    OptionsShell* shell_;
 };
 
 } // namespace pixolt

@@ -4,9 +4,8 @@
 #include "imageops/RotateImageWindow.h"
 #include "imageops/Watermark.h"
 #include "lang/Language.h"
+#include "platform/Desktop.h"
 
-#include <QColorDialog>
-#include <QFontDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -61,7 +60,9 @@ QString TextFromRow(const QString& stored) {
     return t;
 }
 
-int FontSizeOf(const QFont& f) { return f.pointSize() > 0 ? f.pointSize() : f.pixelSize(); }
+int FontSizeOf(const QFont& f) {
+    return f.pointSize() > 0 ? f.pointSize() : f.pixelSize();
+}
 
 } // namespace
 
@@ -84,17 +85,6 @@ TWaterMarkForm::TWaterMarkForm(const QString& path, RowSettings& row, int langua
     setObjectName(QStringLiteral("WaterMarkForm"));
     font_ = QFont(QStringLiteral("Tahoma"));
     font_.setPointSize(8);
-    ChooseFont = [this](QFont& f) {
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, f, this);
-        if (ok) f = chosen;
-        return ok;
-    };
-    ChooseColor = [this](QColor& c) {
-        const QColor chosen = QColorDialog::getColor(c, this);
-        if (chosen.isValid()) c = chosen;
-        return chosen.isValid();
-    };
     BuildControls();
     SetTexts(languageIndex);
     FormCreate();
@@ -207,7 +197,8 @@ void TWaterMarkForm::BuildControls() {
     connect(OpenWatermarkFontButton, &QPushButton::clicked, this,
             &TWaterMarkForm::OpenWatermarkFontButtonClick);
     connect(ColorFontButton, &QPushButton::clicked, this, &TWaterMarkForm::ColorFontButtonClick);
-    connect(WatermarkImage, &PictureBox::mouseMoved, this, &TWaterMarkForm::WatermarkImageMouseMove);
+    connect(WatermarkImage, &PictureBox::mouseMoved, this,
+            &TWaterMarkForm::WatermarkImageMouseMove);
     connect(WatermarkImage, &PictureBox::clicked, this, &TWaterMarkForm::WatermarkImageClick);
 }
 
@@ -326,8 +317,12 @@ void TWaterMarkForm::AcceptWatermarkButtonClick() {
     WatermarkImage->SetPicture(picture);
 }
 
-void TWaterMarkForm::TextWatemarkMemoChange() { AcceptWatermarkButtonClick(); }
-void TWaterMarkForm::SpinEditYChange() { AcceptWatermarkButtonClick(); }
+void TWaterMarkForm::TextWatemarkMemoChange() {
+    AcceptWatermarkButtonClick();
+}
+void TWaterMarkForm::SpinEditYChange() {
+    AcceptWatermarkButtonClick();
+}
 
 void TWaterMarkForm::TransparentWatermarkTextProgressBarChange() {
     Label3->setText(QString::number(TransparentWatermarkTextProgressBar->value() * 2) +
@@ -343,7 +338,7 @@ void TWaterMarkForm::TransparentWatermarkTextProgressBarChange() {
 
 void TWaterMarkForm::OpenWatermarkFontButtonClick() {
     QFont f = font_;
-    if (!ChooseFont(f)) return;
+    if (!CurrentDesktop().ChooseFont(this, f)) return;
     font_ = f;
     ShowFontLabels();
     UpdateWatermarkStatus();
@@ -352,7 +347,7 @@ void TWaterMarkForm::OpenWatermarkFontButtonClick() {
 
 void TWaterMarkForm::ColorFontButtonClick() {
     QColor c = color_;
-    if (!ChooseColor(c)) return;
+    if (!CurrentDesktop().ChooseColor(this, c)) return;
     color_ = c;
     ColorPaintBox->update();
     AcceptWatermarkButtonClick();

@@ -6,8 +6,6 @@
 #include <QDialog>
 #include <QFont>
 
-#include <functional>
-
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -55,11 +53,6 @@ public:
     QPushButton* AcceptWatermarkButton = nullptr;
     QStatusBar* WatermarkStatusBar = nullptr;
     QLabel* StatusPanel(int index) const;
-
-    // The font and colour dialogs; tests answer them. Each gives false when
-    // cancelled and otherwise changes its argument.
-    std::function<bool(QFont&)> ChooseFont;
-    std::function<bool(QColor&)> ChooseColor;
 
     // The font and colour as the dialogs hold them.
     const QFont& WatermarkFont() const { return font_; }

@@ -3,7 +3,7 @@
 #include "lang/Language.h"
 #include "online/NewsDocument.h"
 #include "online/ui/NewsModule.h"
-#include "online/ui/MessageSink.h"
+#include "platform/Desktop.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -12,20 +12,23 @@ namespace pixolt {
 
 NewsResult OpenNewsTimerTimer(const NewsInputs& in) {
     if (!in.newsEnabled) return NewsResult::Disabled;
-    MessageBoxSink boxes(in.mainWindow);
-    MessageSink& messages = in.messages ? *in.messages : boxes;
+    // Texts are shown as plain text: some of them carry what a server sent.
+    Desktop& desktop = in.desktop ? *in.desktop : CurrentDesktop();
+    auto error = [&](const QString& caption, const QString& text) {
+        desktop.ShowMessage(in.mainWindow, Desktop::Icon::Error, caption, text, true);
+    };
     const QString errorCaption = LangText("ErrorMesLng", in.languageIndex);
 
     const FetchResult answer =
         PostEmptyForm(NewsDocumentRequest(in.languageIndex), in.requestTimeoutMs);
     if (!answer.ok) {
-        messages.Error(errorCaption, answer.error);
+        error(errorCaption, answer.error);
         return NewsResult::Failed;
     }
     const NewsRead read = ReadNewsDocument(answer.body);
     switch (read.status) {
     case NewsRead::Unusable:
-        messages.Error(errorCaption, read.error);
+        error(errorCaption, read.error);
         return NewsResult::Failed;
     case NewsRead::Inactive:
         return NewsResult::Inactive;

@@ -9,14 +9,14 @@ class QWidget;
 
 namespace pixolt {
 
-class MessageSink;
+class Desktop;
 
 // What the news fetch needs, read when the timer fires.
 struct NewsInputs {
-    QWidget* mainWindow = nullptr;   // parent of the news window and message boxes
-    int languageIndex = 0;           // the settings dialog's language list
-    bool newsEnabled = true;         // "show news" (CheckNews)
-    MessageSink* messages = nullptr; // none: message boxes over mainWindow
+    QWidget* mainWindow = nullptr; // parent of the news window and message boxes
+    int languageIndex = 0;         // the settings dialog's language list
+    bool newsEnabled = true;       // "show news" (CheckNews)
+    Desktop* desktop = nullptr;    // none: the current desktop
     int requestTimeoutMs = kRequestTimeoutMs;
 };
 

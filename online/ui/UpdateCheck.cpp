@@ -4,8 +4,8 @@
 #include "online/ServerAddress.h"
 #include "online/UpdateDocument.h"
 #include "online/ui/UpdateModule.h"
-#include "online/ui/MessageSink.h"
 #include "online/ui/UpdateTray.h"
+#include "platform/Desktop.h"
 
 namespace pixolt {
 
@@ -13,13 +13,16 @@ namespace {
 
 UpdateCheckResult RunCheck(const UpdateCheckInputs& in, bool manual) {
     const int lang = in.languageIndex;
-    MessageBoxSink boxes(in.mainWindow);
-    MessageSink& messages = in.messages ? *in.messages : boxes;
+    // Texts are shown as plain text: some of them carry what a server sent.
+    Desktop& desktop = in.desktop ? *in.desktop : CurrentDesktop();
+    auto error = [&](const QString& caption, const QString& text) {
+        desktop.ShowMessage(in.mainWindow, Desktop::Icon::Error, caption, text, true);
+    };
     const QString errorCaption = LangText("ErrorMesLng", lang);
 
     const auto web = ParseHostSetting(WebHostSetting());
     if (!web || !ServerReachable(web->host, web->port, in.reachabilityTimeoutMs)) {
-        messages.Error(errorCaption, LangText("NoInternetConnectionLng", lang));
+        error(errorCaption, LangText("NoInternetConnectionLng", lang));
         return UpdateCheckResult::Unreachable;
     }
 
@@ -29,7 +32,7 @@ UpdateCheckResult RunCheck(const UpdateCheckInputs& in, bool manual) {
     if (const auto request = UpdateDocumentRequest(lang)) {
         const FetchResult answer = PostEmptyForm(*request, in.requestTimeoutMs);
         if (!answer.ok) {
-            messages.Error(errorCaption, answer.error);
+            error(errorCaption, answer.error);
             return UpdateCheckResult::Failed;
         }
         text = answer.body;
@@ -37,7 +40,7 @@ UpdateCheckResult RunCheck(const UpdateCheckInputs& in, bool manual) {
 
     const UpdateDocumentRead read = ReadUpdateDocument(text);
     if (!read.document) {
-        messages.Error(errorCaption, read.error);
+        error(errorCaption, read.error);
         return UpdateCheckResult::Failed;
     }
     const UpdateDocument& doc = *read.document;
@@ -47,8 +50,9 @@ UpdateCheckResult RunCheck(const UpdateCheckInputs& in, bool manual) {
         return UpdateCheckResult::Abandoned;
     case UpdateVerdict::NotNewer:
         if (manual)
-            messages.Info(LangText("UpgradeVersionLng", lang),
-                          LangText("LatestVersionNewVersionLng", lang));
+            desktop.ShowMessage(in.mainWindow, Desktop::Icon::Information,
+                                LangText("UpgradeVersionLng", lang),
+                                LangText("LatestVersionNewVersionLng", lang), true);
         return UpdateCheckResult::NoNewerVersion;
     case UpdateVerdict::Newer:
         break;

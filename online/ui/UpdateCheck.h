@@ -8,7 +8,7 @@ class QWidget;
 
 namespace pixolt {
 
-class MessageSink;
+class Desktop;
 class UpdateTray;
 
 // What an update check needs from the windows around it, read by the caller
@@ -18,7 +18,7 @@ struct UpdateCheckInputs {
     int languageIndex = 0;               // the settings dialog's language list
     bool notifyInTray = false;           // "notify about a new version" (ShowCheckUpdate)
     QSystemTrayIcon* trayIcon = nullptr; // the main window's icon; none: a temporary one
-    MessageSink* messages = nullptr;     // none: message boxes over mainWindow
+    Desktop* desktop = nullptr;          // none: the current desktop
     UpdateTray* tray = nullptr;          // none: the system tray over trayIcon
     int requestTimeoutMs = kRequestTimeoutMs;
     int reachabilityTimeoutMs = kReachabilityTimeoutMs;

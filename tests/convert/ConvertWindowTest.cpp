@@ -1,4 +1,5 @@
 #include "IdentifyImage.h"
+#include "RecordingDesktop.h"
 #include "TestEnv.h"
 #include "app/ui/MainModule.h"
 #include "convert/BatchRun.h"
@@ -9,6 +10,7 @@
 #include "imaging/Encode.h"
 #include "imaging/Formats.h"
 #include "lang/Language.h"
+#include "platform/ui/WidgetDesktop.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
@@ -40,13 +42,14 @@
 using namespace pixolt;
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace {
 
-template <class Pred>
-bool WaitUntil(Pred pred, int ms = 60000) {
+template <class Pred> bool WaitUntil(Pred pred, int ms = 60000) {
     QElapsedTimer t;
     t.start();
     while (!pred()) {
@@ -81,8 +84,8 @@ protected:
     void SetUp() override {
         test::ClearSettings();
         form = std::make_unique<TPixoltForm>();
-        form->ShowJobMessage = [this](const QString& caption, const QString& text) {
-            messages << caption + "|" + text;
+        desktop.onMessage = [this](const test::RecordingDesktop::Message& m) {
+            messages << m.caption + "|" + m.text;
         };
         form->show();
     }
@@ -94,7 +97,8 @@ protected:
         QStandardItemModel* model = form->ImageListView->Model();
         for (const QString& path : paths) {
             QList<QStandardItem*> items;
-            for (int c = 0; c < ImageListWidget::kColumns; ++c) items << new QStandardItem;
+            for (int c = 0; c < ImageListWidget::kColumns; ++c)
+                items << new QStandardItem;
             items[0]->setText(QFileInfo(path).fileName());
             items[2]->setText(path);
             model->appendRow(items);
@@ -119,7 +123,8 @@ protected:
             ASSERT_TRUE(WaitUntil([&] { return !form->RunningBatch() || dialog.isVisible(); }))
                 << "the run hangs";
             if (dialog.isVisible()) {
-                ASSERT_TRUE(answer) << "unexpected question about " << dialog.AskedPath().toStdString();
+                ASSERT_TRUE(answer)
+                    << "unexpected question about " << dialog.AskedPath().toStdString();
                 asked << QFileInfo(dialog.AskedPath()).fileName();
                 // While the question is open the run waits and holds the list.
                 EXPECT_FALSE(form->ResizeButton->isEnabled());
@@ -134,6 +139,8 @@ protected:
 
     QString Progress() const { return form->StatusPanel(5)->text(); }
 
+    // Answers the choosers and the message boxes.
+    test::RecordingDesktop desktop;
     std::unique_ptr<TPixoltForm> form;
     QStringList messages;
     QStringList asked;
@@ -152,12 +159,12 @@ TEST_F(ConvertWindowTest, StandardSizes) {
         QString height;
     };
     const Case cases[] = {
-        {9, "1600", "1280"},  {18, "1134", "750"},  {6, "1024", "768"},
-        {1, "1024", "768"},   // original size leaves the fields
-        {0, "1024", "768"},   // and so does the first item
-        {3, "320", "200"},    {12, "220", "176"},   {22, "480", "272"},
-        {23, "1920", "720"},  {25, "1024", "768"},
-        {2, QString::number(pixels.width()), QString::number(pixels.height())},
+        {9, "1600", "1280"}, {18, "1134", "750"},
+        {6, "1024", "768"},  {1, "1024", "768"}, // original size leaves the fields
+        {0, "1024", "768"},                      // and so does the first item
+        {3, "320", "200"},   {12, "220", "176"},
+        {22, "480", "272"},  {23, "1920", "720"},
+        {25, "1024", "768"}, {2, QString::number(pixels.width()), QString::number(pixels.height())},
     };
     for (const auto& c : cases) {
         list->setCurrentIndex(c.index);
@@ -184,15 +191,17 @@ TEST_F(ConvertWindowTest, OutputFormatNamesItselfInTheStatusBar) {
 
 TEST_F(ConvertWindowTest, OutputFolderChooser) {
     form->SaveFolderLabeledEdit->setText("/before");
-    form->ChooseOutputFolder = [] { return QString(); };
+    desktop.nextFolder.clear();
     form->SaveFolderButton->click();
     EXPECT_EQ(form->SaveFolderLabeledEdit->text(), "/before"); // cancelled
-    form->ChooseOutputFolder = [] { return QStringLiteral("/chosen"); };
+    desktop.nextFolder = QStringLiteral("/chosen");
     form->SaveFolderButton->click();
     EXPECT_EQ(form->SaveFolderLabeledEdit->text(), "/chosen");
     EXPECT_TRUE(form->SaveFolderLabeledEdit->isReadOnly());
 
     // The real chooser carries the catalogue's texts; cancelling gives nothing.
+    WidgetDesktop real;
+    ScopedDesktop useReal(real);
     QString title;
     QString cancelText;
     QTimer::singleShot(0, [&] {
@@ -226,8 +235,11 @@ TEST_F(ConvertWindowTest, RefusedJobs) {
         bool folder;
     };
     // setText passes by the fields' digit filter, as pasted text might.
-    const Case cases[] = {{"", "10", true}, {"10", "", true}, {"10", "10", false},
-                          {"1x", "10", true}, {"10", "-3", true}};
+    const Case cases[] = {{"", "10", true},
+                          {"10", "", true},
+                          {"10", "10", false},
+                          {"1x", "10", true},
+                          {"10", "-3", true}};
     for (const auto& c : cases) {
         messages.clear();
         form->WidthImage->setText(c.width);
@@ -256,7 +268,8 @@ TEST_F(ConvertWindowTest, RefusedJobs) {
 TEST_F(ConvertWindowTest, SkipAllStopsTheRunWithTheLastRowSelected) {
     const QString in = test::MakeTempDir();
     const QString out = test::MakeTempDir();
-    for (const char* name : {"a.png", "b.png", "c.png"}) ASSERT_TRUE(TestPicture(60, 40).save(in + "/" + name));
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        ASSERT_TRUE(TestPicture(60, 40).save(in + "/" + name));
     WriteBytes(out + "/b.jpg", "old b");
     AddRows({in + "/a.png", in + "/b.png", in + "/c.png"});
     SetJob(out, 30, 20, 0);
@@ -292,13 +305,19 @@ TEST_F(ConvertWindowTest, TheDialogsAnswers) {
     };
     const Case cases[] = {
         {"overwrite", [](TCreatedFileForm& d) { d.OverwriteButton->click(); }, {"a.jpg"}, true},
-        {"rename", [](TCreatedFileForm& d) { d.RenameButton->click(); }, {"a.jpg", "a_new_1.jpg"},
+        {"rename",
+         [](TCreatedFileForm& d) { d.RenameButton->click(); },
+         {"a.jpg", "a_new_1.jpg"},
          false},
         {"skip", [](TCreatedFileForm& d) { d.SkipButton->click(); }, {"a.jpg"}, false},
-        {"overwrite all", [](TCreatedFileForm& d) { d.OverwriteAllButton->click(); }, {"a.jpg"},
+        {"overwrite all",
+         [](TCreatedFileForm& d) { d.OverwriteAllButton->click(); },
+         {"a.jpg"},
          true},
-        {"rename all", [](TCreatedFileForm& d) { d.RenameAllButton->click(); },
-         {"a.jpg", "a_new_1.jpg"}, false},
+        {"rename all",
+         [](TCreatedFileForm& d) { d.RenameAllButton->click(); },
+         {"a.jpg", "a_new_1.jpg"},
+         false},
         {"skip all", [](TCreatedFileForm& d) { d.SkipAllButton->click(); }, {"a.jpg"}, false},
         {"close box", [](TCreatedFileForm& d) { d.close(); }, {"a.jpg"}, false},
         {"escape key", [](TCreatedFileForm& d) { d.reject(); }, {"a.jpg"}, false},
@@ -324,7 +343,8 @@ TEST_F(ConvertWindowTest, TheDialogsAnswers) {
     // The focus goes through the answers for this file, then those for all.
     QPushButton* order[] = {d.OverwriteButton,    d.RenameButton,    d.SkipButton,
                             d.OverwriteAllButton, d.RenameAllButton, d.SkipAllButton};
-    for (int i = 0; i + 1 < 6; ++i) EXPECT_EQ(order[i]->nextInFocusChain(), order[i + 1]) << i;
+    for (int i = 0; i + 1 < 6; ++i)
+        EXPECT_EQ(order[i]->nextInFocusChain(), order[i + 1]) << i;
 }
 
 namespace {
@@ -341,7 +361,8 @@ int RunCli(const QStringList& args, QString* err = nullptr) {
 // Every format choice through the window and through pixoltx-cli: the same
 // files, read back by an independent reader.
 TEST_F(ConvertWindowTest, NineFormatsThroughTheWindowAndTheConverter) {
-    if (!QFileInfo::exists(PIXOLT_BINARY_DIR "/pixoltx-cli")) GTEST_SKIP() << "pixoltx-cli not built";
+    if (!QFileInfo::exists(PIXOLT_BINARY_DIR "/pixoltx-cli"))
+        GTEST_SKIP() << "pixoltx-cli not built";
     const QString in = test::MakeTempDir();
     ASSERT_TRUE(TestPicture(90, 70).save(in + "/a.png"));
     SaveTiff(TestPicture(50, 80), in + "/b.tif");
@@ -362,14 +383,16 @@ TEST_F(ConvertWindowTest, NineFormatsThroughTheWindowAndTheConverter) {
                   0)
             << err.toStdString();
 
-        const QStringList names = k < 8 ? QStringList{QString("a") + test::kExpectedFormats[k].extension,
-                                                     QString("b") + test::kExpectedFormats[k].extension}
-                                        : QStringList{"a.png", "b.tif"};
+        const QStringList names =
+            k < 8 ? QStringList{QString("a") + test::kExpectedFormats[k].extension,
+                                QString("b") + test::kExpectedFormats[k].extension}
+                  : QStringList{"a.png", "b.tif"};
         EXPECT_EQ(QDir(win).entryList(QDir::Files), names);
         for (const QString& name : names) {
             const test::Identified id = test::Identify(win + "/" + name);
             const int format = FormatFromExtension(name);
-            EXPECT_EQ(id.format, test::kExpectedFormats[format].identified) << name.toStdString() << id.error.toStdString();
+            EXPECT_EQ(id.format, test::kExpectedFormats[format].identified)
+                << name.toStdString() << id.error.toStdString();
             EXPECT_EQ(QSize(id.width, id.height), QSize(40, 30)) << name.toStdString();
             EXPECT_EQ(Contents(win + "/" + name), Contents(cli + "/" + name))
                 << name.toStdString() << ": the converter wrote another file";
@@ -480,7 +503,8 @@ TEST_F(ConvertWindowTest, RealPhotographs) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
     EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), photos.size());
     for (const QString& p : photos) {
-        const test::Identified id = test::Identify(out + "/" + QFileInfo(p).completeBaseName() + ".jpg");
+        const test::Identified id =
+            test::Identify(out + "/" + QFileInfo(p).completeBaseName() + ".jpg");
         EXPECT_EQ(id.format, "JPEG") << p.toStdString();
         EXPECT_EQ(id.width, 800) << p.toStdString();
     }

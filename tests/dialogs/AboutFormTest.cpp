@@ -1,3 +1,4 @@
+#include "RecordingDesktop.h"
 #include "TestEnv.h"
 #include "dialogs/ui/AboutModule.h"
 #include "settings/SettingsStore.h"
@@ -15,14 +16,7 @@ using namespace pixolt;
 
 namespace {
 
-class Recorder : public UrlOpener {
-public:
-    bool OpenUrl(const QUrl& url) override {
-        opened.push_back(url);
-        return true;
-    }
-    std::vector<QUrl> opened;
-};
+using Recorder = test::RecordingDesktop;
 
 void Move(QWidget* w, QPointF at = QPointF(2, 2)) {
     QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton,

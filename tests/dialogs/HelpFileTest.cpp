@@ -1,4 +1,5 @@
 #include "dialogs/HelpFile.h"
+#include "RecordingDesktop.h"
 #include "TestEnv.h"
 #include "dialogs/HelpLinks.h"
 
@@ -15,13 +16,14 @@ using namespace pixolt;
 
 namespace {
 
-class RecordingOpener : public UrlOpener {
+// Keeps the addresses; refuses help files when told to.
+class RecordingOpener : public test::RecordingDesktop {
 public:
-    bool OpenUrl(const QUrl& url) override {
-        opened.push_back(url);
-        return !(refuseChm && url.path().endsWith(QLatin1String(".chm")));
+    RecordingOpener() {
+        openAnswer = [this](const QUrl& url) {
+            return !(refuseChm && url.path().endsWith(QLatin1String(".chm")));
+        };
     }
-    std::vector<QUrl> opened;
     bool refuseChm = false;
 };
 

@@ -1,4 +1,5 @@
 #include "dialogs/HelpLinks.h"
+#include "RecordingDesktop.h"
 #include "TestEnv.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
@@ -12,14 +13,7 @@ using namespace pixolt;
 
 namespace {
 
-class Recorder : public UrlOpener {
-public:
-    bool OpenUrl(const QUrl& url) override {
-        opened.push_back(url);
-        return true;
-    }
-    std::vector<QUrl> opened;
-};
+using Recorder = test::RecordingDesktop;
 
 class HelpLinksTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordingDesktop.h"
 #include "TestEnv.h"
 #include "app/ui/MainModule.h"
 #include "dialogs/ui/OptionsModule.h"
@@ -16,16 +17,6 @@
 
 namespace pixolt::test {
 
-// Answers the settings dialog's error boxes and keeps the addresses it would
-// have opened.
-class RecordingShell : public OptionsShell {
-public:
-    void ConversionError(QWidget*, const QString& message) override { errors << message; }
-    void OpenAddress(const QUrl& url) override { opened << url; }
-    QStringList errors;
-    QList<QUrl> opened;
-};
-
 // A main window with its settings dialog, made as the program makes them.
 class OptionsFixture : public ::testing::Test {
 protected:
@@ -33,9 +24,11 @@ protected:
 
     void Start() {
         main.reset();
-        shell = std::make_unique<RecordingShell>();
+        shell.reset();
+        shell = std::make_unique<RecordingDesktop>();
         main = std::make_unique<TPixoltForm>();
-        main->CreateOptionsForm(shell.get());
+        // The update check talks to the maker's server: never from a test.
+        main->CreateOptionsForm(false);
         options = main->Options;
     }
 
@@ -49,12 +42,14 @@ protected:
         QSettings raw(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::Organisation,
                       SettingsStore::Application);
         QMap<QString, QString> all;
-        for (const QString& k : raw.allKeys()) all.insert(k, raw.value(k).toString());
+        for (const QString& k : raw.allKeys())
+            all.insert(k, raw.value(k).toString());
         return all;
     }
 
-    // The shell outlives the windows that hold it.
-    std::unique_ptr<RecordingShell> shell;
+    // Answers the dialog's error boxes and keeps the addresses it would have
+    // opened; it outlives the windows that ask it.
+    std::unique_ptr<RecordingDesktop> shell;
     std::unique_ptr<TPixoltForm> main;
     TOptionsForm* options = nullptr;
 };

@@ -5,8 +5,8 @@
 #include "online/ServerAddress.h"
 #include "settings/SettingsTable.h"
 
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
@@ -16,8 +16,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
-#include <QToolButton>
 #include <QTableView>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <functional>
@@ -72,7 +72,9 @@ TEST_F(OptionsFormTest, StoredValuesAreCheckedOnLoad) {
     const Read renaming = [](const TOptionsForm& o) { return o.FileName(); };
     const Read tiff = [](const TOptionsForm& o) { return o.TiffCompression(); };
     const Read language = [](const TOptionsForm& o) { return o.LanguageIndex(); };
-    const Read tableSize = [](const TOptionsForm& o) { return o.SizeTableComboBox->currentIndex(); };
+    const Read tableSize = [](const TOptionsForm& o) {
+        return o.SizeTableComboBox->currentIndex();
+    };
     struct Case {
         std::vector<std::pair<const char*, QVariant>> stored;
         Read read;
@@ -105,7 +107,8 @@ TEST_F(OptionsFormTest, StoredValuesAreCheckedOnLoad) {
             trace += std::string(name) + "=" + value.toString().toStdString() + " ";
         SCOPED_TRACE(trace);
         test::ClearSettings();
-        for (const auto& [name, value] : c.stored) Store(name, value);
+        for (const auto& [name, value] : c.stored)
+            Store(name, value);
         Start();
         EXPECT_EQ(c.read(*options), c.expected);
         EXPECT_EQ(options->Edit1->text().toInt(), options->JpegQuality());
@@ -145,7 +148,8 @@ TEST_F(OptionsFormTest, ColumnWidthsApplyOnlyAsACompleteSet) {
     int design[7] = {};
     {
         TPixoltForm bare;
-        for (int i = 0; i < 7; ++i) design[i] = bare.ImageListView->Table()->columnWidth(i);
+        for (int i = 0; i < 7; ++i)
+            design[i] = bare.ImageListView->Table()->columnWidth(i);
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,7 +159,9 @@ TEST_F(OptionsFormTest, ColumnWidthsApplyOnlyAsACompleteSet) {
             if (i != c.missing) Store(ColumnWidthKeys[i], widths[i]);
         Start();
         for (int i = 0; i < 7; ++i)
-            EXPECT_EQ(main->ImageListView->Table()->columnWidth(i), c.applied ? widths[i] : design[i]) << i;
+            EXPECT_EQ(main->ImageListView->Table()->columnWidth(i),
+                      c.applied ? widths[i] : design[i])
+                << i;
     }
 }
 
@@ -188,22 +194,26 @@ TEST_F(OptionsFormTest, QualityEditAndTrackBarFollowEachOther) {
         const char* editShows;
         bool error;
     };
-    const Case cases[] = {{80, "55", 55, "55", false},      {80, "abc", 80, "abc", true},
-                          {80, "", 80, "", true},           {80, "150", 100, "100", false},
-                          {80, "0", 1, "1", false},         {80, "-3", 1, "1", false},
-                          {100, "1000", 100, "100", false}, {80, "99999999999", 80, "99999999999", true}};
+    const Case cases[] = {
+        {80, "55", 55, "55", false},      {80, "abc", 80, "abc", true},
+        {80, "", 80, "", true},           {80, "150", 100, "100", false},
+        {80, "0", 1, "1", false},         {80, "-3", 1, "1", false},
+        {100, "1000", 100, "100", false}, {80, "99999999999", 80, "99999999999", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         options->QualityJPEGTrackBar->setValue(c.from);
-        shell->errors.clear();
+        shell->messages.clear();
         options->Edit1->setText(QString::fromUtf8(c.typed));
         EXPECT_EQ(options->QualityJPEGTrackBar->value(), c.position);
         EXPECT_EQ(options->Edit1->text(), QString::fromUtf8(c.editShows));
         if (c.error) {
-            ASSERT_EQ(shell->errors.size(), 1);
-            EXPECT_EQ(shell->errors[0], QStringLiteral("'%1' is not a valid integer value").arg(c.typed));
+            ASSERT_EQ(shell->messages.size(), 1);
+            EXPECT_TRUE(shell->messages[0].error);
+            EXPECT_TRUE(shell->messages[0].plainText);
+            EXPECT_EQ(shell->messages[0].text,
+                      QStringLiteral("'%1' is not a valid integer value").arg(c.typed));
         } else {
-            EXPECT_TRUE(shell->errors.isEmpty());
+            EXPECT_TRUE(shell->messages.isEmpty());
         }
     }
     options->QualityJPEGTrackBar->setValue(33);
@@ -275,16 +285,17 @@ TEST_F(OptionsFormTest, OkStoresEveryValueAndTheNextStartLoadsThem) {
     EXPECT_FALSE(options->isVisible());
 
     const std::pair<const char*, QString> stored[] = {
-        {key::ShowGrid, "0"},       {key::JPEG_Quality, "64"},   {key::AutoCheckUpdate, "1"},
-        {key::ShowCheckUpdate, "1"}, {key::DownloadUpdate, "1"}, {key::UseFilter, "1"},
-        {key::NameUseFilter, "1"},  {key::UseWatermark, "1"},   {key::FileName, "1"},
-        {key::ReplaceName, "holiday"}, {key::NameFile, "_small"}, {key::ShowGreeting, "1"},
-        {key::ChangeFileName, "1"}, {key::Compression_TIFF, "0"}, {key::SizeTable, "1"},
-        {key::ShowFilterMenu, "1"}, {key::Language, "1"},       {key::GridPosition, "1"},
+        {key::ShowGrid, "0"},          {key::JPEG_Quality, "64"},    {key::AutoCheckUpdate, "1"},
+        {key::ShowCheckUpdate, "1"},   {key::DownloadUpdate, "1"},   {key::UseFilter, "1"},
+        {key::NameUseFilter, "1"},     {key::UseWatermark, "1"},     {key::FileName, "1"},
+        {key::ReplaceName, "holiday"}, {key::NameFile, "_small"},    {key::ShowGreeting, "1"},
+        {key::ChangeFileName, "1"},    {key::Compression_TIFF, "0"}, {key::SizeTable, "1"},
+        {key::ShowFilterMenu, "1"},    {key::Language, "1"},         {key::GridPosition, "1"},
         {key::CheckNews, "0"}};
     const auto all = Snapshot();
     EXPECT_EQ(all.size(), 19);
-    for (const auto& [name, value] : stored) EXPECT_EQ(all.value(name), value) << name;
+    for (const auto& [name, value] : stored)
+        EXPECT_EQ(all.value(name), value) << name;
     // OK applied the grid lines and the table size at once.
     EXPECT_FALSE(main->ImageListView->GridLines());
     EXPECT_EQ(main->ImageListView->Table()->font().pointSize(), 10);
@@ -336,7 +347,8 @@ TEST_F(OptionsFormTest, PagesShowOneAtATimeUnderTheirTitle) {
     for (int page : {3, 1, 4, 0, 2}) {
         options->PageButtons[page]->click();
         EXPECT_EQ(VisiblePage(*options), page);
-        for (int b = 0; b < 5; ++b) EXPECT_EQ(options->PageButtons[b]->isChecked(), b == page) << b;
+        for (int b = 0; b < 5; ++b)
+            EXPECT_EQ(options->PageButtons[b]->isChecked(), b == page) << b;
         EXPECT_EQ(options->windowTitle(), titles[page]);
     }
     // Clicking the page that is already shown keeps it pressed.
@@ -345,7 +357,8 @@ TEST_F(OptionsFormTest, PagesShowOneAtATimeUnderTheirTitle) {
 
     options->ShowPage(5);
     EXPECT_EQ(VisiblePage(*options), -1);
-    for (int b = 0; b < 5; ++b) EXPECT_FALSE(options->PageButtons[b]->isChecked());
+    for (int b = 0; b < 5; ++b)
+        EXPECT_FALSE(options->PageButtons[b]->isChecked());
     EXPECT_EQ(options->windowTitle(), titles[2]);
 }
 
@@ -367,16 +380,21 @@ TEST_F(OptionsFormTest, CreationRunsTheUpdateCheckAndHandsOverTheQuality) {
         Store(key::AutoCheckUpdate, c.autoCheck ? 1 : 0);
         Store(key::DownloadUpdate, c.download ? 1 : 0);
         Store(key::JPEG_Quality, 65);
-        test::RecordingShell recorder;
+        shell.reset(); // one recording desktop at a time
+        test::RecordingDesktop recorder;
         TPixoltForm window;
-        auto* o = new TOptionsForm(&window, &recorder);
+        auto* o = new TOptionsForm(&window);
         int checks = 0;
         std::vector<int> handedOver;
-        o->AutoCheckUpdate = [&] { ++checks; return c.newer; };
+        o->AutoCheckUpdate = [&] {
+            ++checks;
+            return c.newer;
+        };
         o->ParamJPEG = [&] { handedOver.push_back(o->JpegQuality()); };
         o->FormCreate();
         EXPECT_EQ(checks, c.checks);
-        EXPECT_EQ(recorder.opened, c.archiveOpened ? QList<QUrl>{UpdateArchiveUrl()} : QList<QUrl>{});
+        EXPECT_EQ(recorder.opened,
+                  c.archiveOpened ? std::vector<QUrl>{UpdateArchiveUrl()} : std::vector<QUrl>{});
         EXPECT_EQ(handedOver, std::vector<int>{65});
         EXPECT_EQ(VisiblePage(*o), 0);
     }
@@ -392,7 +410,7 @@ TEST_F(OptionsFormTest, PictureLinksOpenSupportAndHelp) {
     options->supportImage->click();
     options->ComboBox2->setCurrentIndex(kEnglish);
     options->supportImage->click();
-    ASSERT_EQ(shell->opened.size(), 2);
+    ASSERT_EQ(shell->opened.size(), 2u);
     EXPECT_EQ(shell->opened[0].path(), "/support.html");
     EXPECT_EQ(shell->opened[1].path(), "/en/support.html");
     EXPECT_EQ(options->supportImage->accessibleName(), options->supportImage->toolTip());

@@ -1,10 +1,11 @@
+#include "RecordingDesktop.h"
 #include "TestEnv.h"
 #include "app/ui/MainModule.h"
-#include "imagelist/ui/LoadFilesModule.h"
-#include "imagelist/ui/ShowImageModule.h"
-#include "imagelist/ui/PropertiesModule.h"
 #include "imagelist/ui/ImageListWidget.h"
+#include "imagelist/ui/LoadFilesModule.h"
 #include "imagelist/ui/PictureBox.h"
+#include "imagelist/ui/PropertiesModule.h"
+#include "imagelist/ui/ShowImageModule.h"
 #include "lang/Language.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
@@ -36,7 +37,8 @@ QString WritePng(const QString& path, QSize size, QColor colour = Qt::darkGreen)
     img.fill(colour);
     // A corner mark, so that turns and flips show in the picture.
     for (int y = 0; y < size.height() / 4; ++y)
-        for (int x = 0; x < size.width() / 4; ++x) img.setPixelColor(x, y, Qt::yellow);
+        for (int x = 0; x < size.width() / 4; ++x)
+            img.setPixelColor(x, y, Qt::yellow);
     EXPECT_TRUE(img.save(path, "PNG"));
     return path;
 }
@@ -50,7 +52,8 @@ QString WriteBrokenPng(const QString& path) {
     EXPECT_TRUE(f.open(QIODevice::ReadWrite));
     QByteArray data = f.readAll();
     const qsizetype idat = data.indexOf("IDAT");
-    for (qsizetype i = idat + 4; i < data.size() - 12; ++i) data[i] = char(0x5a);
+    for (qsizetype i = idat + 4; i < data.size() - 12; ++i)
+        data[i] = char(0x5a);
     f.seek(0);
     f.write(data);
     return path;
@@ -66,25 +69,22 @@ protected:
         test::ClearSettings();
         dir = test::MakeTempDir();
         form = std::make_unique<TPixoltForm>();
-        form->ShowErrorMessage = [this](const QString& c, const QString& t) {
-            messages.push_back({c, t});
+        desktop.onMessage = [this](const test::RecordingDesktop::Message& m) {
+            messages.push_back({m.caption, m.text});
         };
-        form->ChooseImageFile = [this] { return nextFile; };
-        form->ChooseImageFolder = [this] { return nextFolder; };
         form->ListOptionsSource = [this] { return options; };
         form->show();
         QCoreApplication::processEvents();
     }
 
-    template <typename T = QWidget>
-    T* Find(const char* name) {
+    template <typename T = QWidget> T* Find(const char* name) {
         T* w = form->findChild<T*>(QLatin1String(name));
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
 
     void AddByDialog(const QString& path) {
-        nextFile = path;
+        desktop.nextFile = path;
         Find<QAction>("N1")->trigger();
     }
 
@@ -110,7 +110,8 @@ protected:
     }
 
     void WaitForScan() {
-        for (int i = 0; i < 500 && form->FolderScanRunning(); ++i) QTest::qWait(10);
+        for (int i = 0; i < 500 && form->FolderScanRunning(); ++i)
+            QTest::qWait(10);
         ASSERT_FALSE(form->FolderScanRunning());
     }
 
@@ -125,7 +126,8 @@ protected:
     }
 
     QString dir;
-    QString nextFile, nextFolder;
+    // Answers the choosers and the message boxes.
+    test::RecordingDesktop desktop;
     TPixoltForm::ListOptions options;
     std::vector<Message> messages;
     std::unique_ptr<TPixoltForm> form;
@@ -188,7 +190,7 @@ TEST_F(ImageListWindowTest, FolderIsReadWhileTheWindowAnswers) {
     WritePng(folder + "/sub/c.png", {9, 9});
     WriteBytes(folder + "/broken.png", "PNG? no");
     WriteBytes(folder + "/readme.txt", "x");
-    nextFolder = folder;
+    desktop.nextFolder = folder;
     Find<QAction>("AddFolderButton")->trigger();
     EXPECT_TRUE(form->FolderScanRunning());
     EXPECT_NE(form->findChild<TLoadFilesForm*>(), nullptr);
@@ -205,7 +207,7 @@ TEST_F(ImageListWindowTest, FolderIsReadWhileTheWindowAnswers) {
 
     // A folder without pictures adds nothing; its progress window comes and goes.
     QDir().mkpath(dir + "/empty");
-    nextFolder = dir + "/empty";
+    desktop.nextFolder = dir + "/empty";
     Find<QAction>("AddFolderButton")->trigger();
     EXPECT_NE(form->findChild<TLoadFilesForm*>(), nullptr);
     WaitForScan();
@@ -215,7 +217,8 @@ TEST_F(ImageListWindowTest, FolderIsReadWhileTheWindowAnswers) {
 
 TEST_F(ImageListWindowTest, DeletingRowsKeepsEachRemainingRowsOwnSettings) {
     const QString p = WritePng(dir + "/p.png", {16, 16});
-    for (int i = 0; i < 6; ++i) AddByDialog(p);
+    for (int i = 0; i < 6; ++i)
+        AddByDialog(p);
     ASSERT_EQ(Rows(), 6);
     for (int i = 0; i < 6; ++i) {
         RowSettings& r = form->Rows().Ref(i);
@@ -231,7 +234,8 @@ TEST_F(ImageListWindowTest, DeletingRowsKeepsEachRemainingRowsOwnSettings) {
     ASSERT_EQ(form->ImageListView->SelectedRows(), (std::vector<int>{1, 4}));
     Find<QAction>("DeleteButton")->trigger();
     ASSERT_EQ(Rows(), 4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(form->Rows().At(i), expected[i]) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(form->Rows().At(i), expected[i]) << i;
     EXPECT_TRUE(Panel(4).endsWith("4"));
     EXPECT_FALSE(form->WindowImage->HasPicture());
 
@@ -276,7 +280,8 @@ TEST_F(ImageListWindowTest, ClickPreviewsTheFirstSelectedRow) {
     ClickEmptyArea();
     EXPECT_EQ(form->ImageListView->SelectedRow(), -1);
     EXPECT_FALSE(form->WindowImage->HasPicture());
-    for (int i = 1; i <= 3; ++i) EXPECT_TRUE(Panel(i).isEmpty()) << i;
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_TRUE(Panel(i).isEmpty()) << i;
     EXPECT_EQ(form->WindowImage->cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -312,7 +317,8 @@ TEST_F(ImageListWindowTest, VanishedAndUndecodableFilesOnClick) {
 TEST_F(ImageListWindowTest, PopupMenuOnlyForASelectedRow) {
     AddByDialog(WritePng(dir + "/p.png", {16, 16}));
     QTableView* table = form->ImageListView->Table();
-    QContextMenuEvent none(QContextMenuEvent::Mouse, QPoint(5, 100), table->viewport()->mapToGlobal(QPoint(5, 100)));
+    QContextMenuEvent none(QContextMenuEvent::Mouse, QPoint(5, 100),
+                           table->viewport()->mapToGlobal(QPoint(5, 100)));
     QCoreApplication::sendEvent(table->viewport(), &none);
     EXPECT_FALSE(form->PopupMenu1->isVisible());
     ClickRow(0);
@@ -329,8 +335,10 @@ TEST_F(ImageListWindowTest, FilterMarksFollowTheSettingAndTheRow) {
     const auto checked = [this] {
         std::vector<QString> names;
         for (int i = 0; i < 10; ++i) {
-            if (form->MainFilterItems[i]->isChecked()) names.push_back(form->MainFilterItems[i]->objectName());
-            if (form->PopupFilterItems[i]->isChecked()) names.push_back(form->PopupFilterItems[i]->objectName());
+            if (form->MainFilterItems[i]->isChecked())
+                names.push_back(form->MainFilterItems[i]->objectName());
+            if (form->PopupFilterItems[i]->isChecked())
+                names.push_back(form->PopupFilterItems[i]->objectName());
         }
         return names;
     };
@@ -375,7 +383,8 @@ TEST_F(ImageListWindowTest, StatusPanelsFollowTheDisplayOptions) {
     AddByDialog(WritePng(dir + "/a.png", {40, 30}));
     ClickRow(0);
     Find<QAction>("SoftenLessFilterButton")->trigger();
-    for (int i = 1; i <= 3; ++i) EXPECT_TRUE(Panel(i).isEmpty()) << i;
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_TRUE(Panel(i).isEmpty()) << i;
     options.UseFilter = options.NameUseFilter = options.UseWatermark = true;
     for (int lang : {kRussian, kEnglish}) {
         form->LanguageSource = [lang] { return lang; };
@@ -405,7 +414,7 @@ TEST_F(ImageListWindowTest, TurnsAndFlipsOfThePreview) {
     Find<QAction>("G1")->trigger();
     EXPECT_EQ(form->Rows().At(0).Angle, -90);
     Find<QAction>("N903")->trigger();
-    Find<QAction>("N5")->trigger(); // flip
+    Find<QAction>("N5")->trigger();  // flip
     Find<QAction>("N20")->trigger(); // mirror
     const RowSettings r = form->Rows().At(0);
     EXPECT_EQ(r.FlipScaleX, 1);
@@ -413,7 +422,8 @@ TEST_F(ImageListWindowTest, TurnsAndFlipsOfThePreview) {
     EXPECT_EQ(r.MirrorScaleX, -1);
     EXPECT_EQ(r.MirrorScaleY, 1);
     const QImage half = Preview();
-    EXPECT_EQ(half, plain.transformed(QTransform().rotate(180))) << "flip and mirror make a half turn";
+    EXPECT_EQ(half, plain.transformed(QTransform().rotate(180)))
+        << "flip and mirror make a half turn";
     Find<QPushButton>("Scale")->click();
     Find<QPushButton>("ReflectionButton")->click();
     EXPECT_EQ(Preview(), plain);
@@ -498,14 +508,16 @@ TEST_F(ImageListWindowTest, ColumnWidthsStoredWhileTheOptionIsOn) {
 
 TEST_F(ImageListWindowTest, AccessibleRowsButtonsAndHeldBackCommands) {
     AddByDialog(WritePng(dir + "/a.png", {40, 30}));
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(form->ImageListView->Table());
+    QAccessibleInterface* iface =
+        QAccessible::queryAccessibleInterface(form->ImageListView->Table());
     ASSERT_NE(iface, nullptr);
     QAccessibleTableInterface* t = iface->tableInterface();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->rowCount(), 1);
     EXPECT_EQ(t->columnCount(), 7);
     EXPECT_EQ(t->cellAt(0, 3)->text(QAccessible::Name), "40x30");
-    for (const char* name : {"LeftRotateSpeedButton", "RightRotateSpeedButton", "Scale", "ReflectionButton"}) {
+    for (const char* name :
+         {"LeftRotateSpeedButton", "RightRotateSpeedButton", "Scale", "ReflectionButton"}) {
         auto* b = Find<QPushButton>(name);
         EXPECT_FALSE(b->accessibleName().isEmpty()) << name;
         EXPECT_EQ(b->accessibleName(), b->toolTip()) << name;
@@ -513,7 +525,8 @@ TEST_F(ImageListWindowTest, AccessibleRowsButtonsAndHeldBackCommands) {
     EXPECT_FALSE(form->WindowImage->accessibleName().isEmpty());
 
     form->SetListCommandsEnabled(false);
-    for (const char* name : {"N1", "AddFolderButton", "DeleteButton", "ClearAllButton", "G1", "N37"})
+    for (const char* name :
+         {"N1", "AddFolderButton", "DeleteButton", "ClearAllButton", "G1", "N37"})
         EXPECT_FALSE(Find<QAction>(name)->isEnabled()) << name;
     EXPECT_FALSE(Find<QPushButton>("Scale")->isEnabled());
     form->WMDropFiles({dir + "/a.png"});
@@ -534,7 +547,8 @@ TEST_F(ImageListWindowTest, EveryListCommandHasAKeyboardPath) {
     EXPECT_EQ(Preview().size(), QSize(60, 40));
 
     // The context-menu key opens the pop-up menu of the selected row.
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(4, 4), table->mapToGlobal(QPoint(4, 4)));
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(4, 4),
+                          table->mapToGlobal(QPoint(4, 4)));
     QCoreApplication::sendEvent(table, &key);
     EXPECT_TRUE(form->PopupMenu1->isVisible());
     form->PopupMenu1->hide();

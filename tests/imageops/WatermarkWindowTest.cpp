@@ -1,3 +1,4 @@
+#include "RecordingDesktop.h"
 #include "TestEnv.h"
 #include "imagelist/ui/PictureBox.h"
 #include "imageops/ui/WatemarkModule.h"
@@ -66,14 +67,15 @@ TEST_F(WatermarkWindowTest, NewRowOpensWithTheDefaultsAndStoresThemOnClose) {
 }
 
 TEST_F(WatermarkWindowTest, EditsShowInThePreviewAndReachTheRow) {
+    test::RecordingDesktop desktop; // answers the font and colour choosers
     RowSettings row;
     auto form = Open(row);
     const QImage plain = form->WatermarkImage->Picture();
-    form->ChooseColor = [](QColor& c) {
+    desktop.colorAnswer = [](QColor& c) {
         c = QColor(0x12, 0x34, 0x56);
         return true;
     };
-    form->ChooseFont = [](QFont& f) {
+    desktop.fontAnswer = [](QFont& f) {
         f.setFamily("DejaVu Sans");
         f.setPointSize(30);
         return true;
@@ -99,7 +101,7 @@ TEST_F(WatermarkWindowTest, EditsShowInThePreviewAndReachTheRow) {
     form->TransparentWatermarkTextProgressBar->setValue(25);
 
     // A cancelled dialog changes nothing.
-    form->ChooseFont = [](QFont& f) {
+    desktop.fontAnswer = [](QFont& f) {
         f.setPointSize(99);
         return false;
     };
@@ -154,13 +156,15 @@ TEST_F(WatermarkWindowTest, EveryControlIsNamedForAssistiveTools) {
     // What a screen reader announces: a button's text, a picture's own name,
     // an edit's, bar's or number box's label.
     for (QWidget* w : std::initializer_list<QWidget*>{
-             form->WatermarkImage, form->TextWatemarkMemo, form->TransparentWatermarkTextProgressBar,
-             form->OpenWatermarkFontButton, form->ColorFontButton, form->ColorPaintBox,
-             form->SpinEditX, form->SpinEditY, form->AcceptWatermarkButton}) {
+             form->WatermarkImage, form->TextWatemarkMemo,
+             form->TransparentWatermarkTextProgressBar, form->OpenWatermarkFontButton,
+             form->ColorFontButton, form->ColorPaintBox, form->SpinEditX, form->SpinEditY,
+             form->AcceptWatermarkButton}) {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
         ASSERT_NE(iface, nullptr);
         EXPECT_FALSE(iface->text(QAccessible::Name).trimmed().isEmpty())
             << w->objectName().toStdString();
     }
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(form->SpinEditX)->text(QAccessible::Name), "X:");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form->SpinEditX)->text(QAccessible::Name),
+              "X:");
 }

@@ -3,8 +3,8 @@
 #include "TestHttpServer.h"
 
 #include "lang/Language.h"
-#include "online/ui/NewsModule.h"
 #include "online/ui/NewsFeed.h"
+#include "online/ui/NewsModule.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
@@ -36,7 +36,7 @@ protected:
     NewsInputs Inputs(int language = kEnglish) {
         NewsInputs in;
         in.languageIndex = language;
-        in.messages = &sink;
+        in.desktop = &sink;
         in.requestTimeoutMs = 3000;
         return in;
     }

@@ -1,3 +1,4 @@
+#include "RecordingDesktop.h"
 #include "TestEnv.h"
 #include "TestHttpServer.h"
 
@@ -146,13 +147,11 @@ TEST_F(AddressTest, SettingsPointAtAnotherServer) {
     // An unusable setting gives no address at all, and nothing opens it.
     SettingsStore().WriteText(key::WebHost, "evil.example/phish?");
     EXPECT_FALSE(ProductPageUrl(1).isValid());
-    int opened = 0;
-    const auto previous = SetAddressOpener([&](const QUrl&) { return ++opened, true; });
+    test::RecordingDesktop desktop;
     EXPECT_FALSE(OpenAddress(ProductPageUrl(1)));
     EXPECT_FALSE(OpenAddress(QUrl("file:///etc/passwd")));
     EXPECT_TRUE(OpenAddress(QUrl("http://www.quorna.com/")));
-    EXPECT_EQ(opened, 1);
-    SetAddressOpener(previous);
+    EXPECT_EQ(desktop.opened.size(), 1);
 }
 
 TEST_F(AddressTest, RequestsCarryTheirAgentsAndHeaders) {

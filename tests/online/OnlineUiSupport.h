@@ -1,6 +1,6 @@
 #pragma once
 
-#include "online/ui/MessageSink.h"
+#include "RecordingDesktop.h"
 #include "online/ui/UpdateTray.h"
 
 #include <QApplication>
@@ -12,21 +12,8 @@
 
 namespace pixolt::test {
 
-// Answers the message boxes and remembers them.
-class RecordingSink : public MessageSink {
-public:
-    struct Message {
-        bool error;
-        QString caption, text;
-    };
-    void Error(const QString& caption, const QString& text) override {
-        messages.append({true, caption, text});
-    }
-    void Info(const QString& caption, const QString& text) override {
-        messages.append({false, caption, text});
-    }
-    QList<Message> messages;
-};
+// Answers the message boxes and remembers them, with the addresses opened.
+using RecordingSink = RecordingDesktop;
 
 class RecordingTray : public UpdateTray {
 public:

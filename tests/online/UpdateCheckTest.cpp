@@ -4,8 +4,9 @@
 
 #include "lang/Language.h"
 #include "online/OpenAddress.h"
-#include "online/ui/UpdateModule.h"
 #include "online/ui/UpdateCheck.h"
+#include "online/ui/UpdateModule.h"
+#include "platform/ui/WidgetDesktop.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
@@ -37,15 +38,8 @@ protected:
     void SetUp() override {
         ClearSettings();
         PointAt(server.HostSetting());
-        previousOpener_ = SetAddressOpener([this](const QUrl& url) {
-            opened.append(url.toString());
-            return true;
-        });
     }
-    void TearDown() override {
-        SetAddressOpener(previousOpener_);
-        ClearSettings();
-    }
+    void TearDown() override { ClearSettings(); }
     static void PointAt(const QString& host) {
         SettingsStore().WriteText(key::WebHost, host);
         SettingsStore().WriteText(key::UpdateHost, host);
@@ -56,7 +50,7 @@ protected:
     UpdateCheckInputs Inputs(int language = kEnglish) {
         UpdateCheckInputs in;
         in.languageIndex = language;
-        in.messages = &sink;
+        in.desktop = &sink;
         in.tray = &tray;
         in.requestTimeoutMs = 3000;
         return in;
@@ -66,10 +60,13 @@ protected:
     TestHttpServer server;
     RecordingSink sink;
     RecordingTray tray;
-    QStringList opened;
-
-private:
-    AddressOpener previousOpener_;
+    // The addresses handed to the desktop.
+    QStringList Opened() const {
+        QStringList out;
+        for (const QUrl& url : sink.opened)
+            out << url.toString();
+        return out;
+    }
 };
 
 } // namespace
@@ -139,7 +136,7 @@ TEST_F(UpdateCheckTest, NoticeShowsTheDocumentAsPlainTextAndTheTrayOnlyWhileOpen
             EXPECT_TRUE(tray.balloons.isEmpty());
         EXPECT_EQ(tray.hides, 1);
     }
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(Opened().isEmpty());
 }
 
 TEST_F(UpdateCheckTest, RequestPerLanguage) {
@@ -173,7 +170,7 @@ TEST_F(UpdateCheckTest, UpdateButtonOpensTheProductPageAndCloses) {
     });
     EXPECT_EQ(CheckUpdate(Inputs(kRussian)), UpdateCheckResult::NewerVersionShown);
     EXPECT_FALSE(stillOpen);
-    EXPECT_EQ(opened, QStringList({Base() + "/ru/software/pixoltx"}));
+    EXPECT_EQ(Opened(), QStringList({Base() + "/ru/software/pixoltx"}));
 }
 
 TEST_F(UpdateCheckTest, FailuresAreReportedAndShowNoNotice) {
@@ -235,14 +232,15 @@ TEST_F(UpdateCheckTest, SystemTrayIconIsHiddenWhenTheNoticeCloses) {
     EXPECT_FALSE(icon.isVisible());
 }
 
-TEST(MessageBoxSinkTest, ShowsServerTextAsPlainText) {
+TEST(WidgetDesktopTest, ShowsServerTextAsPlainText) {
     QString shownText;
     Qt::TextFormat format = Qt::RichText;
     WhenShown<QMessageBox> box([&](QMessageBox& b) {
         shownText = b.text();
         format = b.textFormat();
     });
-    MessageBoxSink(nullptr).Error("Error", "<img src=x> HTTP 500");
+    WidgetDesktop().ShowMessage(nullptr, Desktop::Icon::Error, "Error", "<img src=x> HTTP 500",
+                                true);
     EXPECT_EQ(box.Count(), 1);
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(shownText, "<img src=x> HTTP 500");
