@@ -16,6 +16,7 @@
 #include <memory>
 
 class QFile;
+class QIODevice;
 
 namespace pixolt {
 
