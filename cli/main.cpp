@@ -4,6 +4,8 @@
 
 #include "cli/CliOptions.h"
 #include "convert/BatchRun.h"
+#include "convert/ConvertTexts.h"
+#include "lang/Language.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,7 +67,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("pixoltx-cli"));
     qInstallMessageHandler(QuietQtMessages);
     QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     const cli::ParseResult parsed = cli::ParseCommandLine(arguments);
     switch (parsed.outcome) {
     case cli::ParseOutcome::Help:
@@ -116,12 +119,13 @@ int main(int argc, char** argv) {
     BatchRun run(std::move(sources));
 
     ProgressBar bar(!job.quiet && isatty(STDERR_FILENO));
-    QObject::connect(&run, &BatchRun::RowFailed,
-                     [&bar](int, const QString& path, const QString& reason) {
-                         bar.Clear();
-                         Err(QStringLiteral("pixoltx-cli: %1: %2\n")
-                                 .arg(QDir::toNativeSeparators(path), reason));
-                     });
+    QObject::connect(
+        &run, &BatchRun::RowFailed,
+        [&bar](int, const QString& path, const ConvertFailure& failure) {
+            bar.Clear();
+            Err(QStringLiteral("pixoltx-cli: %1: %2\n")
+                    .arg(QDir::toNativeSeparators(path), FailureText(failure, path, kEnglish)));
+        });
     QObject::connect(&run, &BatchRun::RowDone,
                      [&bar](int, int done, int total) { bar.Show(done, total); });
     QObject::connect(&run, &BatchRun::Finished, app.get(), &QCoreApplication::quit,

@@ -1,11 +1,9 @@
 #pragma once
 
+#include "convert/ConvertFailure.h"
+#include "convert/ConvertImage.h"
 #include "convert/ExistingFile.h"
 #include "convert/MemoryBudget.h"
-#include "convert/OutputNaming.h"
-#include "convert/SaveOutput.h"
-#include "convert/TargetSize.h"
-#include "imageops/RowSettings.h"
 
 #include <QImage>
 #include <QObject>
@@ -20,54 +18,19 @@
 
 namespace pixolt {
 
-// Everything a job says about one row's output, read when the row's
-// rendering starts.
-struct JobParams {
-    SizeRules size;
-    int formatIndex = 0; // 0 to 7 a format, 8 each source's own format
-    QString folder;
-    NamingOptions naming;
-    QString problem; // why no output can be made with these parameters, if anything
-};
-
-struct RowJob {
-    QString path;         // the source file
-    RowSettings settings; // the row's own edits
-    JobParams job;
-};
-
-// A row's picture, ready to be named and written.
-struct RenderedRow {
-    QImage frame;          // null when the row failed
-    int formatIndex = -1;  // 0 to 7, the own format already looked up
-    QSize iconSize;        // the size an icon output is made for
-    qint32 OffsetX = 0;    // the row's offsets for its target size
-    qint32 OffsetY = 0;
-    QString error;         // why there is no frame
-    // The output's bytes, encoded on the rendering thread with `encodedWith`
-    // (or why that failed); the frame is dropped once they are made.
-    QByteArray encoded;
-    QString encodeError;
-    ParameterSets encodedWith;
-};
-
-// The engine's work for one row: the format, the source's size from its
-// header, the target size, the decode (shrunk on load where the target allows
-// it), drawing, filter and watermark. Safe to run on any thread. With a
-// budget, the decode waits until its estimated memory fits.
-RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget = nullptr);
-
 // The memory the rendering threads of a run may hold at once for decoding
 // and drawing, unless a single picture needs more (it then renders alone).
 inline constexpr qint64 kDefaultRenderMemory = qint64(96) << 20;
 
 struct RowFailure {
     int row = 0;
-    QString path;   // the source
-    QString reason;
+    QString path; // the source
+    ConvertFailure failure;
 };
 
-// Converts every row of a list into its output file.
+// Converts every row of a list into its output file: each row takes
+// ConvertImage's road, and the run only schedules the stages and keeps the
+// order.
 //
 // Worker threads render and encode the next rows ahead (at most `framesAhead` rows,
 // the one being written included, are rendered or rendering at once), so
@@ -91,9 +54,9 @@ public:
         // name. Null: the defaults.
         std::function<EncoderSettings()> encoderSettings;
         ExistingFileAsker* asker = nullptr; // null: existing files are skipped
-        int threads = 0;     // rendering threads; 0: one per core
-        int framesAhead = 0; // 0: twice the threads
-        qint64 renderMemory = 0; // 0: kDefaultRenderMemory
+        int threads = 0;                    // rendering threads; 0: one per core
+        int framesAhead = 0;                // 0: twice the threads
+        qint64 renderMemory = 0;            // 0: kDefaultRenderMemory
         // Replaces the engine (tests); null: RenderRow.
         std::function<RenderedRow(const RowJob&)> render;
     };
@@ -119,7 +82,7 @@ signals:
     void RowOffsets(int row, qint32 OffsetX, qint32 OffsetY);
     void RowWritten(int row, const QString& outputPath);
     void RowSkipped(int row, const QString& outputPath);
-    void RowFailed(int row, const QString& sourcePath, const QString& reason);
+    void RowFailed(int row, const QString& sourcePath, const pixolt::ConvertFailure& failure);
     void RowDone(int row, int done, int total); // the progress after the row
     // Skip all was chosen: the remaining rows are not converted.
     void StoppedAtSkipAll(int total);
@@ -128,32 +91,33 @@ signals:
 private:
     enum class State { Idle, Running, Finished };
 
-    static void EncodeRendered(RenderedRow& rendered, const ParameterSets& sets);
+    static void EncodeRendered(RenderedRow& rendered, const EncoderSettings& settings);
     void Dispatch();
     void Pump();
     void OnRendered(int row, RenderedRow rendered);
     void OnAnswered();
     bool ActOnChoice();
     void StartWrite(const QString& outputPath);
-    void OnWritten(const QString& outputPath, const QString& error);
+    void OnWritten(const QString& outputPath, const ConvertFailure& failure);
     void CompleteRow();
     void Finish();
-    void Fail(const QString& reason);
+    void Fail(ConvertFailure failure);
 
     Sources sources_;
     State state_ = State::Idle;
     ExistingFileMemory memory_;
-    ParameterSets sets_;
+    bool customRender_ = false; // the engine is replaced (tests)
+    EncoderSettings settings_;  // of the run's start, or of its last replacing write
     std::unique_ptr<MemoryBudget> budget_;
     QThreadPool renderPool_;
     QThreadPool writePool_;
     std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
 
-    int dispatched_ = 0;  // rows whose rendering has started
-    int next_ = 0;        // the row to be written next
-    int rendering_ = 0;   // render tasks not yet back
+    int dispatched_ = 0; // rows whose rendering has started
+    int next_ = 0;       // the row to be written next
+    int rendering_ = 0;  // render tasks not yet back
     int peakAhead_ = 0;
-    bool busy_ = false;   // waiting for an answer or a write
+    bool busy_ = false; // waiting for an answer or a write
     bool pumpQueued_ = false;
     std::map<int, RenderedRow> ready_;
     std::map<int, RowJob> jobs_;

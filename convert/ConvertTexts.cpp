@@ -4,11 +4,55 @@
 
 #include <QDir>
 
+#include <string_view>
+
 namespace pixolt {
 
 namespace {
-bool English(int languageIndex) { return languageIndex == kEnglish; }
+
+bool English(int languageIndex) {
+    return languageIndex == kEnglish;
+}
+
+std::string_view KindKey(FailureKind kind) {
+    switch (kind) {
+    case FailureKind::None:
+        break;
+    case FailureKind::BadParameters:
+        return "FailParametersLng";
+    case FailureKind::CannotRead:
+        return "FailReadLng";
+    case FailureKind::NotAnImage:
+        return "FailNotImageLng";
+    case FailureKind::CannotDecode:
+        return "FailDecodeLng";
+    case FailureKind::TooLarge:
+        return "FailTooLargeLng";
+    case FailureKind::NoOutputFormat:
+        return "FailOutputFormatLng";
+    case FailureKind::TargetSize:
+        return "FailTargetSizeLng";
+    case FailureKind::CannotDraw:
+        return "FailDrawLng";
+    case FailureKind::CannotEncode:
+        return "FailEncodeLng";
+    case FailureKind::CannotWrite:
+        return "FailWriteLng";
+    case FailureKind::Stopped:
+        return "FailStoppedLng";
+    }
+    return {};
+}
+
 } // namespace
+
+QString FailureText(const ConvertFailure& failure, const QString& sourcePath, int languageIndex) {
+    QString text = LangText(KindKey(failure.kind), languageIndex);
+    if (!failure.path.isEmpty() && failure.path != sourcePath)
+        text += QLatin1Char(' ') + QDir::toNativeSeparators(failure.path);
+    if (!failure.detail.isEmpty()) text += QStringLiteral(": ") + failure.detail;
+    return text;
+}
 
 QString NamingProblemText(const NamingProblem& problem, int languageIndex, bool commandLine) {
     const bool en = commandLine || English(languageIndex);
@@ -25,7 +69,7 @@ QString NamingProblemText(const NamingProblem& problem, int languageIndex, bool 
     const QString change = !commandLine ? QStringLiteral("Change it in the settings.")
                            : replace    ? QStringLiteral("Choose another --replace-name.")
                                         : QStringLiteral("Choose another --add-before or "
-                                                         "--add-after text.");
+                                                            "--add-after text.");
     return QStringLiteral("%1 \"%2\" would place files outside the output folder: it must not "
                           "contain \"/\" or \"\\\" nor be \".\" or \"..\". %3")
         .arg(what, problem.text, change);
@@ -44,7 +88,7 @@ QString FailedRowsText(const std::vector<RowFailure>& failures, int rowCount, in
     for (const RowFailure& f : failures) {
         if (shown == maxLines) break;
         text += QLatin1Char('\n') + QDir::toNativeSeparators(f.path) + QStringLiteral(" — ") +
-                f.reason;
+                FailureText(f.failure, f.path, languageIndex);
         ++shown;
     }
     const int rest = int(failures.size()) - shown;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/BatchRun.h"
+#include "convert/ConvertFailure.h"
 #include "convert/OutputNaming.h"
 
 #include <QString>
@@ -17,6 +18,10 @@ namespace pixolt {
 // English) names its option.
 QString NamingProblemText(const NamingProblem& problem, int languageIndex,
                           bool commandLine = false);
+
+// A failure in words: the kind's catalogue text, the file it concerns when
+// that is not `sourcePath` (the output of a write), and the detail.
+QString FailureText(const ConvertFailure& failure, const QString& sourcePath, int languageIndex);
 
 // The end-of-run report: how many of the rows were written, then one line per
 // failed file with its reason, at most `maxLines` of them and a last line

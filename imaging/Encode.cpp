@@ -1,7 +1,5 @@
 #include "imaging/Encode.h"
 
-#include "imaging/SaveFile.h"
-
 #include <QBuffer>
 
 #include <vector>
@@ -54,13 +52,6 @@ QByteArray EncodeImage(const QImage& frame, const ImageEncoder& encoder,
     if (bytes.isEmpty() && error)
         *error = QStringLiteral("%1 encoding failed: %2").arg(QLatin1String(encoder.label), reason);
     return bytes;
-}
-
-bool SaveImage(const QImage& frame, const QString& path, const ImageEncoder& encoder,
-               const EncoderParameters* parameters, QString* error, int pngCompressionLevel) {
-    const QByteArray bytes = EncodeImage(frame, encoder, parameters, error, pngCompressionLevel);
-    if (bytes.isEmpty()) return false;
-    return WriteFileAtomically(path, bytes, error);
 }
 
 } // namespace pixolt

@@ -51,11 +51,4 @@ QByteArray EncodeImage(const QImage& frame, const ImageEncoder& encoder,
 QByteArray EncodeFrame(const QImage& frame, const ImageFormat& format, const EncodeRequest& request,
                        QString* error);
 
-// Encodes as above and writes the file through a temporary file that
-// replaces `path` only when complete: a failed encoding or write leaves an
-// existing file untouched. Returns false with the reason in `error`.
-bool SaveImage(const QImage& frame, const QString& path, const ImageEncoder& encoder,
-               const EncoderParameters* parameters, QString* error,
-               int pngCompressionLevel = kDefaultPngLevel);
-
 } // namespace pixolt

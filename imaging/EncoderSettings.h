@@ -16,6 +16,14 @@ struct EncoderSettings {
     int pngCompressionLevel = kDefaultPngLevel;
 
     bool operator==(const EncoderSettings&) const = default;
+
+    // The settings read again during a run: everything is taken over but a
+    // TIFF choice outside 0 to 4, where the choice held so far stays.
+    void TakeOver(const EncoderSettings& fresh) {
+        const int held = tiffCompression;
+        *this = fresh;
+        if (fresh.tiffCompression < 0 || fresh.tiffCompression > 4) tiffCompression = held;
+    }
 };
 
 } // namespace pixolt

@@ -2,7 +2,6 @@
 
 #include "imaging/Decode.h"
 #include "imaging/EncodeSupport.h"
-#include "imaging/SaveFile.h"
 
 #include <QBuffer>
 #include <QtEndian>
@@ -113,11 +112,6 @@ QByteArray EncodeIcon(const QImage& colour, QSize size, QString* error) {
     encode::AppendLittleEndian32(file, 6 + 16); // the entry follows the directory
     file.append(entry);
     return file;
-}
-
-bool WriteIcon(const QImage& colour, const QString& path, int w, int h, QString* error) {
-    const QByteArray bytes = EncodeIcon(colour, QSize(w, h), error);
-    return !bytes.isEmpty() && WriteFileAtomically(path, bytes, error);
 }
 
 } // namespace pixolt

@@ -20,8 +20,4 @@ QImage IconPicture(const QImage& colour, QSize size);
 // Returns the file's bytes, or empty with the reason in `error`.
 QByteArray EncodeIcon(const QImage& colour, QSize size, QString* error);
 
-// Writes that icon to `path` through a temporary file, like every output.
-// Returns false with the reason in `error`.
-bool WriteIcon(const QImage& colour, const QString& path, int w, int h, QString* error);
-
 } // namespace pixolt

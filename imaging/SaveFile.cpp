@@ -1,15 +1,12 @@
 #include "imaging/SaveFile.h"
 
-#include <QDir>
 #include <QSaveFile>
 
 namespace pixolt {
 
 bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error) {
     const auto fail = [&](const QString& reason) {
-        if (error)
-            *error =
-                QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason);
+        if (error) *error = reason;
         return false;
     };
     QSaveFile file(path);

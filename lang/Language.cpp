@@ -216,6 +216,22 @@ constexpr auto kEntries = std::to_array<Entry>({
      u"Get notified when a new version of the program comes out."},
     {"WelcomeLng11", u"Больше не показывать", u"Don't show again"},
     {"WelcomeLng12", u"Дальше", u"Next"},
+
+    // Why an image gave no output, one text per kind of failure; the file
+    // and the library's own words follow it.
+    {"FailParametersLng", u"параметры задания не позволяют сохранить файл",
+     u"the job's parameters give no output"},
+    {"FailReadLng", u"не удаётся открыть файл", u"cannot open the file"},
+    {"FailNotImageLng", u"файл не является изображением поддерживаемого формата",
+     u"not a supported image"},
+    {"FailDecodeLng", u"файл повреждён или не читается", u"the file cannot be decoded"},
+    {"FailTooLargeLng", u"изображение слишком велико", u"image too large"},
+    {"FailOutputFormatLng", u"нет формата сохранения", u"no output format"},
+    {"FailTargetSizeLng", u"размер нового изображения недопустим", u"unusable output size"},
+    {"FailDrawLng", u"не удалось построить изображение", u"the picture could not be drawn"},
+    {"FailEncodeLng", u"не удалось закодировать изображение", u"the picture could not be encoded"},
+    {"FailWriteLng", u"не удаётся записать", u"cannot write"},
+    {"FailStoppedLng", u"преобразование остановлено", u"the run was stopped"},
 });
 
 constexpr std::size_t kCount = kEntries.size();

@@ -1,5 +1,6 @@
 #include "app/ui/MainModule.h"
 
+#include "convert/ConvertTexts.h"
 #include "imagelist/ui/ImageListWidget.h"
 #include "imagelist/ui/PictureBox.h"
 #include "imageops/Filters.h"
@@ -201,13 +202,12 @@ bool TPixoltForm::RenderPreview(PictureBox* Image, qint32 IndexFilter, QString* 
     if (row < 0) return false;
     const QString path = ImageListView->RowPath(row);
     // Every call starts again from the file, so filters never pile up.
-    QImage picture = RotateImageWindow(path, Image->width(), Image->height(), Rows().Ref(row));
+    ConvertFailure failure;
+    QImage picture =
+        RotateImageWindow(path, Image->width(), Image->height(), Rows().Ref(row), &failure);
     if (picture.isNull()) {
         Image->Clear();
-        if (error) {
-            const DecodedImage d = DecodeImage(path, Image->size());
-            *error = d.ok() ? QStringLiteral("no picture") : d.error;
-        }
+        if (error) *error = FailureText(failure, path, LanguageIndex());
         return false;
     }
     if (IsFilterIndex(IndexFilter)) {

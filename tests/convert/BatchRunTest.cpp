@@ -1,5 +1,7 @@
 #include "TestEnv.h"
 #include "convert/BatchRun.h"
+#include "convert/ConvertTexts.h"
+#include "lang/Language.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -82,9 +84,10 @@ void RunToEnd(BatchRun& run, Recorder& rec) {
                      [&](int, const QString& p) { rec.written << QFileInfo(p).fileName(); });
     QObject::connect(&run, &BatchRun::RowSkipped,
                      [&](int, const QString& p) { rec.skipped << QFileInfo(p).fileName(); });
-    QObject::connect(&run, &BatchRun::RowFailed, [&](int, const QString& src, const QString& why) {
-        rec.failed << QFileInfo(src).fileName() + ": " + why;
-    });
+    QObject::connect(
+        &run, &BatchRun::RowFailed, [&](int, const QString& src, const ConvertFailure& why) {
+            rec.failed << QFileInfo(src).fileName() + ": " + FailureText(why, src, kEnglish);
+        });
     QObject::connect(&run, &BatchRun::StoppedAtSkipAll, [&](int total) {
         rec.stoppedAtSkipAll = true;
         rec.stopTotal = total;
@@ -303,13 +306,11 @@ TEST(BatchRunTest, AReplacingWriteTakesTheQualityOfItsMoment) {
     ASSERT_EQ(run.Written(), 2);
 
     auto expected = [&](int row, int quality) {
-        ParameterSets sets;
         EncoderSettings e;
         e.jpegQuality = quality;
-        sets.Build(e);
         const RenderedRow r = FakeRender(job(row));
-        QString error;
-        return EncodeOutput(r.frame, 0, sets, r.iconSize, &error);
+        ConvertFailure failure;
+        return EncodeOutput(r.frame, 0, e, r.iconSize, &failure);
     };
     EXPECT_EQ(Contents(out + "/a.jpg"), expected(0, 80)); // a new file: the start's quality
     EXPECT_EQ(Contents(out + "/b.jpg"), expected(1, 10)); // replaced: the quality read then
@@ -333,24 +334,25 @@ TEST(BatchRunTest, AFailedRowIsReportedAndTheRunGoesOn) {
     truncated.close();
     WriteMarker(in, "blocker"); // a file where a folder should be
 
+    using K = FailureKind;
     struct Row {
         QString source;
         QString folder;
         qint32 width;
         int format;
-        bool ok;
+        FailureKind kind; // None: written
     };
     const Row rows[] = {
-        {"good.png", out, 20, 4, true},
-        {"garbage.jpg", out, 20, 4, false},
-        {"missing.png", out, 20, 4, false},
-        {"truncated.png", out, 20, 4, false},
-        {"good.png", out, 0, 3, false},           // a target without area
-        {"upper.PNG", out, 20, 8, false},         // its own format, unknown extension
-        {"good.png", in + "/blocker", 20, 0, false}, // the folder cannot exist
-        {"good.png", in + "/blocker", 20, 7, false}, // nor an icon in it
-        {"good.png", in + "/missing", 20, 4, false}, // a folder that is not there
-        {"good.png", out, 20, 2, true},
+        {"good.png", out, 20, 4, K::None},
+        {"garbage.jpg", out, 20, 4, K::NotAnImage},
+        {"missing.png", out, 20, 4, K::CannotRead},
+        {"truncated.png", out, 20, 4, K::CannotDecode},
+        {"good.png", out, 0, 3, K::TargetSize},               // a target without area
+        {"upper.PNG", out, 20, 8, K::NoOutputFormat},         // its own format, unknown extension
+        {"good.png", in + "/blocker", 20, 0, K::CannotWrite}, // the folder cannot exist
+        {"good.png", in + "/blocker", 20, 7, K::CannotWrite}, // nor an icon in it
+        {"good.png", in + "/missing", 20, 4, K::CannotWrite}, // a folder that is not there
+        {"good.png", out, 20, 2, K::None},
     };
     BatchRun::Sources s;
     s.rowCount = int(std::size(rows));
@@ -371,9 +373,13 @@ TEST(BatchRunTest, AFailedRowIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(rec.written, (QStringList{"good.png", "good.gif"}));
     ASSERT_EQ(run.Failures().size(), 8u) << rec.failed.join("\n").toStdString();
     for (const RowFailure& f : run.Failures()) {
-        EXPECT_FALSE(rows[f.row].ok) << f.row;
-        EXPECT_EQ(f.path, in + "/" + rows[f.row].source);
-        EXPECT_FALSE(f.reason.isEmpty()) << f.row;
+        const Row& row = rows[f.row];
+        EXPECT_EQ(f.failure.kind, row.kind) << f.row;
+        EXPECT_EQ(f.path, in + "/" + row.source);
+        // A write names the output it could not make, the rest the source.
+        const QString concerned = row.kind == K::CannotWrite ? row.folder + "/good." : f.path;
+        EXPECT_TRUE(f.failure.path.startsWith(concerned)) << f.row;
+        EXPECT_FALSE(FailureText(f.failure, f.path, kEnglish).isEmpty()) << f.row;
     }
     // Nothing stands in for a failed row.
     EXPECT_EQ(QDir(out).entryList(QDir::Files), (QStringList{"good.gif", "good.png"}));
@@ -382,8 +388,8 @@ TEST(BatchRunTest, AFailedRowIsReportedAndTheRunGoesOn) {
     EXPECT_FALSE(QFileInfo::exists(in + "/missing"));
 
     // A format without an encoder writes nothing and says so.
-    ParameterSets sets;
-    EXPECT_FALSE(SaveOutput(good, 42, out + "/x.bin", sets, good.size()).isEmpty());
+    EXPECT_EQ(SaveOutput(good, 42, out + "/x.bin", EncoderSettings(), good.size()).kind,
+              FailureKind::NoOutputFormat);
     EXPECT_FALSE(QFileInfo::exists(out + "/x.bin"));
 }
 
@@ -414,38 +420,3 @@ TEST(BatchRunTest, OverwritingTheSourceReplacesItWhole) {
     EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"self.png"}); // no leftovers
 }
 
-TEST(BatchRunTest, RenderRowTurnsAndSizes) {
-    const QString dir = test::MakeTempDir();
-    QImage src(400, 200, QImage::Format_RGB32);
-    src.fill(Qt::blue);
-    ASSERT_TRUE(src.save(dir + "/s.png"));
-    struct Case {
-        qint32 angle;
-        bool keep;
-        bool original;
-        QSize frame;
-        QSize icon;
-    };
-    const Case cases[] = {
-        {0, false, false, {64, 48}, {64, 48}},
-        {90, false, false, {48, 64}, {64, 48}},
-        {-90, true, false, {32, 64}, {64, 48}}, // 64 x 32, turned; the icon keeps the fields
-        {0, false, true, {400, 200}, {400, 200}},
-        {270, false, true, {200, 400}, {200, 400}},
-    };
-    for (const auto& c : cases) {
-        RowJob j;
-        j.path = dir + "/s.png";
-        j.settings.Angle = c.angle;
-        j.job.size.width = 64;
-        j.job.size.height = 48;
-        j.job.size.keepProportions = c.keep;
-        j.job.size.originalSize = c.original;
-        j.job.formatIndex = 7;
-        const RenderedRow r = RenderRow(j);
-        ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
-        EXPECT_EQ(r.frame.size(), c.frame) << c.angle;
-        EXPECT_EQ(r.iconSize, c.icon) << c.angle;
-        EXPECT_EQ(r.formatIndex, 7);
-    }
-}

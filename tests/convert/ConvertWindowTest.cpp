@@ -75,8 +75,10 @@ QImage TestPicture(int w, int h) {
 
 void SaveTiff(const QImage& img, const QString& path) {
     QString error;
-    ASSERT_TRUE(SaveImage(img, path, *FindEncoder("image/tiff"), nullptr, &error))
-        << error.toStdString();
+    const QByteArray bytes = EncodeImage(img, *FindEncoder("image/tiff"), nullptr, &error);
+    ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
+    const ConvertFailure failure = WriteOutput(path, bytes);
+    ASSERT_FALSE(failure.failed()) << failure.detail.toStdString();
 }
 
 class ConvertWindowTest : public ::testing::Test {

@@ -115,8 +115,9 @@ TEST(RenderFrameTest, AStreamedSourceGivesTheSameFrameInEveryOrientation) {
                         << " flip " << flip << " mirror " << mirror;
                     EXPECT_EQ(streamed.OffsetX, whole.OffsetX);
                     EXPECT_EQ(streamed.OffsetY, whole.OffsetY);
-                    if (angle == 0 && !flip && target != source.size())
+                    if (angle == 0 && !flip && target != source.size()) {
                         EXPECT_EQ(rows.wholeReads, 0) << "streamed, never whole";
+                    }
                 }
             }
         }

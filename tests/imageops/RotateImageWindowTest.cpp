@@ -2,6 +2,7 @@
 #include "TestEnv.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -56,10 +57,27 @@ TEST(RotateImageWindowTest, SmallSourceKeepsItsSizeAndPixels) {
     EXPECT_EQ(row.OffsetY, -80);
 }
 
-TEST(RotateImageWindowTest, UnreadableFileGivesNoPicture) {
-    RowSettings row;
-    row.Angle = 90;
-    row.OffsetX = 5;
-    EXPECT_TRUE(RotateImageWindow(QStringLiteral("/nonexistent/x.png"), 261, 188, row).isNull());
-    EXPECT_EQ(row.OffsetX, 5);
+TEST(RotateImageWindowTest, UnreadableFileGivesNoPictureAndSaysWhy) {
+    const QString dir = test::MakeTempDir();
+    QFile garbage(dir + "/garbage.png");
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(500, 'x'));
+    garbage.close();
+    const struct {
+        QString path;
+        FailureKind kind;
+    } cases[] = {
+        {QStringLiteral("/nonexistent/x.png"), FailureKind::CannotRead},
+        {dir + "/garbage.png", FailureKind::NotAnImage},
+    };
+    for (const auto& c : cases) {
+        RowSettings row;
+        row.Angle = 90;
+        row.OffsetX = 5;
+        ConvertFailure failure;
+        EXPECT_TRUE(RotateImageWindow(c.path, 261, 188, row, &failure).isNull());
+        EXPECT_EQ(row.OffsetX, 5);
+        EXPECT_EQ(failure.kind, c.kind) << c.path.toStdString();
+        EXPECT_EQ(failure.path, c.path);
+    }
 }

@@ -1,6 +1,6 @@
 // The encoders: every file they write is read back by an independent reader
 // (ImageMagick's identify, libtiff's tiffinfo) and by the program's own
-// decoder; the icon writer; writes that fail leave the old file alone.
+// decoder; the icon writer.
 
 #include "TestEnv.h"
 
@@ -8,7 +8,6 @@
 #include "imaging/Encode.h"
 #include "imaging/Formats.h"
 #include "imaging/IcoWrite.h"
-#include "imaging/SaveFile.h"
 
 #include <QFile>
 #include <QProcess>
@@ -16,10 +15,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <set>
-#include <sys/resource.h>
-#include <unistd.h>
 
 using namespace pixolt;
 
@@ -279,59 +275,6 @@ TEST_F(EncodeTest, IconHasTheMaskBandAndTheEnteredSize) {
     EXPECT_EQ(Decoded(large).size(), QSize(300, 260));
 
     EXPECT_TRUE(EncodeIcon(red, QSize(0, 48), &error).isEmpty());
-}
-
-TEST(SaveFileTest, AFailedWriteLeavesTheOldFileAsItWas) {
-    const QString dir = test::MakeTempDir();
-    const QString path = dir + "/out.png";
-    const QByteArray old = "the old file";
-    ASSERT_TRUE(WriteFileAtomically(path, old, nullptr));
-    const auto oldBytes = [&] {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    QString error;
-
-    // An encoding that fails writes nothing.
-    EncoderParameters none;
-    ParamTIFF(none, -1);
-    EXPECT_FALSE(SaveImage(TestPicture(), path, *FindEncoder("image/tiff"), &none, &error));
-    EXPECT_EQ(oldBytes(), old);
-
-    // A disk that fills up while writing (a file size limit stands in for it;
-    // it holds for the super-user too).
-    {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit small = saved;
-        small.rlim_cur = 1000;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        // Some tens of kilobytes: beyond the limit.
-        const bool written =
-            SaveImage(TestPicture(400, 300), path, *FindEncoder("image/png"), nullptr, &error);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        EXPECT_FALSE(written);
-        EXPECT_TRUE(error.contains("out.png")) << qPrintable(error);
-        EXPECT_EQ(oldBytes(), old);
-    }
-
-    // A folder that does not exist.
-    EXPECT_FALSE(WriteFileAtomically(dir + "/missing/out.png", old, &error));
-    EXPECT_TRUE(error.contains("missing")) << qPrintable(error);
-
-    // A folder without write permission (meaningless for the super-user).
-    if (geteuid() != 0) {
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        EXPECT_FALSE(SaveImage(TestPicture(), path, *FindEncoder("image/png"), nullptr, &error));
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                       QFileDevice::ExeOwner);
-        EXPECT_EQ(oldBytes(), old);
-    }
-
-    // And a write that works replaces the file.
-    EXPECT_TRUE(SaveImage(TestPicture(), path, *FindEncoder("image/png"), nullptr, &error));
-    EXPECT_TRUE(oldBytes().startsWith("\x89PNG"));
 }
 
 TEST(EncodeThreads, EncodersRunInParallelWithTheSameResults) {

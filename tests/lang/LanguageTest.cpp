@@ -19,7 +19,7 @@ struct KeyGroup {
 };
 
 // The catalogue's keys in their order: four groups of stems sharing an ending,
-// then the keys that are named after their controls.
+// then the keys that are named after their controls, then the failure kinds.
 std::vector<std::string> ExpectedKeys() {
     const KeyGroup groups[] = {
         {"MenuLng", 23,
@@ -58,6 +58,11 @@ std::vector<std::string> ExpectedKeys() {
         keys.emplace_back(whole);
     for (int i = 1; i <= 12; ++i)
         keys.push_back("WelcomeLng" + std::to_string(i));
+    // Why an image gave no output, one key per kind.
+    for (std::string_view kind :
+         {"Parameters", "Read", "NotImage", "Decode", "TooLarge", "OutputFormat", "TargetSize",
+          "Draw", "Encode", "Write", "Stopped"})
+        keys.push_back("Fail" + std::string(kind) + "Lng");
     return keys;
 }
 
@@ -75,7 +80,7 @@ bool HasCyrillic(const QString& s) {
 
 TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     const std::vector<std::string> expected = ExpectedKeys();
-    ASSERT_EQ(expected.size(), 142u);
+    ASSERT_EQ(expected.size(), 153u);
 
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())

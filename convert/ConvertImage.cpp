@@ -1,0 +1,250 @@
+#include "convert/ConvertImage.h"
+
+#include "imageops/Orientation.h"
+#include "imageops/RenderFrame.h"
+#include "imaging/DecodeSupport.h"
+#include "imaging/Encode.h"
+#include "imaging/Formats.h"
+#include "imaging/SaveFile.h"
+#include "platform/FreeMemory.h"
+
+#include <QFile>
+
+namespace pixolt {
+
+namespace {
+
+ConvertFailure Failed(FailureKind kind, const QString& path, const QString& detail = {}) {
+    return {kind, path, detail};
+}
+
+// The parameter set output `formatIndex` reads, built from the settings;
+// null for an output that reads none.
+const EncoderParameters* ParameterSetFor(int formatIndex, const EncoderSettings& settings,
+                                         EncoderParameters& jpeg, EncoderParameters& tiff) {
+    ParamJPEG(jpeg, settings.jpegQuality);
+    ParamTIFF(tiff, settings.tiffCompression);
+    return ParametersFor(formatIndex, jpeg, tiff);
+}
+
+} // namespace
+
+OpenedSource::OpenedSource() = default;
+OpenedSource::~OpenedSource() = default;
+
+QIODevice& OpenedSource::Rewound() {
+    file_->seek(0);
+    return *file_;
+}
+
+void OpenedSource::Close() {
+    file_.reset();
+}
+
+ConvertFailure OpenSource(const QString& path, OpenedSource& source) {
+    source.path_ = path;
+    source.file_ = std::make_unique<QFile>(path);
+    if (!source.file_->open(QIODevice::ReadOnly))
+        return Failed(FailureKind::CannotRead, path, source.file_->errorString());
+    source.format_ = SniffImage(*source.file_);
+    if (!source.format_)
+        return Failed(FailureKind::NotAnImage, path,
+                      source.file_->size() == 0 ? QStringLiteral("empty file") : QString());
+    source.header_ = ReadImageHeader(*source.file_);
+    if (!source.header_.ok()) return Failed(FailureKind::CannotDecode, path, source.header_.error);
+    // Every decoder refuses such a picture; saying so here spares the wait
+    // for memory it would never get.
+    const QSize size = source.header_.size;
+    if (!decode::WithinPixelLimit(size.width(), size.height()))
+        return Failed(FailureKind::TooLarge, path,
+                      QStringLiteral("%1 x %2 pixels exceed the limit of %3 million")
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(kMaxImagePixels / 1'000'000));
+    return {};
+}
+
+DecodedImage DecodeSource(OpenedSource& source, QSize target, ConvertFailure* failure) {
+    DecodedImage decoded = source.Format()->decode(source.Rewound(), target);
+    if (!decoded.ok() && failure)
+        *failure = Failed(FailureKind::CannotDecode, source.Path(), decoded.error);
+    return decoded;
+}
+
+RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
+    RenderedRow out;
+    out.OffsetX = job.settings.OffsetX;
+    out.OffsetY = job.settings.OffsetY;
+    if (!job.job.problem.isEmpty()) {
+        out.failure = Failed(FailureKind::BadParameters, job.path, job.job.problem);
+        return out;
+    }
+
+    out.formatIndex = job.job.formatIndex == kSourceFormatIndex ? FormatFromExtension(job.path)
+                                                                : job.job.formatIndex;
+    if (!FindOutput(out.formatIndex)) {
+        out.failure =
+            Failed(FailureKind::NoOutputFormat, job.path,
+                   job.job.formatIndex == kSourceFormatIndex
+                       ? QStringLiteral("its extension is not one of the output formats")
+                       : QStringLiteral("there is no output format %1").arg(job.job.formatIndex));
+        return out;
+    }
+
+    OpenedSource source;
+    out.failure = OpenSource(job.path, source);
+    if (out.failure.failed()) return out;
+    const ImageHeader& header = source.Header();
+    const TargetSizeResult target = TargetSize(job.job.size, header.size);
+    if (!target.ok()) {
+        out.failure = Failed(FailureKind::TargetSize, job.path, target.error);
+        return out;
+    }
+
+    // The decoded picture and the decoder's stores, and the frame with the
+    // filter's copy of it.
+    const qint64 frameBytes = qint64(target.size.width()) * target.size.height() * 4;
+    const qint64 claimBytes = DecodeMemoryEstimate(header, target.size) + 2 * frameBytes;
+    MemoryBudget::Claim claim(budget, claimBytes);
+    // Alone with a picture larger than the budget: what the allocator keeps
+    // from earlier pictures goes back first.
+    if (budget && claimBytes > budget->Capacity()) ReturnFreeMemory();
+
+    FrameRequest request;
+    request.target = target.size;
+    request.sourceSize = header.size;
+    request.originalSize = job.job.size.originalSize;
+    request.widthField = job.job.size.width;
+    request.heightField = job.job.size.height;
+    RenderedFrame frame;
+    if (source.Format()->openRows) {
+        // Rows go straight from the decoder into the resampler.
+        QString error;
+        std::unique_ptr<RowStream> rows =
+            source.Format()->openRows(source.Rewound(), target.size, &error);
+        if (!rows) {
+            out.failure = Failed(FailureKind::CannotDecode, job.path, error);
+            return out;
+        }
+        frame = RenderFrame(*rows, job.settings, request);
+        if (!rows->Error().isEmpty()) {
+            out.failure = Failed(FailureKind::CannotDecode, job.path, rows->Error());
+            return out;
+        }
+    } else {
+        const DecodedImage decoded = DecodeSource(source, target.size, &out.failure);
+        if (!decoded.ok()) return out;
+        if (decoded.sourceSize.isValid()) request.sourceSize = decoded.sourceSize;
+        frame = RenderFrame(decoded.image, job.settings, request);
+    }
+    // The source is closed and freed before anything is written, so that an
+    // output may replace its own source.
+    source.Close();
+    claim.Release();
+    out.OffsetX = frame.OffsetX;
+    out.OffsetY = frame.OffsetY;
+    if (!frame.ok()) {
+        out.failure = Failed(FailureKind::CannotDraw, job.path, frame.error);
+        return out;
+    }
+    out.iconSize = job.job.size.originalSize ? frame.image.size()
+                                             : QSize(job.job.size.width, job.job.size.height);
+    out.frame = std::move(frame.image);
+    return out;
+}
+
+QByteArray EncodeOutput(const QImage& frame, int formatIndex, const EncoderSettings& settings,
+                        QSize iconSize, ConvertFailure* failure) {
+    ConvertFailure result;
+    QByteArray bytes;
+    const OutputFormat* output = FindOutput(formatIndex);
+    if (!output) {
+        result = Failed(FailureKind::NoOutputFormat, {},
+                        QStringLiteral("there is no output format %1").arg(formatIndex));
+    } else if (frame.isNull()) {
+        result =
+            Failed(FailureKind::CannotEncode, {}, QStringLiteral("there is no picture to write"));
+    } else {
+        EncoderParameters jpeg, tiff;
+        EncodeRequest request;
+        request.parameters = ParameterSetFor(formatIndex, settings, jpeg, tiff);
+        request.pngCompressionLevel = settings.pngCompressionLevel;
+        request.iconSize = iconSize;
+        QString reason;
+        bytes = EncodeFrame(frame, *output->format, request, &reason);
+        if (bytes.isEmpty()) result = Failed(FailureKind::CannotEncode, {}, reason);
+    }
+    if (failure) *failure = result;
+    return bytes;
+}
+
+bool SameEncoding(int formatIndex, const EncoderSettings& a, const EncoderSettings& b) {
+    EncoderParameters jpegA, tiffA, jpegB, tiffB;
+    const EncoderParameters* pa = ParameterSetFor(formatIndex, a, jpegA, tiffA);
+    const EncoderParameters* pb = ParameterSetFor(formatIndex, b, jpegB, tiffB);
+    if (a.pngCompressionLevel != b.pngCompressionLevel) return false;
+    if (!pa || !pb) return pa == pb;
+    return *pa == *pb;
+}
+
+ConvertFailure WriteOutput(const QString& path, const QByteArray& bytes) {
+    QString error;
+    if (WriteFileAtomically(path, bytes, &error)) return {};
+    return Failed(FailureKind::CannotWrite, path, error);
+}
+
+ConvertFailure SaveOutput(const QImage& frame, int formatIndex, const QString& path,
+                          const EncoderSettings& settings, QSize iconSize) {
+    ConvertFailure failure;
+    const QByteArray bytes = EncodeOutput(frame, formatIndex, settings, iconSize, &failure);
+    if (failure.failed()) return failure;
+    return WriteOutput(path, bytes);
+}
+
+ConvertFailure SaveRendered(const RenderedRow& row, const QString& path,
+                            const EncoderSettings& settings) {
+    if (row.failure.failed()) return row.failure;
+    return SaveOutput(row.frame, row.formatIndex, path, settings, row.iconSize);
+}
+
+ConvertFailure ConvertImage(const RowJob& job, const QString& outputPath,
+                            const EncoderSettings& settings, MemoryBudget* budget) {
+    return SaveRendered(RenderRow(job, budget), outputPath, settings);
+}
+
+QImage PreviewImage(const QString& path, qint32 WindowWidth, qint32 WindowHeight, RowSettings& row,
+                    ConvertFailure* failure) {
+    ConvertFailure result;
+    QImage picture;
+    if (WindowWidth > 0 && WindowHeight > 0) {
+        OpenedSource source;
+        result = OpenSource(path, source);
+        if (!result.failed()) {
+            // The decoder keeps at least twice the box in each direction,
+            // which is at least twice the frame too: the frame is never wider
+            // than the box, and a frame taller than the box has the source's
+            // proportions.
+            const DecodedImage decoded =
+                DecodeSource(source, QSize(WindowWidth, WindowHeight), &result);
+            if (decoded.ok()) {
+                const QSize full =
+                    decoded.sourceSize.isValid() ? decoded.sourceSize : decoded.image.size();
+                const QSize frame = PreviewFrameSize(full, WindowWidth, WindowHeight);
+                if (frame.isEmpty()) {
+                    result = Failed(FailureKind::CannotDraw, path);
+                } else {
+                    RotateOffset(row.Angle, frame.width(), frame.height(), row.OffsetX,
+                                 row.OffsetY);
+                    picture = DrawOriented(decoded.image, row, frame.width(), frame.height());
+                    if (picture.isNull()) result = Failed(FailureKind::CannotDraw, path);
+                }
+            }
+        }
+    } else {
+        result = Failed(FailureKind::CannotDraw, path);
+    }
+    if (failure) *failure = result;
+    return picture;
+}
+
+} // namespace pixolt

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "convert/ConvertFailure.h"
+#include "convert/MemoryBudget.h"
+#include "convert/OutputNaming.h"
+#include "convert/TargetSize.h"
+#include "imageops/RowSettings.h"
+#include "imaging/Decode.h"
+#include "imaging/EncoderSettings.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+class QFile;
+class QIODevice;
+
+namespace pixolt {
+
+struct ImageFormat;
+
+// One image's road, in stages that share one opened source: open (the header
+// read from the opened file), render (decode, shrunk on load or streamed row
+// by row, orientation, filter, watermark), encode, write. ConvertImage runs
+// them all; the preview stops after the orientation, and the batch run
+// encodes ahead on its rendering threads and writes in row order. Each stage
+// reports a typed failure, never prose to be parsed.
+
+// Everything a job says about one row's output, read when the row's
+// rendering starts.
+struct JobParams {
+    SizeRules size;
+    int formatIndex = 0; // an output format number, 8 each source's own format
+    QString folder;
+    NamingOptions naming;
+    QString problem; // why no output can be made with these parameters, if anything
+};
+
+struct RowJob {
+    QString path;         // the source file
+    RowSettings settings; // the row's own edits
+    JobParams job;
+};
+
+// A source file, opened once for its header and its pixels.
+class OpenedSource {
+public:
+    OpenedSource();
+    ~OpenedSource();
+    OpenedSource(const OpenedSource&) = delete;
+    OpenedSource& operator=(const OpenedSource&) = delete;
+
+    const QString& Path() const { return path_; }
+    const ImageHeader& Header() const { return header_; }
+    const ImageFormat* Format() const { return format_; }
+    // The opened file at its start, for a decoder or a row stream.
+    QIODevice& Rewound();
+    // Closes the file, so that an output may replace it.
+    void Close();
+
+private:
+    friend ConvertFailure OpenSource(const QString& path, OpenedSource& source);
+
+    QString path_;
+    std::unique_ptr<QFile> file_;
+    const ImageFormat* format_ = nullptr;
+    ImageHeader header_;
+};
+
+// Opens `path` and reads its header from the opened file.
+ConvertFailure OpenSource(const QString& path, OpenedSource& source);
+
+// The whole picture of an opened source, decoded for `target` (shrunk on
+// load where the format can; an empty target decodes at full size). Null,
+// with the failure, when it cannot be decoded.
+DecodedImage DecodeSource(OpenedSource& source, QSize target, ConvertFailure* failure);
+
+// A row's picture, ready to be named and written.
+struct RenderedRow {
+    QImage frame;         // null when the row failed
+    int formatIndex = -1; // the output format number, the own format already looked up
+    QSize iconSize;       // the size an icon output is made for
+    qint32 OffsetX = 0;   // the row's offsets for its target size
+    qint32 OffsetY = 0;
+    ConvertFailure failure; // why there is no frame
+    // The output's bytes, encoded on the rendering thread with `encodedWith`
+    // (or why that failed, told when the row comes to be written); the frame
+    // is dropped once they are made.
+    QByteArray encoded;
+    ConvertFailure encodeFailure;
+    EncoderSettings encodedWith;
+};
+
+// The render stage for one row: the format, the source opened once (its
+// size from the header), the target size, the decode (shrunk on load where
+// the target allows it, streamed row by row where the format can), drawing,
+// filter and watermark. Safe to run on any thread. With a budget, the decode
+// waits until its estimated memory fits. The source is closed before it
+// returns, so that an output may replace its own source.
+RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget = nullptr);
+
+// The encode stage: the bytes of `frame` in output format `formatIndex`;
+// `iconSize` is the size an icon output is made for. Empty, with the
+// failure, when the picture cannot be encoded. Safe on any thread.
+QByteArray EncodeOutput(const QImage& frame, int formatIndex, const EncoderSettings& settings,
+                        QSize iconSize, ConvertFailure* failure);
+
+// Whether output format `formatIndex` comes out the same with `a` and `b`.
+bool SameEncoding(int formatIndex, const EncoderSettings& a, const EncoderSettings& b);
+
+// The write stage, the one way an output reaches the disk: through a
+// temporary file that replaces `path` only once complete, so a failed write
+// never leaves a broken file and never harms the file it was to replace.
+ConvertFailure WriteOutput(const QString& path, const QByteArray& bytes);
+
+// Encodes and writes in one step.
+ConvertFailure SaveOutput(const QImage& frame, int formatIndex, const QString& path,
+                          const EncoderSettings& settings, QSize iconSize);
+
+// Encodes and writes a rendered row, or gives back why it has no frame.
+ConvertFailure SaveRendered(const RenderedRow& row, const QString& path,
+                            const EncoderSettings& settings);
+
+// The whole road for one image: open once, render, encode, and write to
+// `outputPath`.
+ConvertFailure ConvertImage(const RowJob& job, const QString& outputPath,
+                            const EncoderSettings& settings, MemoryBudget* budget = nullptr);
+
+// The preview: the file at preview size with the row's orientation (see
+// RotateImageWindow), stopping before any filter or encoding. Null, with the
+// failure, when the file gives no picture.
+QImage PreviewImage(const QString& path, qint32 WindowWidth, qint32 WindowHeight, RowSettings& row,
+                    ConvertFailure* failure = nullptr);
+
+} // namespace pixolt

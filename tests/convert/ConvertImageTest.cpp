@@ -1,0 +1,261 @@
+// One image's road: what each stage says when there is no output, the whole
+// road against its stages, and writes that fail leave the old file alone.
+
+#include "convert/ConvertImage.h"
+#include "TestEnv.h"
+#include "convert/ConvertTexts.h"
+#include "imaging/Formats.h"
+#include "lang/Language.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace pixolt;
+
+namespace {
+
+constexpr int kJpeg = 0, kPng = 4, kTiff = 5;
+
+// A colourful picture with a transparent left quarter.
+QImage TestPicture(int w = 64, int h = 48) {
+    QImage image(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y,
+                           qRgba(x * 255 / w, y * 255 / h, (x * y) % 256, x < w / 4 ? 0 : 255));
+    return image;
+}
+
+using test::Contents;
+using test::WriteBytes;
+
+} // namespace
+
+TEST(ConvertImageTest, RenderRowTurnsAndSizes) {
+    const QString dir = test::MakeTempDir();
+    QImage src(400, 200, QImage::Format_RGB32);
+    src.fill(Qt::blue);
+    ASSERT_TRUE(src.save(dir + "/s.png"));
+    struct Case {
+        qint32 angle;
+        bool keep;
+        bool original;
+        QSize frame;
+        QSize icon;
+    };
+    const Case cases[] = {
+        {0, false, false, {64, 48}, {64, 48}},    {90, false, false, {48, 64}, {64, 48}},
+        {-90, true, false, {32, 64}, {64, 48}}, // 64 x 32, turned; the icon keeps the fields
+        {0, false, true, {400, 200}, {400, 200}}, {270, false, true, {200, 400}, {200, 400}},
+    };
+    for (const auto& c : cases) {
+        RowJob j;
+        j.path = dir + "/s.png";
+        j.settings.Angle = c.angle;
+        j.job.size.width = 64;
+        j.job.size.height = 48;
+        j.job.size.keepProportions = c.keep;
+        j.job.size.originalSize = c.original;
+        j.job.formatIndex = 7;
+        const RenderedRow r = RenderRow(j);
+        ASSERT_FALSE(r.failure.failed()) << r.failure.detail.toStdString();
+        EXPECT_EQ(r.frame.size(), c.frame) << c.angle;
+        EXPECT_EQ(r.iconSize, c.icon) << c.angle;
+        EXPECT_EQ(r.formatIndex, 7);
+    }
+}
+
+TEST(ConvertImageTest, EachStageSaysWhyThereIsNoOutput) {
+    const QString in = test::MakeTempDir();
+    const QString out = test::MakeTempDir();
+    ASSERT_TRUE(TestPicture(40, 30).save(in + "/good.png"));
+    ASSERT_TRUE(TestPicture(40, 30).save(in + "/upper.PNG"));
+    WriteBytes(in + "/empty.png", "");
+    WriteBytes(in + "/garbage.jpg", QByteArray(5000, 'x'));
+    WriteBytes(in + "/truncated.png", Contents(in + "/good.png").left(40));
+    // A GIF screen of 65535 x 65535 pixels, far beyond the pixel limit.
+    WriteBytes(in + "/huge.gif", QByteArray("GIF89a\xff\xff\xff\xff\x00\x00\x00;", 14));
+
+    using K = FailureKind;
+    const struct Case {
+        const char* name;
+        QString source;
+        int format;
+        qint32 width;
+        QString problem;
+        QString folder;
+        FailureKind kind;
+        QString detail; // when the detail is pinned
+    } cases[] = {
+        {"parameters", "good.png", kPng, 20, "no number", out, K::BadParameters, "no number"},
+        {"no such output", "good.png", 42, 20, {}, out, K::NoOutputFormat, {}},
+        {"own format unknown", "upper.PNG", kSourceFormatIndex, 20, {}, out, K::NoOutputFormat, {}},
+        {"missing", "missing.png", kPng, 20, {}, out, K::CannotRead, {}},
+        {"empty", "empty.png", kPng, 20, {}, out, K::NotAnImage, "empty file"},
+        {"garbage", "garbage.jpg", kPng, 20, {}, out, K::NotAnImage, {}},
+        {"truncated", "truncated.png", kPng, 20, {}, out, K::CannotDecode, {}},
+        {"too large", "huge.gif", kPng, 20, {}, out, K::TooLarge, {}},
+        {"no area", "good.png", kPng, 0, {}, out, K::TargetSize, {}},
+        {"no folder", "good.png", kPng, 20, {}, in + "/missing", K::CannotWrite, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RowJob job;
+        job.path = in + "/" + c.source;
+        job.job.formatIndex = c.format;
+        job.job.size.width = c.width;
+        job.job.size.height = 10;
+        job.job.problem = c.problem;
+        const QString output = c.folder + "/result.png";
+        const ConvertFailure failure = ConvertImage(job, output, EncoderSettings());
+        EXPECT_EQ(failure.kind, c.kind);
+        EXPECT_EQ(failure.path, c.kind == K::CannotWrite ? output : job.path);
+        if (!c.detail.isEmpty()) {
+            EXPECT_EQ(failure.detail, c.detail);
+        }
+        EXPECT_FALSE(QFileInfo::exists(output));
+        // The texts come from the catalogue by kind, in both languages.
+        for (int language : {kRussian, kEnglish})
+            EXPECT_TRUE(FailureText(failure, job.path, language)
+                            .startsWith(FailureText({c.kind, {}, {}}, {}, language)));
+    }
+    EXPECT_TRUE(QDir(out).isEmpty());
+}
+
+TEST(ConvertImageTest, FailureTextsNameTheOutputOfAWriteAndTheDetail) {
+    const ConvertFailure write{FailureKind::CannotWrite, "/out/a.jpg", "Permission denied"};
+    EXPECT_EQ(FailureText(write, "/in/a.png", kEnglish),
+              "cannot write " + QDir::toNativeSeparators("/out/a.jpg") + ": Permission denied");
+    const ConvertFailure read{FailureKind::CannotRead, "/in/a.png", "No such file or directory"};
+    EXPECT_EQ(FailureText(read, "/in/a.png", kEnglish),
+              "cannot open the file: No such file or directory");
+    EXPECT_EQ(FailureText({FailureKind::NotAnImage, "/in/a.png", {}}, "/in/a.png", kEnglish),
+              "not a supported image");
+}
+
+TEST(ConvertImageTest, TheWholeRoadWritesWhatItsStagesMake) {
+    const QString dir = test::MakeTempDir();
+    ASSERT_TRUE(TestPicture(200, 150).save(dir + "/s.png"));
+    for (const int format : {kJpeg, kPng, kTiff}) {
+        SCOPED_TRACE(format);
+        RowJob job;
+        job.path = dir + "/s.png";
+        job.settings.Angle = 90;
+        job.job.formatIndex = format;
+        job.job.size.width = 64;
+        job.job.size.height = 48;
+        EncoderSettings settings;
+        settings.jpegQuality = 30;
+        settings.tiffCompression = 0;
+        const QString output = dir + "/out" + ExtensionOf(format);
+        ASSERT_FALSE(ConvertImage(job, output, settings).failed());
+
+        const RenderedRow rendered = RenderRow(job);
+        ConvertFailure failure;
+        const QByteArray bytes =
+            EncodeOutput(rendered.frame, format, settings, rendered.iconSize, &failure);
+        ASSERT_FALSE(failure.failed());
+        EXPECT_EQ(Contents(output), bytes);
+    }
+}
+
+TEST(ConvertImageTest, SameEncodingLooksOnlyAtWhatTheFormatReads) {
+    EncoderSettings base;
+    EncoderSettings quality = base;
+    quality.jpegQuality = 10;
+    EncoderSettings tiff = base;
+    tiff.tiffCompression = 0;
+    EncoderSettings png = base;
+    png.pngCompressionLevel = 0;
+    const struct {
+        int format;
+        const EncoderSettings& other;
+        bool same;
+    } cases[] = {
+        {kJpeg, quality, false}, {kJpeg, tiff, true}, {kTiff, tiff, false}, {kTiff, quality, true},
+        {kPng, quality, true},   {kPng, tiff, true},  {kPng, png, false},   {kJpeg, base, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SameEncoding(c.format, base, c.other), c.same) << c.format;
+}
+
+// A run reads the settings again before a replacing write; a TIFF choice
+// outside the list then keeps the one the run had.
+TEST(ConvertImageTest, ReadingTheSettingsAgainKeepsATiffChoiceOutsideTheList) {
+    const struct {
+        int held;
+        int fresh;
+        int kept;
+    } cases[] = {{2, 0, 0}, {2, 4, 4}, {2, -1, 2}, {2, 5, 2}, {3, 100, 3}};
+    for (const auto& c : cases) {
+        EncoderSettings settings;
+        settings.tiffCompression = c.held;
+        EncoderSettings fresh;
+        fresh.jpegQuality = 33;
+        fresh.tiffCompression = c.fresh;
+        settings.TakeOver(fresh);
+        EXPECT_EQ(settings.tiffCompression, c.kept) << c.fresh;
+        EXPECT_EQ(settings.jpegQuality, 33);
+    }
+}
+
+TEST(ConvertImageTest, AFailedWriteLeavesTheOldFileAsItWas) {
+    const QString dir = test::MakeTempDir();
+    const QString path = dir + "/out.png";
+    const QByteArray old = "the old file";
+    ASSERT_FALSE(WriteOutput(path, old).failed());
+    const auto oldBytes = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QSize size(64, 48);
+
+    // An encoding that fails writes nothing.
+    EncoderSettings none;
+    none.tiffCompression = -1;
+    EXPECT_EQ(SaveOutput(TestPicture(), kTiff, path, none, size).kind, FailureKind::CannotEncode);
+    EXPECT_EQ(oldBytes(), old);
+
+    // A disk that fills up while writing (a file size limit stands in for it;
+    // it holds for the super-user too).
+    {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 1000;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        // Some tens of kilobytes: beyond the limit.
+        const ConvertFailure written =
+            SaveOutput(TestPicture(400, 300), kPng, path, EncoderSettings(), size);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_EQ(written.kind, FailureKind::CannotWrite);
+        EXPECT_EQ(written.path, path);
+        EXPECT_EQ(oldBytes(), old);
+    }
+
+    // A folder that does not exist.
+    const ConvertFailure missing = WriteOutput(dir + "/missing/out.png", old);
+    EXPECT_EQ(missing.kind, FailureKind::CannotWrite);
+    EXPECT_EQ(missing.path, dir + "/missing/out.png");
+
+    // A folder without write permission (meaningless for the super-user).
+    if (geteuid() != 0) {
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        EXPECT_TRUE(SaveOutput(TestPicture(), kPng, path, EncoderSettings(), size).failed());
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                       QFileDevice::ExeOwner);
+        EXPECT_EQ(oldBytes(), old);
+    }
+
+    // And a write that works replaces the file.
+    EXPECT_FALSE(SaveOutput(TestPicture(), kPng, path, EncoderSettings(), size).failed());
+    EXPECT_TRUE(oldBytes().startsWith("\x89PNG"));
+}
