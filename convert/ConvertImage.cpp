@@ -83,11 +83,15 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
     out.formatIndex = job.job.formatIndex == kSourceFormatIndex ? FormatFromExtension(job.path)
                                                                 : job.job.formatIndex;
     if (!FindOutput(out.formatIndex)) {
-        out.failure =
-            Failed(FailureKind::NoOutputFormat, job.path,
-                   job.job.formatIndex == kSourceFormatIndex
-                       ? QStringLiteral("its extension is not one of the output formats")
-                       : QStringLiteral("there is no output format %1").arg(job.job.formatIndex));
+        QString detail = QStringLiteral("there is no output format %1").arg(job.job.formatIndex);
+        if (job.job.formatIndex == kSourceFormatIndex) {
+            // A format the program reads but cannot write is named by its label.
+            const ImageFormat* own = FormatOfFileName(job.path);
+            detail = own && !own->encode
+                         ? QString::fromLatin1(own->label)
+                         : QStringLiteral("its extension is not one of the output formats");
+        }
+        out.failure = Failed(FailureKind::NoOutputFormat, job.path, detail);
         return out;
     }
 

@@ -56,7 +56,7 @@ const ImageFormat* SniffImage(QIODevice& device);
 // Width and height from the header alone, without decoding pixels.
 struct ImageHeader {
     QSize size;
-    QByteArray format; // "jpeg", "png", "gif", "bmp", "tiff", "ico"
+    QByteArray format; // ImageFormat::name: "jpeg", "png", "gif", "bmp", "tiff", "ico", ...
     QString error;
     // Memory a decoder holds beside the picture itself for the whole decode:
     // a progressive or multi-scan JPEG keeps every DCT coefficient of the

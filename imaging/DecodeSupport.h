@@ -62,5 +62,12 @@ DecodedImage DecodeTiff(QIODevice& device);
 ImageHeader ReadTiffHeader(QIODevice& device);
 DecodedImage DecodeIco(QIODevice& device);
 ImageHeader ReadIcoHeader(QIODevice& device);
+DecodedImage DecodeWebp(QIODevice& device);
+ImageHeader ReadWebpHeader(QIODevice& device);
+// HEIC and AVIF alike; `label` names the format in messages.
+DecodedImage DecodeHeif(QIODevice& device, const char* label);
+ImageHeader ReadHeifHeader(QIODevice& device, const char* label);
+DecodedImage DecodeJxl(QIODevice& device);
+ImageHeader ReadJxlHeader(QIODevice& device);
 
 } // namespace pixolt::decode

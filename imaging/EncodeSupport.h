@@ -18,6 +18,9 @@ bool EncodeGif(const QImage& frame, QIODevice& out, QString* error);
 bool EncodeBmp(const QImage& frame, QIODevice& out, QString* error);
 // `compression` is a value of the compression parameter (EncoderValue).
 bool EncodeTiff(const QImage& frame, quint32 compression, QIODevice& out, QString* error);
+// `quality` 1 to 100, as for JPEG.
+bool EncodeWebp(const QImage& frame, int quality, QIODevice& out, QString* error);
+bool EncodeAvif(const QImage& frame, int quality, QIODevice& out, QString* error);
 
 // Appends a number in little-endian byte order (BMP and ICO headers).
 void AppendLittleEndian16(QByteArray& out, quint16 value);

@@ -45,6 +45,60 @@ constexpr FormatExtension kTiffExtensions[] = {
 constexpr FormatExtension kIcoExtensions[] = {
     {".ico", 7, "ICO (*.ico) Windows Icon", "ICO", "Icons", 5},
 };
+constexpr FormatExtension kWebpExtensions[] = {
+    {".webp", 9, "WEBP (*.webp) WebP Image", "WEBP", "WebP Image", 8},
+};
+
+constexpr FormatExtension kHeifExtensions[] = {
+    {".heic", -1, "", "HEIC", "HEIF Image", 9},
+    {".heif", -1, "", "HEIF", "HEIF Image", 10},
+};
+constexpr FormatExtension kAvifExtensions[] = {
+    {".avif", 10, "AVIF (*.avif) AV1 Image File Format", "AVIF", "AVIF Image", 11},
+};
+constexpr FormatExtension kJxlExtensions[] = {
+    {".jxl", -1, "", "JXL", "JPEG XL Image", 12},
+};
+
+// The brands of an ISO media file (HEIF, AVIF): its first box is 'ftyp' with
+// the major brand, a version, then the compatible brands to the box's end.
+struct Brands {
+    QByteArray major;
+    QByteArrayList compatible;
+};
+
+Brands FileBrands(const QByteArray& head) {
+    Brands b;
+    if (head.size() < 12 || head.mid(4, 4) != "ftyp") return b;
+    const auto* p = reinterpret_cast<const uchar*>(head.constData());
+    const quint32 boxSize = quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
+    b.major = head.mid(8, 4);
+    const qsizetype end = std::min<qsizetype>(head.size(), boxSize);
+    for (qsizetype at = 16; at + 4 <= end; at += 4)
+        b.compatible << head.mid(at, 4);
+    return b;
+}
+
+bool IsAvif(const Brands& b) {
+    if (b.major == "avif" || b.major == "avis") return true;
+    // A generic image file whose pictures are AV1.
+    return (b.major == "mif1" || b.major == "msf1") &&
+           (b.compatible.contains("avif") || b.compatible.contains("avis"));
+}
+
+bool IsHeif(const Brands& b) {
+    static const char* const kBrands[] = {"heic", "heix", "mif1", "msf1",
+                                          "heim", "heis", "hevc", "hevx"};
+    if (IsAvif(b)) return false;
+    for (const char* brand : kBrands)
+        if (b.major == brand) return true;
+    return false;
+}
+
+int JpegQuality(const EncodeRequest& request) {
+    const quint32* q = ValueOf(request, kEncoderQuality);
+    return q ? static_cast<int>(std::clamp<quint32>(*q, 1, 100)) : kDefaultJpegQuality;
+}
 
 const ImageFormat kFormats[] = {
     {"png", "PNG", "image/png", kPngExtensions, ParameterSet::None,
@@ -67,10 +121,7 @@ const ImageFormat kFormats[] = {
      [](const QByteArray& head) { return StartsWith(head, "\xFF\xD8\xFF", 3); },
      decode::ReadJpegHeader, decode::DecodeJpeg, decode::JpegDecodedSize, decode::OpenJpegRows,
      [](const QImage& frame, const EncodeRequest& r, QIODevice& out, QString* error) {
-         const quint32* q = ValueOf(r, kEncoderQuality);
-         const int quality =
-             q ? static_cast<int>(std::clamp<quint32>(*q, 1, 100)) : kDefaultJpegQuality;
-         return encode::EncodeJpeg(frame, quality, out, error);
+         return encode::EncodeJpeg(frame, JpegQuality(r), out, error);
      }},
     {"bmp", "BMP", "image/bmp", kBmpExtensions, ParameterSet::None,
      [](const QByteArray& head) { return StartsWith(head, "BM", 2); }, decode::ReadBmpHeader,
@@ -104,6 +155,34 @@ const ImageFormat kFormats[] = {
          if (bytes.isEmpty()) return false;
          return out.write(bytes) == bytes.size();
      }},
+    {"webp", "WebP", "image/webp", kWebpExtensions, ParameterSet::Jpeg,
+     [](const QByteArray& head) {
+         return StartsWith(head, "RIFF", 4) && head.size() >= 12 && head.mid(8, 4) == "WEBP";
+     },
+     decode::ReadWebpHeader, [](QIODevice& d, QSize) { return decode::DecodeWebp(d); }, nullptr,
+     nullptr,
+     [](const QImage& frame, const EncodeRequest& r, QIODevice& out, QString* error) {
+         return encode::EncodeWebp(frame, JpegQuality(r), out, error);
+     }},
+    // HEIC and AVIF share libheif's reader; only AVIF is written.
+    {"heif", "HEIF", "", kHeifExtensions, ParameterSet::None,
+     [](const QByteArray& head) { return IsHeif(FileBrands(head)); },
+     [](QIODevice& d) { return decode::ReadHeifHeader(d, "HEIF"); },
+     [](QIODevice& d, QSize) { return decode::DecodeHeif(d, "HEIF"); }, nullptr, nullptr, nullptr},
+    {"avif", "AVIF", "image/avif", kAvifExtensions, ParameterSet::Jpeg,
+     [](const QByteArray& head) { return IsAvif(FileBrands(head)); },
+     [](QIODevice& d) { return decode::ReadHeifHeader(d, "AVIF"); },
+     [](QIODevice& d, QSize) { return decode::DecodeHeif(d, "AVIF"); }, nullptr, nullptr,
+     [](const QImage& frame, const EncodeRequest& r, QIODevice& out, QString* error) {
+         return encode::EncodeAvif(frame, JpegQuality(r), out, error);
+     }},
+    {"jxl", "JPEG XL", "", kJxlExtensions, ParameterSet::None,
+     [](const QByteArray& head) {
+         return StartsWith(head, "\xFF\x0A", 2) ||
+                StartsWith(head, "\0\0\0\x0CJXL \x0D\x0A\x87\x0A", 12);
+     },
+     decode::ReadJxlHeader, [](QIODevice& d, QSize) { return decode::DecodeJxl(d); }, nullptr,
+     nullptr, nullptr},
 };
 
 // Compression values by compression choice.
@@ -229,6 +308,15 @@ int FormatFromExtension(const QString& path) {
     for (const OutputFormat& o : Outputs())
         if (extension == QLatin1String(o.extension)) return o.number;
     return kNoFormat;
+}
+
+const ImageFormat* FormatOfFileName(const QString& name) {
+    const QStringView ext = ExtensionOfName(name);
+    if (ext.isEmpty()) return nullptr;
+    for (const ImageFormat& f : kFormats)
+        for (const FormatExtension& e : f.extensions)
+            if (ext.compare(QLatin1String(e.extension), Qt::CaseInsensitive) == 0) return &f;
+    return nullptr;
 }
 
 void ParamJPEG(EncoderParameters& set, int quality) {

@@ -37,7 +37,8 @@ struct EncodeRequest {
 // One extension of a format. `number` is the output format number stored in
 // the settings and shown as the position in the output list; -1 for an
 // extension that is read but never written. Numbers never change meaning: a
-// new output takes the next free number (8 is "same as the source").
+// new output takes the next free number (8 is "same as the source", which
+// stands in the list between 7 and 9).
 struct FormatExtension {
     const char* extension;  // with its dot, lower case
     int number;             // the output format number, or -1
@@ -67,8 +68,9 @@ struct ImageFormat {
                    QString* error);
 };
 
-// How many leading bytes the content test needs at most.
-inline constexpr int kSniffBytes = 8;
+// How many leading bytes the content test needs at most: an ISO media
+// file's brands lie in its first box.
+inline constexpr int kSniffBytes = 64;
 
 // Output format numbers with a meaning of their own.
 inline constexpr int kSourceFormatIndex = 8; // each source's own format
@@ -122,6 +124,10 @@ QString MimeTypeOf(int index);
 // output number, or kNoFormat. "photo.JPG" gives kNoFormat.
 int FormatFromExtension(const QString& path);
 
+// The format of the table one of whose extensions the file name has (from
+// its last dot, any letter case), or null.
+const ImageFormat* FormatOfFileName(const QString& name);
+
 // Fills the JPEG set: one parameter, the quality (the quality slider's
 // position, 1 to 100, passed on unchanged).
 void ParamJPEG(EncoderParameters& set, int quality);
@@ -132,7 +138,8 @@ void ParamJPEG(EncoderParameters& set, int quality);
 void ParamTIFF(EncoderParameters& set, int compressionChoice);
 
 // The parameter set a save with output `index` uses: the JPEG set for the
-// JPEG outputs, the TIFF set for the TIFF outputs, none (null) otherwise.
+// JPEG outputs and the other lossy ones (WebP, AVIF), which take its quality,
+// the TIFF set for the TIFF outputs, none (null) otherwise.
 const EncoderParameters* ParametersFor(int index, const EncoderParameters& jpeg,
                                        const EncoderParameters& tiff);
 

@@ -8,12 +8,16 @@ PIXOLT_BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev libimagequant-dev
+  # Debian 12's libheif1 links its decoders (libde265, dav1d, libaom) itself;
+  # there are no separate decoder plugin packages to install.
+  libwebp-dev libheif-dev libavif-dev libjxl-dev
   libjemalloc-dev
   fonts-dejavu-core
   fp-utils
 )
 PIXOLT_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libtiff-tools imagemagick
+  webp libheif-examples libavif-bin libjxl-tools
 )
 
 pixolt_missing() {

@@ -88,7 +88,8 @@ void TPixoltForm::SaveFolderButtonClick() {
 }
 
 void TPixoltForm::OutputImageComboBoxChange() {
-    StatusPanel(6)->setText(ChangeStBar(OutputImageComboBox->currentIndex(), LanguageIndex()));
+    StatusPanel(6)->setText(
+        ChangeStBar(OutputImageComboBox->currentData().toInt(), LanguageIndex()));
 }
 
 NamingOptions TPixoltForm::CurrentNamingOptions() const {
@@ -134,12 +135,9 @@ JobParams TPixoltForm::ReadJobParams() const {
     job.size.keepProportions = ProportionalCheckBox->isChecked();
     job.size.fixedHeight = FixedHeightCheckBox->isChecked();
     job.size.originalSize = ChangeImageComboBox->currentIndex() == kOriginalSizeItem;
-    // The last item of the list is the source's own format, whatever its index.
-    const int format = OutputImageComboBox->currentIndex();
-    if (format == OutputImageComboBox->count() - 1)
-        job.formatIndex = kSourceFormatIndex;
-    else
-        job.formatIndex = format >= 0 ? OutputFormats()[format].number : format;
+    // Each item carries its output number ("same as the source" included).
+    const QVariant format = OutputImageComboBox->currentData();
+    job.formatIndex = format.isValid() ? format.toInt() : -1;
     job.folder = SaveFolderLabeledEdit->text();
     job.naming = CurrentNamingOptions();
     return job;

@@ -142,9 +142,18 @@ void TPixoltForm::BuildJobControls() {
     Label3 = label("Label3", QStringLiteral("Формат изображения:"), 16, 122);
     OutputImageComboBox = new QComboBox(box);
     OutputImageComboBox->setObjectName(QStringLiteral("OutputImageComboBox"));
-    for (const OutputFormat& f : OutputFormats())
-        OutputImageComboBox->addItem(QString::fromLatin1(f.itemText));
-    OutputImageComboBox->addItem(QStringLiteral("Как у исходного изображения"));
+    // Items in the order of the output numbers, each carrying its number;
+    // "same as the source" (8) stands between ICO and the later formats.
+    const auto addSource = [this] {
+        OutputImageComboBox->addItem(QStringLiteral("Как у исходного изображения"),
+                                     kSourceFormatIndex);
+    };
+    for (const OutputFormat& f : OutputFormats()) {
+        if (f.number > kSourceFormatIndex && OutputImageComboBox->findData(kSourceFormatIndex) < 0)
+            addSource();
+        OutputImageComboBox->addItem(QString::fromLatin1(f.itemText), f.number);
+    }
+    if (OutputImageComboBox->findData(kSourceFormatIndex) < 0) addSource();
     OutputImageComboBox->setGeometry(Label3->x() + Label3->width() + 4, 118, 300, 21);
     Label3->setBuddy(OutputImageComboBox);
     // Both lists end at the same right edge.

@@ -4,6 +4,7 @@
 #include "convert/SavingFormatText.h"
 #include "dialogs/ui/OptionsModule.h"
 #include "imagelist/ui/ImageListWidget.h"
+#include "imaging/Formats.h"
 #include "lang/Language.h"
 
 #include <QAbstractButton>
@@ -141,10 +142,11 @@ void ApplyToMainWindow(TPixoltForm& m, int lang) {
              {{0, t("StandartSizeLng")},
               {1, t("OriginalSizeLng")},
               {2, t("ScreenSizeLng") + QStringLiteral("[%1x%2]").arg(screen.width()).arg(screen.height())}});
-    SetItems(m.OutputImageComboBox, {{8, t("KeepOrgSizeLng")}});
+    SetItems(m.OutputImageComboBox,
+             {{m.OutputImageComboBox->findData(kSourceFormatIndex), t("KeepOrgSizeLng")}});
 
     // Status bar: the output format in the new language, no stale progress.
-    m.StatusPanel(6)->setText(ChangeStBar(m.OutputImageComboBox->currentIndex(), lang));
+    m.StatusPanel(6)->setText(ChangeStBar(m.OutputImageComboBox->currentData().toInt(), lang));
     m.StatusPanel(5)->clear();
 
     m.N24->setText(t("PropertiesLng"));

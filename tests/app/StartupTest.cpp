@@ -55,7 +55,9 @@ TEST(ChangeStBarTest, NamesTheOutputFormat) {
     EXPECT_EQ(ChangeStBar(7, 1), LangText("SavingFormatLng", 1) + "ICO");
     EXPECT_EQ(ChangeStBar(8, 1), LangText("KeepOrgSizeLng", 1));
     EXPECT_EQ(ChangeStBar(0, 2), saving + "JPG") << "an unknown language index reads Russian";
-    EXPECT_EQ(ChangeStBar(9, 0), QString());
+    EXPECT_EQ(ChangeStBar(9, 0), saving + "WEBP");
+    EXPECT_EQ(ChangeStBar(10, 1), LangText("SavingFormatLng", 1) + "AVIF");
+    EXPECT_EQ(ChangeStBar(11, 0), QString());
     EXPECT_EQ(ChangeStBar(-1, 0), QString());
     EXPECT_EQ(ChangeStBar(1000, 0), QString());
 }

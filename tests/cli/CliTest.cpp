@@ -1,5 +1,6 @@
 #include "../convert/IdentifyImage.h"
 #include "TestEnv.h"
+#include "imaging/Decode.h"
 #include "imaging/Encode.h"
 
 #include <QDir>
@@ -82,7 +83,7 @@ TEST_F(CliTest, UsageErrors) {
         {},
         {a},
         {"-o", out},
-        {"-o", out, "--format", "webp", a},
+        {"-o", out, "--format", "heic", a}, // read, never written
         {"-o", out, "-q", "0", a},
         {"-o", out, "-q", "101", a},
         {"-o", out, "-W", "12a", a},
@@ -236,6 +237,36 @@ TEST_F(CliTest, FailuresAreNamedAndTheRunGoesOn) {
     const CliResult quiet = RunCli({"-o", out, "--quiet", in + "/missing.jpg"});
     EXPECT_EQ(quiet.code, 1);
     EXPECT_EQ(quiet.err.count('\n'), 1) << quiet.err.toStdString(); // the failure only
+}
+
+// The later outputs by their -f names, and each source's own format for the
+// new formats: WebP and AVIF write themselves, a HEIC source names its format.
+TEST_F(CliTest, WebpAndAvifOutputsAndTheirOwnFormat) {
+    ASSERT_TRUE(Noise(40, 20).save(in + "/a.png"));
+    const CliResult help = RunCli({"--help"});
+    EXPECT_TRUE(help.out.contains("ico|webp|avif|source")) << help.out.toStdString();
+    for (const char* format : {"webp", "avif"}) {
+        SCOPED_TRACE(format);
+        const CliResult r = RunCli({"-o", out, "-f", format, "-W", "16", "-H", "8", in + "/a.png"});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        const QString written = out + "/a." + format;
+        const ImageHeader header = ReadImageHeader(written);
+        EXPECT_EQ(header.format, format) << header.error.toStdString();
+        EXPECT_EQ(header.size, QSize(16, 8));
+    }
+    const QString own = test::MakeTempDir();
+    ASSERT_TRUE(QFile::copy(out + "/a.webp", own + "/p.webp"));
+    ASSERT_TRUE(QFile::copy(out + "/a.avif", own + "/q.avif"));
+    const char heic[] = "\0\0\0\x18"
+                        "ftypheic\0\0\0\0mif1heic";
+    WriteBytes(own + "/IMG_0001.HEIC", QByteArray(heic, sizeof heic - 1));
+    const QString out2 = test::MakeTempDir();
+    const CliResult r = RunCli({"-o", out2, "-f", "source", "-W", "8", "-H", "4", own});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(QDir(out2).entryList(QDir::Files), (QStringList{"p.webp", "q.avif"}));
+    EXPECT_TRUE(r.err.contains(QDir::toNativeSeparators(own + "/IMG_0001.HEIC") +
+                               ": no output format: HEIF"))
+        << r.err.toStdString();
 }
 
 // A folder that cannot be written: for root, whom the folder's permissions do

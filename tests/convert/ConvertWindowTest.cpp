@@ -184,11 +184,19 @@ TEST_F(ConvertWindowTest, StandardSizes) {
 }
 
 TEST_F(ConvertWindowTest, OutputFormatNamesItselfInTheStatusBar) {
-    ASSERT_EQ(form->OutputImageComboBox->count(), 9);
-    for (int i : {3, 8, 0, 7}) {
+    ASSERT_EQ(form->OutputImageComboBox->count(), 11);
+    // The list's position is the output number; the later formats follow
+    // "same as the source".
+    for (int i : {3, 8, 0, 7, 9, 10}) {
         form->OutputImageComboBox->setCurrentIndex(i);
         EXPECT_EQ(form->StatusPanel(6)->text(), ChangeStBar(i, form->LanguageIndex())) << i;
     }
+    EXPECT_TRUE(form->StatusPanel(6)->text().endsWith("AVIF"));
+    form->OutputImageComboBox->setCurrentIndex(9);
+    EXPECT_TRUE(form->StatusPanel(6)->text().endsWith("WEBP"));
+    EXPECT_EQ(form->ReadJobParams().formatIndex, 9);
+    form->OutputImageComboBox->setCurrentIndex(8);
+    EXPECT_EQ(form->ReadJobParams().formatIndex, kSourceFormatIndex);
 }
 
 TEST_F(ConvertWindowTest, OutputFolderChooser) {

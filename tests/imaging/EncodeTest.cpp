@@ -98,7 +98,8 @@ protected:
 } // namespace
 
 TEST(EncoderLookup, FindsExactMimeTypesOnly) {
-    for (const char* mime : {"image/jpeg", "image/png", "image/gif", "image/bmp", "image/tiff"}) {
+    for (const char* mime : {"image/jpeg", "image/png", "image/gif", "image/bmp", "image/tiff",
+                             "image/webp", "image/avif"}) {
         const ImageEncoder* e = FindEncoder(QString::fromLatin1(mime));
         ASSERT_NE(e, nullptr) << mime;
         EXPECT_STREQ(e->mimeType, mime);
@@ -107,7 +108,8 @@ TEST(EncoderLookup, FindsExactMimeTypesOnly) {
     EXPECT_EQ(FindEncoder("image/jpg"), nullptr);
     EXPECT_EQ(FindEncoder("image/x-icon"), nullptr);
     EXPECT_EQ(FindEncoder(""), nullptr);
-    EXPECT_EQ(ImageEncoders().size(), 5u);
+    EXPECT_EQ(FindEncoder("image/heic"), nullptr); // read, never written
+    EXPECT_EQ(ImageEncoders().size(), 7u);
 }
 
 TEST_F(EncodeTest, JpegCompositesOnWhiteAndKeepsQuality) {

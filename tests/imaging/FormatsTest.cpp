@@ -9,26 +9,33 @@
 using namespace pixolt;
 
 TEST(OutputFormatsTest, TableByIndex) {
-    const char* const extensions[] = {".jpg", ".jpeg", ".gif", ".bmp",
-                                      ".png", ".tiff", ".tif", ".ico"};
+    // By output number; 8 is "same as the source", no output of its own.
+    const char* const extensions[] = {".jpg", ".jpeg", ".gif", ".bmp",  ".png", ".tiff",
+                                      ".tif", ".ico",  "",     ".webp", ".avif"};
     const char* const mimeTypes[] = {"image/jpeg", "image/jpeg", "image/gif",  "image/bmp",
-                                     "image/png",  "image/tiff", "image/tiff", ""};
-    ASSERT_EQ(OutputFormats().size(), 8u);
-    for (int i = 0; i < 8; ++i) {
+                                     "image/png",  "image/tiff", "image/tiff", "",
+                                     "",           "image/webp", "image/avif"};
+    ASSERT_EQ(OutputFormats().size(), 10u);
+    for (int i = 0; i < 11; ++i) {
+        if (i == kSourceFormatIndex) continue;
         EXPECT_EQ(ExtensionOf(i), extensions[i]);
-        EXPECT_EQ(SupportedExtensions().at(i), extensions[i]);
+        EXPECT_EQ(SupportedExtensions().at(i < kSourceFormatIndex ? i : i - 1), extensions[i]);
         EXPECT_EQ(MimeTypeOf(i), mimeTypes[i]);
         // Every MIME type of the table has an encoder.
         if (*mimeTypes[i]) {
             EXPECT_NE(FindEncoder(MimeTypeOf(i)), nullptr) << i;
         }
     }
-    for (int outside : {-1, 8, 9, 1000}) {
+    for (int outside : {-1, 8, 11, 1000}) {
         EXPECT_TRUE(ExtensionOf(outside).isEmpty()) << outside;
         EXPECT_TRUE(MimeTypeOf(outside).isEmpty()) << outside;
     }
     EXPECT_STREQ(OutputFormats()[0].itemText, "JPG (*.jpg) JPEG Bitmap");
     EXPECT_STREQ(OutputFormats()[7].itemText, "ICO (*.ico) Windows Icon");
+    EXPECT_STREQ(OutputFormats()[8].itemText, "WEBP (*.webp) WebP Image");
+    EXPECT_STREQ(OutputFormats()[9].itemText, "AVIF (*.avif) AV1 Image File Format");
+    // The formats only read follow the outputs.
+    EXPECT_EQ(SupportedExtensions().mid(10), QStringList({".heic", ".heif", ".jxl"}));
 }
 
 TEST(OutputFormatsTest, FormatFromExtensionComparesExactly) {
@@ -41,6 +48,11 @@ TEST(OutputFormatsTest, FormatFromExtensionComparesExactly) {
         {"/x/b.tiff", 5},
         {"/x/b.tif", 6},
         {"/x/icon.ico", 7},
+        {"/x/a.webp", 9},
+        {"/x/a.avif", 10},
+        {"/x/a.heic", kNoFormat}, // read, never written
+        {"/x/a.jxl", kNoFormat},
+        {"/x/a.WEBP", kNoFormat},
         {"/photos/photo.JPG", kNoFormat}, // letter case counts
         {"/photos/photo.Png", kNoFormat},
         {"/photos/photo", kNoFormat},      // no dot in the name
@@ -92,7 +104,7 @@ TEST(OutputFormatsTest, ParamTiffMapsTheChoiceAndKeepsTheOldValueOutsideIt) {
 
 TEST(OutputFormatsTest, ParametersByIndex) {
     EncoderParameters jpeg, tiff;
-    for (int i : {0, 1})
+    for (int i : {0, 1, 9, 10})
         EXPECT_EQ(ParametersFor(i, jpeg, tiff), &jpeg);
     for (int i : {5, 6})
         EXPECT_EQ(ParametersFor(i, jpeg, tiff), &tiff);
@@ -105,16 +117,24 @@ TEST(OutputFormatsTest, ParametersByIndex) {
 TEST(FormatsTest, DerivedListsKeepTheirTextsAndOrder) {
     EXPECT_EQ(
         OpenDialogFilter({".emf", ".wmf"}, {"Enhanced Metafiles (*.emf)", "Metafiles (*.wmf)"}),
-        "All (*.png *.gif *.jpg *.jpeg *.bmp *.tiff *.tif *.ico *.emf *.wmf);;"
+        "All (*.png *.gif *.jpg *.jpeg *.bmp *.tiff *.tif *.ico *.webp *.heic *.heif *.avif "
+        "*.jxl *.emf *.wmf);;"
         "Portable Network Graphics (*.png);;GIF Image (*.gif);;JPEG Image File (*.jpg);;"
         "JPEG Image File (*.jpeg);;Bitmaps (*.bmp);;Icons (*.ico);;TIFF (*.tiff);;"
-        "TIFF (*.tif);;Enhanced Metafiles (*.emf);;Metafiles (*.wmf)");
+        "TIFF (*.tif);;WebP Image (*.webp);;HEIF Image (*.heic);;HEIF Image (*.heif);;"
+        "AVIF Image (*.avif);;JPEG XL Image (*.jxl);;"
+        "Enhanced Metafiles (*.emf);;Metafiles (*.wmf)");
     const char* const words[] = {"JPG", "JPEG", "GIF", "BMP", "PNG", "TIFF", "TIF", "ICO"};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(OutputFormats()[i].number, i);
         EXPECT_STREQ(OutputFormats()[i].word, words[i]);
         EXPECT_EQ(FindOutput(i), &OutputFormats()[i]);
     }
+    // The later outputs, after "same as the source".
+    EXPECT_EQ(OutputFormats()[8].number, 9);
+    EXPECT_STREQ(OutputFormats()[8].word, "WEBP");
+    EXPECT_EQ(OutputFormats()[9].number, 10);
+    EXPECT_STREQ(OutputFormats()[9].word, "AVIF");
     EXPECT_EQ(FindOutput(kSourceFormatIndex), nullptr);
     EXPECT_EQ(FindOutput(kNoFormat), nullptr);
 }
@@ -122,8 +142,10 @@ TEST(FormatsTest, DerivedListsKeepTheirTextsAndOrder) {
 // The list and the folder scans admit any letter case; the last dot counts.
 TEST(FormatsTest, SupportedNamesIgnoreLetterCase) {
     const std::pair<const char*, bool> cases[] = {
-        {"a.jpg", true},  {"a.JPG", true}, {"a.TiF", true},     {"x.png.ico", true},
-        {"a.jpe", false}, {"jpg", false},  {"a.png.gz", false}, {"a.", false},
+        {"a.jpg", true},         {"a.JPG", true},      {"a.TiF", true},     {"x.png.ico", true},
+        {"a.jpe", false},        {"jpg", false},       {"a.png.gz", false}, {"a.", false},
+        {"IMG_0001.HEIC", true}, {"a.Heif", true},     {"a.WebP", true},    {"a.AVIF", true},
+        {"a.JXL", true},         {"a.jxl.txt", false},
     };
     for (const auto& [name, ok] : cases)
         EXPECT_EQ(IsSupportedImage(name), ok) << name;
@@ -141,6 +163,30 @@ TEST(FormatsTest, ContentPicksTheFormat) {
         {QByteArray("MM\0+", 4), "tiff"},
         {QByteArray("\0\0\1\0\1\0", 6), "ico"},
         {QByteArray("\0\0\1\0\0\0", 6), nullptr}, // an icon directory without entries
+        {QByteArray("RIFF\0\0\0\0WEBPVP8 ", 16), "webp"},
+        {QByteArray("RIFF\0\0\0\0WAVEfmt ", 16), nullptr},
+        {QByteArray("\0\0\0\x18"
+                    "ftypheic\0\0\0\0mif1heic",
+                    24),
+         "heif"},
+        {QByteArray("\0\0\0\x18"
+                    "ftypmif1\0\0\0\0mif1heic",
+                    24),
+         "heif"},
+        {QByteArray("\0\0\0\x1C"
+                    "ftypavif\0\0\0\0avifmif1miaf",
+                    28),
+         "avif"},
+        {QByteArray("\0\0\0\x18"
+                    "ftypmif1\0\0\0\0mif1avif",
+                    24),
+         "avif"},
+        {QByteArray("\0\0\0\x18"
+                    "ftypisom\0\0\0\0isomavc1",
+                    24),
+         nullptr}, // a video
+        {QByteArray("\xFF\x0A\xFA\x7F", 4), "jxl"},
+        {QByteArray("\0\0\0\x0CJXL \x0D\x0A\x87\x0A", 12), "jxl"},
         {"GIF88a", nullptr},
         {"", nullptr},
     };

@@ -1,0 +1,170 @@
+// HEIF decoding with libheif, for both of its families: HEIC (HEVC, through
+// libde265) and AVIF (AV1, through dav1d or libaom). The primary image only,
+// with the file's own rotation, mirroring and cropping applied as libheif
+// does by default; the header's size is the one after them. libheif reads the
+// file through the device, so a header read touches only the boxes before
+// the coded data.
+
+#include "imaging/DecodeSupport.h"
+
+#include <QIODevice>
+
+#include <libheif/heif.h>
+
+#include <memory>
+
+namespace pixolt::decode {
+
+namespace {
+
+// Where the file starts on the device, so that libheif's positions are the
+// file's own.
+struct Source {
+    QIODevice* device;
+    qint64 start;
+    qint64 size;
+};
+
+int64_t Position(void* userdata) {
+    auto* s = static_cast<Source*>(userdata);
+    return s->device->pos() - s->start;
+}
+
+int Read(void* data, size_t size, void* userdata) {
+    auto* s = static_cast<Source*>(userdata);
+    const auto n = static_cast<qint64>(size);
+    return ReadFully(*s->device, static_cast<char*>(data), n) == n ? 0 : 1;
+}
+
+int Seek(int64_t position, void* userdata) {
+    auto* s = static_cast<Source*>(userdata);
+    if (position < 0 || position > s->size) return 1;
+    return s->device->seek(s->start + position) ? 0 : 1;
+}
+
+heif_reader_grow_status WaitForFileSize(int64_t targetSize, void* userdata) {
+    auto* s = static_cast<Source*>(userdata);
+    return targetSize <= s->size ? heif_reader_grow_status_size_reached
+                                 : heif_reader_grow_status_size_beyond_eof;
+}
+
+constexpr heif_reader kReader = {1, Position, Read, Seek, WaitForFileSize};
+
+struct ContextFree {
+    void operator()(heif_context* c) const { heif_context_free(c); }
+};
+struct HandleRelease {
+    void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
+};
+struct ImageRelease {
+    void operator()(heif_image* i) const { heif_image_release(i); }
+};
+struct OptionsFree {
+    void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
+};
+
+QString ErrorText(const char* label, const heif_error& error) {
+    return QStringLiteral("unreadable %1 data (%2)")
+        .arg(QLatin1String(label),
+             QString::fromUtf8(error.message ? error.message : "unknown error"));
+}
+
+// The opened file and its primary image.
+struct Opened {
+    Source source;
+    std::unique_ptr<heif_context, ContextFree> context;
+    std::unique_ptr<heif_image_handle, HandleRelease> handle;
+    QSize size;
+};
+
+bool Open(QIODevice& device, const char* label, Opened& o, QString* error) {
+    o.source = {&device, device.pos(), device.size() - device.pos()};
+    o.context.reset(heif_context_alloc());
+    if (!o.context) {
+        *error = QStringLiteral("not enough memory");
+        return false;
+    }
+    heif_error e = heif_context_read_from_reader(o.context.get(), &kReader, &o.source, nullptr);
+    if (e.code != heif_error_Ok) {
+        *error = ErrorText(label, e);
+        return false;
+    }
+    heif_image_handle* handle = nullptr;
+    e = heif_context_get_primary_image_handle(o.context.get(), &handle);
+    o.handle.reset(handle);
+    if (e.code != heif_error_Ok || !handle) {
+        *error = ErrorText(label, e);
+        return false;
+    }
+    o.size = QSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+    if (o.size.width() <= 0 || o.size.height() <= 0) {
+        *error = QStringLiteral("unreadable %1 data (invalid image size)").arg(label);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DecodedImage DecodeHeif(QIODevice& device, const char* label) {
+    Opened o;
+    QString error;
+    if (!Open(device, label, o, &error)) return Failure(error, o.size);
+    const QSize sourceSize = o.size;
+    if (!WithinPixelLimit(sourceSize.width(), sourceSize.height()))
+        return Failure(TooLargeMessage(sourceSize.width(), sourceSize.height()), sourceSize);
+
+    const bool alpha = heif_image_handle_has_alpha_channel(o.handle.get()) != 0;
+    std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+    if (options) options->convert_hdr_to_8bit = 1;
+    heif_image* decoded = nullptr;
+    const heif_error e = heif_decode_image(
+        o.handle.get(), &decoded, heif_colorspace_RGB,
+        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
+    std::unique_ptr<heif_image, ImageRelease> picture(decoded);
+    if (e.code != heif_error_Ok || !picture) return Failure(ErrorText(label, e), sourceSize);
+
+    int stride = 0;
+    const uint8_t* plane =
+        heif_image_get_plane_readonly(picture.get(), heif_channel_interleaved, &stride);
+    const int width = heif_image_get_width(picture.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(picture.get(), heif_channel_interleaved);
+    const int channels = alpha ? 4 : 3;
+    if (!plane || width <= 0 || height <= 0 || stride < width * channels)
+        return Failure(QStringLiteral("unreadable %1 data (no picture)").arg(label), sourceSize);
+
+    QImage image = AllocateImage(width, height, QImage::Format_ARGB32, &error);
+    if (image.isNull()) return Failure(error, sourceSize);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* in = plane + qint64(stride) * y;
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x, in += channels)
+            out[x] = qRgba(in[0], in[1], in[2], alpha ? in[3] : 255);
+    }
+    picture.reset();
+    // A premultiplied file comes out as it is stored; rare enough to take
+    // the round through straight alpha.
+    if (alpha && heif_image_handle_is_premultiplied_alpha(o.handle.get())) {
+        image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+        image.convertTo(QImage::Format_ARGB32);
+    }
+    FinishStraightAlpha(image);
+    DecodedImage result;
+    result.image = std::move(image);
+    result.sourceSize = sourceSize;
+    return result;
+}
+
+ImageHeader ReadHeifHeader(QIODevice& device, const char* label) {
+    Opened o;
+    QString error;
+    if (!Open(device, label, o, &error)) return HeaderFailure(error);
+    ImageHeader header;
+    header.size = o.size;
+    // The coded planes at up to 16 bits a sample and libheif's interleaved
+    // copy of them, beside our picture.
+    header.decoderBytes = qint64(o.size.width()) * o.size.height() * 10;
+    return header;
+}
+
+} // namespace pixolt::decode

@@ -1,0 +1,137 @@
+// WebP decoding with libwebp: still pictures straight into the picture's
+// rows, an animation's first frame through the demuxer, which composes it on
+// the canvas. The whole file is read first: libwebp decodes from memory, and
+// a WebP file is small beside the pixels it holds.
+
+#include "imaging/DecodeSupport.h"
+
+#include <QIODevice>
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+#include <cstring>
+
+namespace pixolt::decode {
+
+namespace {
+
+// The header of a still WebP lies in its first 30 bytes; an extended file's
+// canvas size sits in the VP8X chunk at the same place.
+constexpr qint64 kHeaderBytes = 64;
+
+QString StatusText(VP8StatusCode status) {
+    switch (status) {
+    case VP8_STATUS_OK:
+        break;
+    case VP8_STATUS_OUT_OF_MEMORY:
+        return QStringLiteral("not enough memory to decode the WebP picture");
+    case VP8_STATUS_NOT_ENOUGH_DATA:
+        return QStringLiteral("truncated WebP data");
+    case VP8_STATUS_UNSUPPORTED_FEATURE:
+        return QStringLiteral("unsupported WebP feature");
+    default:
+        break;
+    }
+    return QStringLiteral("unreadable WebP data");
+}
+
+bool Features(const QByteArray& data, WebPBitstreamFeatures* features, QString* error) {
+    const VP8StatusCode status = WebPGetFeatures(reinterpret_cast<const uint8_t*>(data.constData()),
+                                                 static_cast<size_t>(data.size()), features);
+    if (status != VP8_STATUS_OK) {
+        *error = StatusText(status);
+        return false;
+    }
+    if (features->width <= 0 || features->height <= 0) {
+        *error = QStringLiteral("unreadable WebP data (invalid image size)");
+        return false;
+    }
+    return true;
+}
+
+// The first frame of an animation, composed on its canvas, into `image`
+// (Format_ARGB32 of the canvas size).
+bool DecodeFirstFrame(const QByteArray& data, QImage& image, QString* error) {
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options)) {
+        *error = QStringLiteral("WebP decoder version mismatch");
+        return false;
+    }
+    options.color_mode = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? MODE_BGRA : MODE_ARGB;
+    options.use_threads = 0;
+    WebPData webp{reinterpret_cast<const uint8_t*>(data.constData()),
+                  static_cast<size_t>(data.size())};
+    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&webp, &options);
+    if (!decoder) {
+        *error = QStringLiteral("unreadable WebP animation");
+        return false;
+    }
+    WebPAnimInfo info;
+    uint8_t* canvas = nullptr;
+    int timestamp = 0;
+    const bool ok = WebPAnimDecoderGetInfo(decoder, &info) &&
+                    int(info.canvas_width) == image.width() &&
+                    int(info.canvas_height) == image.height() &&
+                    WebPAnimDecoderGetNext(decoder, &canvas, &timestamp) && canvas;
+    if (ok) {
+        const size_t rowBytes = size_t(image.width()) * 4;
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(image.scanLine(y), canvas + rowBytes * size_t(y), rowBytes);
+    } else {
+        *error = QStringLiteral("unreadable WebP animation");
+    }
+    WebPAnimDecoderDelete(decoder);
+    return ok;
+}
+
+} // namespace
+
+DecodedImage DecodeWebp(QIODevice& device) {
+    const QByteArray data = device.readAll();
+    WebPBitstreamFeatures features;
+    QString error;
+    if (!Features(data, &features, &error)) return Failure(error);
+    const QSize sourceSize(features.width, features.height);
+    QImage image = AllocateImage(features.width, features.height, QImage::Format_ARGB32, &error);
+    if (image.isNull()) return Failure(error, sourceSize);
+
+    if (features.has_animation) {
+        if (!DecodeFirstFrame(data, image, &error)) return Failure(error, sourceSize);
+    } else {
+        WebPDecoderConfig config;
+        if (!WebPInitDecoderConfig(&config))
+            return Failure(QStringLiteral("WebP decoder version mismatch"), sourceSize);
+        // QImage's 32-bit pixels are B, G, R, A in memory on little-endian
+        // machines and A, R, G, B on big-endian ones.
+        config.output.colorspace = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? MODE_BGRA : MODE_ARGB;
+        config.output.is_external_memory = 1;
+        config.output.u.RGBA.rgba = image.bits();
+        config.output.u.RGBA.stride = static_cast<int>(image.bytesPerLine());
+        config.output.u.RGBA.size = static_cast<size_t>(image.sizeInBytes());
+        const VP8StatusCode status = WebPDecode(reinterpret_cast<const uint8_t*>(data.constData()),
+                                                static_cast<size_t>(data.size()), &config);
+        WebPFreeDecBuffer(&config.output);
+        if (status != VP8_STATUS_OK) return Failure(StatusText(status), sourceSize);
+    }
+    FinishStraightAlpha(image);
+    DecodedImage result;
+    result.image = std::move(image);
+    result.sourceSize = sourceSize;
+    return result;
+}
+
+ImageHeader ReadWebpHeader(QIODevice& device) {
+    const qint64 fileSize = device.size();
+    const QByteArray head = device.read(kHeaderBytes);
+    WebPBitstreamFeatures features;
+    QString error;
+    if (!Features(head, &features, &error)) return HeaderFailure(error);
+    ImageHeader header;
+    header.size = QSize(features.width, features.height);
+    // The decoder holds the whole file.
+    header.decoderBytes = qMax<qint64>(fileSize, 0);
+    return header;
+}
+
+} // namespace pixolt::decode
