@@ -9,6 +9,7 @@
 #include "imagelist/ui/ShowImageModule.h"
 #include "lang/Language.h"
 #include "platform/Desktop.h"
+#include "settings/LiveSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
@@ -142,18 +143,6 @@ void TPixoltForm::ConnectImageList() {
     ApplyStoredColumnWidths();
     ConnectEditCommands();
     ImageListViewChange();
-}
-
-TPixoltForm::ListOptions TPixoltForm::CurrentListOptions() const {
-    if (ListOptionsSource) return ListOptionsSource();
-    const SettingsStore store;
-    ListOptions o;
-    o.UseFilter = store.BoolOr(key::UseFilter);
-    o.NameUseFilter = store.BoolOr(key::NameUseFilter);
-    o.UseWatermark = store.BoolOr(key::UseWatermark);
-    o.ShowFilterMenu = store.BoolOr(key::ShowFilterMenu);
-    o.GridPosition = store.BoolOr(key::GridPosition);
-    return o;
 }
 
 void TPixoltForm::ShowPicturesCount() {
@@ -384,8 +373,14 @@ void TPixoltForm::ApplyStoredColumnWidths() {
         ImageListView->Table()->setColumnWidth(c, widths[c]);
 }
 
+void TPixoltForm::ApplyColumnWidths(const QList<int>& widths) {
+    if (widths.size() != ImageListWidget::kColumns) return;
+    for (int c = 0; c < ImageListWidget::kColumns; ++c)
+        ImageListView->Table()->setColumnWidth(c, widths[c]);
+}
+
 void TPixoltForm::ImageListViewAdvancedCustomDraw() {
-    if (!CurrentListOptions().GridPosition) return;
+    if (!Live().Bool(key::GridPosition)) return;
     SettingsStore store;
     for (int c = 0; c < ImageListWidget::kColumns; ++c)
         store.WriteInt(ColumnWidthKeys[c], ImageListView->Table()->columnWidth(c));

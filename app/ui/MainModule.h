@@ -4,7 +4,7 @@
 
 #include <QMainWindow>
 
-#include <functional>
+#include <QList>
 
 class QAction;
 class QCheckBox;
@@ -54,11 +54,14 @@ public:
     // The status panel with the given index (0 to 6).
     QLabel* StatusPanel(int index) const;
 
-    // The language index of the moment: the settings dialog's language list
-    // once the dialog exists (it sets LanguageSource), the start-up language
-    // before.
+    // The language index of the moment: the live language once the settings
+    // dialog has published it, the start-up language before.
     int LanguageIndex() const;
-    std::function<int()> LanguageSource;
+
+    // The settings as they stand now; the settings dialog writes them.
+    class LiveSettings& Live() const {
+        return *live_;
+    }
 
     ImageListWidget* ImageListView = nullptr;
     QGroupBox* ImageGroupBox = nullptr;
@@ -199,6 +202,8 @@ public:
     // the column widths stored while the option asks for it.
     void ApplyListAppearance(bool ShowGrid, qint32 SizeTable);
     void ApplyStoredColumnWidths();
+    // Column widths in column order; a list of any other length changes nothing.
+    void ApplyColumnWidths(const QList<int>& widths);
     void ImageListViewAdvancedCustomDraw();
 
     // Holds back (false) or gives back the commands that change the list or a
@@ -231,19 +236,6 @@ public:
     void N2Click();
     void PopupMenu1Popup();
 
-    // The display options of the settings dialog these commands read.
-    struct ListOptions {
-        bool UseFilter = false;      // status panel 1
-        bool NameUseFilter = false;  // status panel 2
-        bool UseWatermark = false;   // status panel 3
-        bool ShowFilterMenu = false; // filter marks in the menus
-        bool GridPosition = false;   // store the column widths
-    };
-    // Read at each use: from ListOptionsSource when set (the settings
-    // dialog's controls), else from the settings store.
-    ListOptions CurrentListOptions() const;
-    std::function<ListOptions()> ListOptionsSource;
-
 private:
     // An error box over the window (through the desktop interface).
     void ErrorMessage(const QString& caption, const QString& text);
@@ -266,7 +258,8 @@ private:
 public:
     void ConnectOptions();
     // Creates the settings dialog, which loads the settings into its controls
-    // and applies them here; from then on it answers LanguageIndex(). The
+    // and publishes them to Live(); what it applies (grid lines, table size,
+    // column widths, language) it announces, and this window follows. The
     // automatic update check runs at its creation only when wired here.
     void CreateOptionsForm(bool wireUpdateCheck = true);
     void OptionsButtonClick();
@@ -310,6 +303,7 @@ private:
     QLabel* panels_[7] = {};
     int panelWidths_[7] = {};
     RowSettingsTable rowSettings_;
+    class LiveSettings* live_ = nullptr;
     int startLanguage_ = 0;
 };
 
