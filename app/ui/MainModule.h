@@ -58,6 +58,13 @@ public:
     // dialog has published it, the start-up language before.
     int LanguageIndex() const;
 
+    // Re-texts the window's own controls, menus and column titles in a
+    // language; lists keep their selection, the status bar's format text is
+    // rebuilt and its progress text emptied. LayOutCaptions then places the
+    // job group's controls around their new captions; ApplyLanguage runs both.
+    void Retext(int languageIndex);
+    void LayOutCaptions();
+
     // The settings as they stand now; the settings dialog writes them.
     class LiveSettings& Live() const {
         return *live_;

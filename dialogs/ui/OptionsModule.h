@@ -57,6 +57,11 @@ public:
     void ApplyTableSize(int index);
     void ApplyLanguage(int languageIndex);
 
+    // Re-texts the dialog's own controls in a language, and lays its captions
+    // out again around the new texts (ApplyLanguage runs both in its order).
+    void Retext(int languageIndex);
+    void LayOutCaptions();
+
     // Every control that holds a setting, with the setting's store name.
     // `plain` ones are loaded as stored with nothing more to do; every one is
     // published on change and saved by OK.
