@@ -150,8 +150,8 @@ void TPixoltForm::ShowPicturesCount() {
                             QString::number(ImageListView->RowCount()));
 }
 
-void TPixoltForm::SizeRowSettings() {
-    Rows().SizeRowSettings(ImageListView->RowCount());
+ImageListModel& TPixoltForm::Rows() {
+    return *ImageListView->Model();
 }
 
 bool TPixoltForm::AddImageFile(const QString& path) {
@@ -185,7 +185,6 @@ void TPixoltForm::N1Click() {
                OpenPictureFilter()});
     if (!path.isEmpty() && DialogFileAccepted(path)) AddImageFile(path);
     ShowPicturesCount();
-    SizeRowSettings();
     ReportSkippedFiles();
 }
 
@@ -195,7 +194,6 @@ void TPixoltForm::AddFolderButtonClick() {
     const QString folder = ChooseFolder();
     if (!folder.isEmpty()) AddFolderImages(folder);
     ShowPicturesCount();
-    SizeRowSettings();
 }
 
 bool TPixoltForm::FolderScanRunning() const {
@@ -242,7 +240,6 @@ void TPixoltForm::FinishFolderScan() {
     state->scanning = false;
     AddFolderButton->setEnabled(state->commandsEnabled);
     ShowPicturesCount();
-    SizeRowSettings();
     ImageListViewChange();
     ReportSkippedFiles();
 }
@@ -252,7 +249,6 @@ void TPixoltForm::WMDropFiles(const QStringList& paths) {
     for (const QString& path : paths) {
         // Folders and other files are passed over without a word.
         if (IsSupportedImage(path)) AddImageFile(path);
-        SizeRowSettings();
     }
     ShowPicturesCount();
     ReportSkippedFiles();
@@ -266,7 +262,6 @@ void TPixoltForm::ClearPreview() {
 void TPixoltForm::DeleteButtonClick() {
     if (!listState_->commandsEnabled) return;
     const std::vector<int> rows = ImageListView->SelectedRows();
-    Rows().RemoveRowSettings(rows);
     ImageListView->RemoveRows(rows);
     ShowPicturesCount();
     ClearPreview();
@@ -275,7 +270,6 @@ void TPixoltForm::DeleteButtonClick() {
 void TPixoltForm::ClearAllButtonClick() {
     if (!listState_->commandsEnabled) return;
     ImageListView->RemoveAllRows();
-    Rows().Clear();
     ClearPreview();
     ShowPicturesCount();
     StatusPanel(5)->setText(LangText("ModifiedLng", LanguageIndex()) + QLatin1Char('0'));
@@ -306,7 +300,6 @@ void TPixoltForm::ImageListViewClick() {
         ErrorMessage(LangText("ErrorMesLng", lang), NoAmpersand(LangText("FileMenuLng", lang)) +
                                                         QLatin1Char(' ') + path +
                                                         LangText("NotFoundVersionLng", lang));
-        Rows().RemoveRowSettings(row);
         ImageListView->RemoveRows({row});
         ClearPreview();
         row = ImageListView->SelectedRow();

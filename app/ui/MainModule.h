@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imageops/RowSettings.h"
+#include "imagelist/ImageListModel.h"
 
 #include <QMainWindow>
 
@@ -129,7 +129,8 @@ public:
     QAction* N20 = nullptr;
     QAction* N24 = nullptr; // properties
 
-    RowSettingsTable& Rows() { return rowSettings_; }
+    // The list's rows with their edit records (the list view's model).
+    ImageListModel& Rows();
 
 public slots:
     void N110Click();
@@ -198,7 +199,6 @@ public:
     void WMDropFiles(const QStringList& paths);
     void DeleteButtonClick();
     void ClearAllButtonClick();
-    void SizeRowSettings();
     void ImageListViewChange();
     void ImageListViewClick();
     void WindowImageClick();
@@ -309,7 +309,6 @@ private:
     QWidget* panelStrip_ = nullptr;
     QLabel* panels_[7] = {};
     int panelWidths_[7] = {};
-    RowSettingsTable rowSettings_;
     class LiveSettings* live_ = nullptr;
     int startLanguage_ = 0;
 };
