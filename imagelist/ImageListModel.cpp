@@ -11,16 +11,21 @@ ImageListModel::ImageListModel(QObject* parent) : QStandardItemModel(0, kColumns
     connect(this, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex& under, int first, int last) {
                 if (under.isValid()) return;
-                records_.insert(records_.begin() + first, static_cast<size_t>(last - first + 1),
-                                RowSettings{});
+                if (first == records_.Count())
+                    records_.SizeRowSettings(rowCount()); // added at the end
+                else
+                    records_.InsertRowSettings(first, last - first + 1);
             });
     connect(this, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex& under, int first, int last) {
                 if (under.isValid()) return;
-                records_.erase(records_.begin() + first, records_.begin() + last + 1);
+                for (int row = last; row >= first; --row)
+                    records_.RemoveRowSettings(row);
             });
-    connect(this, &QAbstractItemModel::modelReset, this,
-            [this] { records_.assign(static_cast<size_t>(rowCount()), RowSettings{}); });
+    connect(this, &QAbstractItemModel::modelReset, this, [this] {
+        records_.Clear();
+        records_.SizeRowSettings(rowCount());
+    });
 }
 
 void ImageListModel::AppendRow(const ListRow& row, const QIcon& icon) {
@@ -67,16 +72,15 @@ void ImageListModel::RemoveAllRows() {
 }
 
 RowSettings ImageListModel::At(int row) const {
-    if (row < 0 || row >= static_cast<int>(records_.size())) return {};
-    return records_[static_cast<size_t>(row)];
+    return records_.At(row);
 }
 
 RowSettings& ImageListModel::Ref(int row) {
-    if (row < 0 || row >= static_cast<int>(records_.size())) {
+    if (row < 0 || row >= records_.Count()) {
         scratch_ = {};
         return scratch_;
     }
-    return records_[static_cast<size_t>(row)];
+    return records_.Ref(row);
 }
 
 } // namespace pixolt

@@ -38,7 +38,7 @@ public:
     RowSettings& Ref(int row);
 
 private:
-    std::vector<RowSettings> records_;
+    RowSettingsTable records_;
     RowSettings scratch_;
 };
 
