@@ -8,6 +8,7 @@ PIXOLT_BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev libimagequant-dev
+  libexif-dev
   libjemalloc-dev
   fonts-dejavu-core
   fp-utils
