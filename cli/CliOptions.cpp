@@ -110,6 +110,8 @@ ParseResult ParseCommandLine(const QStringList& arguments) {
     const auto rotate = opt({"rotate"}, "Turn clockwise by DEGREES, a multiple of 90.", "DEGREES", "0");
     const auto flip = opt({"flip"}, "Flip top to bottom.");
     const auto mirror = opt({"mirror"}, "Mirror left to right.");
+    const auto noAutoOrient = opt({"no-auto-orient"}, "Take each picture as stored, without "
+                                                      "turning it by its EXIF orientation.");
     const auto filter = opt({"filter"},
                             "none|laplace|hipass|find-edges|sharpen|edge-enhance|color-emboss|"
                             "soften|blur|soften-less (default none).",
@@ -199,6 +201,7 @@ ParseResult ParseCommandLine(const QStringList& arguments) {
     if (!ok || degrees % 90 != 0) return fail(QStringLiteral("--rotate wants a multiple of 90"));
     RowSettings& e = c.edits;
     e.Angle = ((degrees % 360) + 360) % 360;
+    c.job.autoOrient = !p.isSet(noAutoOrient);
     if (p.isSet(flip)) {
         e.FlipScaleX = 1;
         e.FlipScaleY = -1;

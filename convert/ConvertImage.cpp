@@ -27,6 +27,16 @@ const EncoderParameters* ParameterSetFor(int formatIndex, const EncoderSettings&
     return ParametersFor(formatIndex, jpeg, tiff);
 }
 
+// The header as a job sees it: upright, or as stored when the job leaves
+// the EXIF orientation alone.
+ImageHeader AsOriented(const ImageHeader& header, bool autoOrient) {
+    if (autoOrient) return header;
+    ImageHeader stored = header;
+    stored.size = header.StoredSize();
+    stored.orientation = kUpright;
+    return stored;
+}
+
 } // namespace
 
 OpenedSource::OpenedSource() = default;
@@ -98,7 +108,7 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
     OpenedSource source;
     out.failure = OpenSource(job.path, source);
     if (out.failure.failed()) return out;
-    const ImageHeader& header = source.Header();
+    const ImageHeader header = AsOriented(source.Header(), job.job.autoOrient);
     const TargetSizeResult target = TargetSize(job.job.size, header.size);
     if (!target.ok()) {
         out.failure = Failed(FailureKind::TargetSize, job.path, target.error);
@@ -114,9 +124,14 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
     // from earlier pictures goes back first.
     if (budget && claimBytes > budget->Capacity()) ReturnFreeMemory();
 
+    // The decoder makes the stored picture: for one on its side, the target
+    // is turned with it, so shrink-on-load keeps the same margin.
+    const QSize decodeTarget =
+        SwapsSides(header.orientation) ? target.size.transposed() : target.size;
     FrameRequest request;
     request.target = target.size;
     request.sourceSize = header.size;
+    request.sourceOrientation = header.orientation;
     request.originalSize = job.job.size.originalSize;
     request.widthField = job.job.size.width;
     request.heightField = job.job.size.height;
@@ -125,7 +140,7 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
         // Rows go straight from the decoder into the resampler.
         QString error;
         std::unique_ptr<RowStream> rows =
-            source.Format()->openRows(source.Rewound(), target.size, &error);
+            source.Format()->openRows(source.Rewound(), decodeTarget, &error);
         if (!rows) {
             out.failure = Failed(FailureKind::CannotDecode, job.path, error);
             return out;
@@ -136,9 +151,10 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
             return out;
         }
     } else {
-        const DecodedImage decoded = DecodeSource(source, target.size, &out.failure);
+        const DecodedImage decoded = DecodeSource(source, decodeTarget, &out.failure);
         if (!decoded.ok()) return out;
-        if (decoded.sourceSize.isValid()) request.sourceSize = decoded.sourceSize;
+        if (decoded.sourceSize.isValid())
+            request.sourceSize = UprightSize(decoded.sourceSize, header.orientation);
         frame = RenderFrame(decoded.image, job.settings, request);
     }
     // The source is closed and freed before anything is written, so that an
@@ -228,18 +244,21 @@ QImage PreviewImage(const QString& path, qint32 WindowWidth, qint32 WindowHeight
             // which is at least twice the frame too: the frame is never wider
             // than the box, and a frame taller than the box has the source's
             // proportions.
-            const DecodedImage decoded =
-                DecodeSource(source, QSize(WindowWidth, WindowHeight), &result);
+            const int orientation = source.Header().orientation;
+            const QSize box = UprightSize(QSize(WindowWidth, WindowHeight), orientation);
+            const DecodedImage decoded = DecodeSource(source, box, &result);
             if (decoded.ok()) {
-                const QSize full =
-                    decoded.sourceSize.isValid() ? decoded.sourceSize : decoded.image.size();
+                const QSize full = UprightSize(decoded.sourceSize.isValid() ? decoded.sourceSize
+                                                                            : decoded.image.size(),
+                                               orientation);
                 const QSize frame = PreviewFrameSize(full, WindowWidth, WindowHeight);
                 if (frame.isEmpty()) {
                     result = Failed(FailureKind::CannotDraw, path);
                 } else {
                     RotateOffset(row.Angle, frame.width(), frame.height(), row.OffsetX,
                                  row.OffsetY);
-                    picture = DrawOriented(decoded.image, row, frame.width(), frame.height());
+                    picture = DrawOriented(decoded.image, row, frame.width(), frame.height(),
+                                           orientation);
                     if (picture.isNull()) result = Failed(FailureKind::CannotDraw, path);
                 }
             }

@@ -37,6 +37,9 @@ struct JobParams {
     QString folder;
     NamingOptions naming;
     QString problem; // why no output can be made with these parameters, if anything
+    // Stand each source upright by its EXIF orientation before the row's own
+    // edits; off, the picture is taken as stored.
+    bool autoOrient = true;
 };
 
 struct RowJob {
@@ -73,9 +76,10 @@ private:
 // Opens `path` and reads its header from the opened file.
 ConvertFailure OpenSource(const QString& path, OpenedSource& source);
 
-// The whole picture of an opened source, decoded for `target` (shrunk on
-// load where the format can; an empty target decodes at full size). Null,
-// with the failure, when it cannot be decoded.
+// The whole picture of an opened source as stored, decoded for `target`
+// (the stored picture's, on its side where the header's orientation is;
+// shrunk on load where the format can; an empty target decodes at full
+// size). Null, with the failure, when it cannot be decoded.
 DecodedImage DecodeSource(OpenedSource& source, QSize target, ConvertFailure* failure);
 
 // A row's picture, ready to be named and written.
@@ -129,9 +133,10 @@ ConvertFailure SaveRendered(const RenderedRow& row, const QString& path,
 ConvertFailure ConvertImage(const RowJob& job, const QString& outputPath,
                             const EncoderSettings& settings, MemoryBudget* budget = nullptr);
 
-// The preview: the file at preview size with the row's orientation (see
-// RotateImageWindow), stopping before any filter or encoding. Null, with the
-// failure, when the file gives no picture.
+// The preview: the file stood upright by its EXIF orientation, at preview
+// size with the row's orientation (see RotateImageWindow), stopping before
+// any filter or encoding. Null, with the failure, when the file gives no
+// picture.
 QImage PreviewImage(const QString& path, qint32 WindowWidth, qint32 WindowHeight, RowSettings& row,
                     ConvertFailure* failure = nullptr);
 

@@ -152,34 +152,77 @@ QTransform OrientationTransform(const RowSettings& row, qint32 W, qint32 H) {
     return world;
 }
 
+QTransform SourceOrientationTransform(int orientation, qreal w, qreal h) {
+    // x' = m11 x + m21 y + dx, y' = m12 x + m22 y + dy; the numbers say
+    // where the stored first row and first column end up.
+    switch (orientation) {
+    case 2: // first row at the top, first column on the right
+        return QTransform(-1, 0, 0, 1, w, 0);
+    case 3: // first row at the bottom, first column on the right
+        return QTransform(-1, 0, 0, -1, w, h);
+    case 4: // first row at the bottom, first column on the left
+        return QTransform(1, 0, 0, -1, 0, h);
+    case 5: // first row on the left, first column at the top
+        return QTransform(0, 1, 1, 0, 0, 0);
+    case 6: // first row on the right, first column at the top
+        return QTransform(0, 1, -1, 0, h, 0);
+    case 7: // first row on the right, first column at the bottom
+        return QTransform(0, -1, -1, 0, h, w);
+    case 8: // first row on the left, first column at the bottom
+        return QTransform(0, -1, 1, 0, 0, w);
+    default:
+        return {};
+    }
+}
+
+namespace {
+
+// The whole transform from the source's pixels to the canvas: the source
+// fitted over its stored rectangle, stood upright (W x H), then the row's
+// orientation. An upright source skips the middle step, so its arithmetic
+// is the same as ever.
+QTransform SourceToCanvas(const RowSettings& row, QSize source, qint32 W, qint32 H,
+                          int sourceOrientation) {
+    const bool sideways = sourceOrientation >= 5 && sourceOrientation <= 8;
+    const qreal storedW = sideways ? H : W;
+    const qreal storedH = sideways ? W : H;
+    const QTransform fit = Scale(storedW / source.width(), storedH / source.height());
+    if (sourceOrientation < 2 || sourceOrientation > 8)
+        return fit * OrientationTransform(row, W, H);
+    return fit * SourceOrientationTransform(sourceOrientation, storedW, storedH) *
+           OrientationTransform(row, W, H);
+}
+
+} // namespace
+
 bool ApplyOrientation(QImage& frame, const RowSettings& row, const QImage& source, qint32 W,
-                      qint32 H) {
+                      qint32 H, int sourceOrientation) {
     if (source.isNull() || W <= 0 || H <= 0) return false;
     // The whole source goes into the rectangle (0, 0, W, H), then through the
     // orientation.
-    const QTransform fit = Scale(qreal(W) / source.width(), qreal(H) / source.height());
-    return DrawTransformed(frame, source, fit * OrientationTransform(row, W, H));
+    return DrawTransformed(frame, source,
+                           SourceToCanvas(row, source.size(), W, H, sourceOrientation));
 }
 
 StreamDraw ApplyOrientation(QImage& frame, const RowSettings& row, RowStream& source, qint32 W,
-                            qint32 H) {
+                            qint32 H, int sourceOrientation) {
     const QSize size = source.Size();
     if (size.isEmpty() || W <= 0 || H <= 0) return StreamDraw::Failed;
-    const QTransform fit = Scale(qreal(W) / size.width(), qreal(H) / size.height());
-    const auto map = AxisAlignedFrom(fit * OrientationTransform(row, W, H));
+    const auto map = AxisAlignedFrom(SourceToCanvas(row, size, W, H, sourceOrientation));
     if (!map || !ReadsTopToBottom(*map)) return StreamDraw::NeedsWholePicture;
     if (frame.format() != QImage::Format_ARGB32_Premultiplied) return StreamDraw::Failed;
     return ResampleAxisAligned(source, frame, *map) ? StreamDraw::Drawn : StreamDraw::Failed;
 }
 
-QImage DrawOriented(const QImage& source, const RowSettings& row, qint32 W, qint32 H) {
+QImage DrawOriented(const QImage& source, const RowSettings& row, qint32 W, qint32 H,
+                    int sourceOrientation) {
     if (source.isNull() || W <= 0 || H <= 0) return {};
     RowSettings oriented = row;
     RotateOffset(oriented.Angle, W, H, oriented.OffsetX, oriented.OffsetY);
     QImage frame(OrientedFrameSize(oriented.Angle, W, H), QImage::Format_ARGB32_Premultiplied);
     if (frame.isNull()) return {};
     frame.fill(Qt::transparent);
-    if (!ApplyOrientation(frame, oriented, source, W, H)) return {};
+    if (!ApplyOrientation(frame, oriented, source, W, H, sourceOrientation)) return {};
     return frame;
 }
 

@@ -27,14 +27,22 @@ QSize OrientedFrameSize(qint32 Angle, qint32 W, qint32 H);
 // as they stand, so RotateOffset must have filled them for the same W and H.
 QTransform OrientationTransform(const RowSettings& row, qint32 W, qint32 H);
 
+// The transform that stands a stored picture upright by its EXIF
+// orientation (1 to 8): it takes the stored rectangle (0, 0, w, h) onto the
+// upright one, which is h x w for orientations 5 to 8. Identity for 1 and
+// for any value outside 1 to 8.
+QTransform SourceOrientationTransform(int orientation, qreal w, qreal h);
+
 // Draws the whole of `source`, scaled to W x H, onto `frame` through
 // OrientationTransform. `frame` is a fresh, transparent
 // Format_ARGB32_Premultiplied image of OrientedFrameSize(row.Angle, W, H).
 // The source may be smaller than the picture it stands for (a decoder's
 // shrink-on-load): it is always stretched over the whole rectangle.
-// Returns false when nothing could be drawn.
+// `sourceOrientation` is how the source is stored: it is stood upright
+// first, in the same pass, so W x H and the row's edits are the upright
+// picture's. Returns false when nothing could be drawn.
 bool ApplyOrientation(QImage& frame, const RowSettings& row, const QImage& source, qint32 W,
-                      qint32 H);
+                      qint32 H, int sourceOrientation = 1);
 
 // As above, from a source handed out row by row. When the orientation reads
 // the source's rows in another order than from the top (a vertical flip of
@@ -42,13 +50,14 @@ bool ApplyOrientation(QImage& frame, const RowSettings& row, const QImage& sourc
 // NeedsWholePicture: draw from source.ReadAll() instead.
 enum class StreamDraw { Drawn, Failed, NeedsWholePicture };
 StreamDraw ApplyOrientation(QImage& frame, const RowSettings& row, RowStream& source, qint32 W,
-                            qint32 H);
+                            qint32 H, int sourceOrientation = 1);
 
 // Makes the transparent canvas for W x H and draws `source` into it with the
 // row's orientation; the offsets are worked out afresh from W and H (the row
 // itself is not changed). Null when W or H is not positive, the canvas cannot
 // be allocated or the drawing fails.
-QImage DrawOriented(const QImage& source, const RowSettings& row, qint32 W, qint32 H);
+QImage DrawOriented(const QImage& source, const RowSettings& row, qint32 W, qint32 H,
+                    int sourceOrientation = 1);
 
 // floor(W / (srcW / srcH)) with both divisions in extended precision, the
 // inner quotient rounded first; -1 when the result is not a finite number

@@ -64,7 +64,7 @@ RenderedFrame RenderFrame(const QImage& source, const RowSettings& row,
                           const FrameRequest& request) {
     return Render(!source.isNull(), row, request, [&](QImage& frame, const RowSettings& oriented) {
         return ApplyOrientation(frame, oriented, source, request.target.width(),
-                                request.target.height())
+                                request.target.height(), request.sourceOrientation)
                    ? QString()
                    : NotDrawn(request);
     });
@@ -75,7 +75,7 @@ RenderedFrame RenderFrame(RowStream& source, const RowSettings& row, const Frame
         !source.Size().isEmpty(), row, request, [&](QImage& frame, const RowSettings& oriented) {
             const qint32 W = request.target.width();
             const qint32 H = request.target.height();
-            switch (ApplyOrientation(frame, oriented, source, W, H)) {
+            switch (ApplyOrientation(frame, oriented, source, W, H, request.sourceOrientation)) {
             case StreamDraw::Drawn:
                 return QString();
             case StreamDraw::Failed:
@@ -86,7 +86,9 @@ RenderedFrame RenderFrame(RowStream& source, const RowSettings& row, const Frame
             const QImage whole = source.ReadAll();
             if (whole.isNull())
                 return source.Error().isEmpty() ? NotDrawn(request) : source.Error();
-            return ApplyOrientation(frame, oriented, whole, W, H) ? QString() : NotDrawn(request);
+            return ApplyOrientation(frame, oriented, whole, W, H, request.sourceOrientation)
+                       ? QString()
+                       : NotDrawn(request);
         });
 }
 

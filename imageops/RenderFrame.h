@@ -12,7 +12,8 @@ namespace pixolt {
 // What the conversion knows about one output frame besides the row's edits.
 struct FrameRequest {
     QSize target;              // W x H from the target-size rules, before any quarter turn
-    QSize sourceSize;          // the source's full size, also when it was decoded smaller
+    QSize sourceSize;          // the source's full upright size, also when decoded smaller
+    int sourceOrientation = 1; // how the source is stored (EXIF, 1 to 8): stood upright first
     bool originalSize = false; // the standard-size choice "original size" is on
     qint32 widthField = 0;     // the numbers typed in the width and height fields,
     qint32 heightField = 0;    // which the watermark scales against

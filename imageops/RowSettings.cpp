@@ -19,7 +19,13 @@ void RowSettingsTable::RemoveRowSettings(std::vector<int> rows) {
     // positions still to be removed where they were.
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) RemoveRowSettings(*it);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        RemoveRowSettings(*it);
+}
+
+void RowSettingsTable::InsertRowSettings(int row, int count) {
+    if (row < 0 || row > Count() || count <= 0) return;
+    records_.insert(records_.begin() + row, static_cast<size_t>(count), RowSettings{});
 }
 
 RowSettings RowSettingsTable::At(int row) const {

@@ -9,8 +9,8 @@ namespace pixolt {
 // One image's own edits. A new record (every number 0, every text empty)
 // means: no rotation, no flip, no mirror, no filter, no watermark.
 struct RowSettings {
-    qint32 Angle = 0;        // clockwise, degrees
-    qint32 OffsetX = 0;      // derived from Angle and the frame before each drawing
+    qint32 Angle = 0;   // clockwise, degrees
+    qint32 OffsetX = 0; // derived from Angle and the frame before each drawing
     qint32 OffsetY = 0;
     qint32 FlipScaleX = 0;   // top-to-bottom flip: 0 off, 1 on
     qint32 FlipScaleY = 0;   // top-to-bottom flip: 0 off, -1 on
@@ -44,6 +44,10 @@ public:
     // Removes the records of several rows deleted together, positions as they
     // were before the deletion, in any order.
     void RemoveRowSettings(std::vector<int> rows);
+
+    // Puts `count` new records at a row position, for rows inserted within
+    // the list rather than added at its end.
+    void InsertRowSettings(int row, int count);
 
     void Clear() { records_.clear(); }
 

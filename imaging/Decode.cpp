@@ -1,6 +1,7 @@
 #include "imaging/Decode.h"
 
 #include "imaging/DecodeSupport.h"
+#include "imaging/ExifOrientation.h"
 #include "imaging/Formats.h"
 
 #include <QBuffer>
@@ -57,8 +58,9 @@ const ImageFormat* SniffImage(QIODevice& device) {
 
 QSize DecodedSize(const ImageHeader& header, QSize target) {
     const ImageFormat* format = FormatNamed(header.format);
-    if (!format || !format->decodedSize) return header.size;
-    return format->decodedSize(header.size, target);
+    const bool sideways = SwapsSides(header.orientation);
+    if (!format || !format->decodedSize) return header.StoredSize();
+    return format->decodedSize(header.StoredSize(), sideways ? target.transposed() : target);
 }
 
 qint64 DecodeMemoryEstimate(const ImageHeader& header, QSize target) {
@@ -89,6 +91,8 @@ ImageHeader ReadImageHeader(QIODevice& device) {
     if (!format) return HeaderFailure(Unrecognised(device));
     ImageHeader header = format->readHeader(device);
     header.format = format->name;
+    header.orientation = ValidOrientation(header.orientation);
+    header.size = UprightSize(header.size, header.orientation);
     if (header.error.isEmpty() && header.size.isEmpty())
         header.error = QStringLiteral("image has no pixels");
     return header;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/ExifOrientation.h"
 #include "imaging/RowStream.h"
 
 #include <QByteArray>
@@ -55,7 +56,11 @@ const ImageFormat* SniffImage(QIODevice& device);
 
 // Width and height from the header alone, without decoding pixels.
 struct ImageHeader {
+    // The size the picture shows: the stored size turned upright by
+    // `orientation`, which is what the list, the viewer and the target size
+    // go by. Decoders always give the stored picture (StoredSize()).
     QSize size;
+    int orientation = 1; // the source's EXIF orientation, 1 to 8
     QByteArray format; // ImageFormat::name: "jpeg", "png", "gif", "bmp", "tiff", "ico", ...
     QString error;
     // Memory a decoder holds beside the picture itself for the whole decode:
@@ -63,6 +68,7 @@ struct ImageHeader {
     // full-size picture (128 bytes per 8 x 8 block of each component).
     qint64 decoderBytes = 0;
     bool ok() const { return error.isEmpty() && size.isValid(); }
+    QSize StoredSize() const { return UprightSize(size, orientation); }
 };
 ImageHeader ReadImageHeader(const QString& path);
 // The same from an open device, positioned at the start; it is left
@@ -72,7 +78,8 @@ ImageHeader ReadImageHeader(QIODevice& device);
 // The size DecodeImage gives a picture of `header` for `target`: JPEG files
 // are shrunk on load by the largest DCT scale M/8 that keeps at least twice
 // the target in each direction; formats without shrink-on-load decode at
-// their full size.
+// their full size. `target` is upright, as `header.size`; the answer is the
+// stored picture's, on its side for orientations 5 to 8.
 QSize DecodedSize(const ImageHeader& header, QSize target);
 
 // About how many bytes decoding a picture of `header` for `target` holds at

@@ -56,6 +56,7 @@ struct ImageFormat {
     ParameterSet parameters;
     // Whether `head` (the file's first kSniffBytes bytes or fewer) is this format.
     bool (*sniff)(const QByteArray& head);
+    // The header with the size as stored; ReadImageHeader turns it upright.
     ImageHeader (*readHeader)(QIODevice& device);
     DecodedImage (*decode)(QIODevice& device, QSize target);
     // The size `decode` gives a picture of `full` pixels for `target`; null

@@ -3,6 +3,7 @@
 // by any factor M/8.
 
 #include "imaging/DecodeSupport.h"
+#include "imaging/ExifOrientation.h"
 #include "imaging/JpegSupport.h"
 
 #include <QFile>
@@ -39,7 +40,9 @@ void LimitScans(j_common_ptr cinfo) {
         jpeg::Fail(cinfo, "too many scans in progressive JPEG data");
 }
 
-bool ReadHeaderStep(Job* job, QIODevice* device) {
+// With `keepExif`, libjpeg keeps the APP1 markers it passes (at most 64 KB
+// each), where the EXIF block lives.
+bool ReadHeaderStep(Job* job, QIODevice* device, bool keepExif = false) {
     j_decompress_ptr cinfo = &job->cinfo;
     if (setjmp(job->errors.jump)) return false;
     jpeg_create_decompress(cinfo);
@@ -48,6 +51,7 @@ bool ReadHeaderStep(Job* job, QIODevice* device) {
     job->progress.progress_monitor = LimitScans;
     cinfo->progress = &job->progress;
     jpeg::UseDeviceSource(cinfo, device);
+    if (keepExif) jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
     return true;
 }
@@ -257,10 +261,17 @@ std::unique_ptr<RowStream> OpenJpegRows(QIODevice& device, QSize target, QString
 
 ImageHeader ReadJpegHeader(QIODevice& device) {
     Decompressor d;
-    if (!ReadHeaderStep(d.get(), &device)) return HeaderFailure(Message(*d.get()));
+    if (!ReadHeaderStep(d.get(), &device, true)) return HeaderFailure(Message(*d.get()));
     ImageHeader header;
     header.size =
         QSize(static_cast<int>(d->cinfo.image_width), static_cast<int>(d->cinfo.image_height));
+    for (jpeg_saved_marker_ptr m = d->cinfo.marker_list; m; m = m->next) {
+        const QByteArrayView data(m->data, qsizetype(m->data_length));
+        if (m->marker == JPEG_APP0 + 1 && data.startsWith(QByteArrayView("Exif\0\0", 6))) {
+            header.orientation = ExifOrientation(data);
+            break;
+        }
+    }
     // A single-scan file streams through a few block rows; a progressive or
     // multi-scan one is gathered whole before the first row comes out.
     if (d->cinfo.progressive_mode || d->cinfo.comps_in_scan < d->cinfo.num_components) {

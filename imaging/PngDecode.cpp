@@ -3,9 +3,11 @@
 // stored samples are the picture.
 
 #include "imaging/DecodeSupport.h"
+#include "imaging/ExifOrientation.h"
 #include "imaging/PngSupport.h"
 
 #include <QIODevice>
+#include <QtEndian>
 
 #include <cstdio>
 #include <cstring>
@@ -102,6 +104,27 @@ private:
     Job job_;
 };
 
+// The orientation in an eXIf chunk, which stands between the header chunk
+// and the pixel data. The chunks on the way are stepped over by their
+// lengths, unread, so the list's header read stays cheap; a broken chunk
+// list ends the search with 1.
+int PngOrientation(QIODevice& device, qint64 start) {
+    constexpr qint64 kFirstChunkAfterHeader = 8 + 4 + 4 + 13 + 4;
+    constexpr int kMaxChunks = 256;
+    constexpr quint32 kMaxExif = 65533;
+    if (device.isSequential() || !device.seek(start + kFirstChunkAfterHeader)) return kUpright;
+    for (int i = 0; i < kMaxChunks; ++i) {
+        char head[8];
+        if (ReadFully(device, head, 8) != 8) return kUpright;
+        const auto length = qFromBigEndian<quint32>(head);
+        const QByteArrayView type(head + 4, 4);
+        if (type == "IDAT" || type == "IEND" || length > 0x7FFFFFFFu) return kUpright;
+        if (type == "eXIf") return ExifOrientation(device.read(qMin(length, kMaxExif)));
+        if (!device.seek(device.pos() + qint64(length) + 4)) return kUpright;
+    }
+    return kUpright;
+}
+
 } // namespace
 
 DecodedImage DecodePng(QIODevice& device) {
@@ -130,7 +153,9 @@ DecodedImage DecodePng(QIODevice& device) {
 
 ImageHeader ReadPngHeader(QIODevice& device) {
     ImageHeader header;
+    const qint64 start = device.pos();
     header.size = PngSize(device.read(24), &header.error);
+    if (header.error.isEmpty()) header.orientation = PngOrientation(device, start);
     return header;
 }
 

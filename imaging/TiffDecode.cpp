@@ -1,8 +1,10 @@
 // TIFF decoding with libtiff's RGBA interface: the first page, strips or
 // tiles, 1 to 16 bits a sample, greyscale, palette, RGB, CMYK, YCbCr, the
-// usual compressions. The Orientation tag is honoured by libtiff.
+// usual compressions. The picture comes out as stored: the conversion turns
+// it by the Orientation tag, which the header reports.
 
 #include "imaging/DecodeSupport.h"
+#include "imaging/ExifOrientation.h"
 #include "imaging/TiffIo.h"
 
 #include <QBuffer>
@@ -66,6 +68,9 @@ DecodedImage DecodeTiff(QIODevice& device) {
     QString error;
     QImage image = AllocateImage(width, height, QImage::Format_ARGB32_Premultiplied, &error);
     if (image.isNull()) return Failure(error, sourceSize);
+    // libtiff would flip by the tag on its own (and never turn); the tag is
+    // left to the conversion, which handles all eight.
+    TIFFSetField(tif.get(), TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     // libtiff fills 32-bit words with red in the lowest byte and alpha in the
     // highest, alpha premultiplied; the picture's rows are contiguous.
     auto* raster = reinterpret_cast<uint32_t*>(image.bits());
@@ -94,6 +99,9 @@ ImageHeader ReadTiffHeader(QIODevice& device) {
     if (!tif) return HeaderFailure(Unreadable(client, "no readable first page"));
     ImageHeader header;
     header.size = PageSize(tif.get());
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    if (TIFFGetField(tif.get(), TIFFTAG_ORIENTATION, &orientation))
+        header.orientation = ValidOrientation(orientation);
     return header;
 }
 

@@ -232,6 +232,9 @@ constexpr auto kEntries = std::to_array<Entry>({
     {"FailEncodeLng", u"не удалось закодировать изображение", u"the picture could not be encoded"},
     {"FailWriteLng", u"не удаётся записать", u"cannot write"},
     {"FailStoppedLng", u"преобразование остановлено", u"the run was stopped"},
+    // The options' check box that stands photos upright by their EXIF orientation.
+    {"AutoOrientLng", u"Поворачивать фотографии по данным EXIF",
+     u"Turn photos upright by their EXIF orientation"},
 });
 
 constexpr std::size_t kCount = kEntries.size();

@@ -11,6 +11,7 @@ PIXOLT_BUILD_PACKAGES=(
   # Debian 12's libheif1 links its decoders (libde265, dav1d, libaom) itself;
   # there are no separate decoder plugin packages to install.
   libwebp-dev libheif-dev libavif-dev libjxl-dev
+  libexif-dev
   libjemalloc-dev
   fonts-dejavu-core
   fp-utils

@@ -7,7 +7,7 @@ namespace pixolt {
 namespace {
 using T = SettingType;
 
-const std::array<SettingDef, 37> kTable = {{
+const std::array<SettingDef, 38> kTable = {{
     // The main window and the welcome window.
     {key::WidthForm, T::Number, QVariant()},
     {key::HeightForm, T::Number, QVariant()},
@@ -35,6 +35,7 @@ const std::array<SettingDef, 37> kTable = {{
     {key::ShowFilterMenu, T::Truth, false},
     {key::GridPosition, T::Truth, false},
     {key::CheckNews, T::Truth, true},
+    {key::AutoOrient, T::Truth, true},
     // Column widths of the image list.
     {key::FileNameTable, T::Number, 213},
     {key::FileSize, T::Number, 100},

@@ -51,6 +51,8 @@ inline constexpr const char* SizeTable = "SizeTable";
 inline constexpr const char* ShowFilterMenu = "ShowFilterMenu";
 inline constexpr const char* GridPosition = "GridPosition";
 inline constexpr const char* CheckNews = "CheckNews";
+// Our own: stand photos upright by their EXIF orientation.
+inline constexpr const char* AutoOrient = "AutoOrient";
 inline constexpr const char* FileNameTable = "FileNameTable";
 inline constexpr const char* FileSize = "FileSize";
 inline constexpr const char* FilePath = "FilePath";

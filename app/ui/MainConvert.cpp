@@ -3,13 +3,13 @@
 #include "convert/BatchRun.h"
 #include "convert/ConvertTexts.h"
 #include "convert/ui/CreatedFileModule.h"
-#include "dialogs/ui/OptionsModule.h"
 #include "convert/JobValidation.h"
 #include "convert/SavingFormatText.h"
 #include "imagelist/ui/ImageListWidget.h"
 #include "imagelist/ui/PictureBox.h"
 #include "imaging/Formats.h"
 #include "lang/Language.h"
+#include "settings/LiveSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
@@ -94,33 +94,18 @@ void TPixoltForm::OutputImageComboBoxChange() {
 
 NamingOptions TPixoltForm::CurrentNamingOptions() const {
     NamingOptions naming;
-    // The settings dialog's controls are the live settings; without the
-    // dialog (tests of the window alone) the stored values stand in.
-    if (Options) {
-        naming.fileNameMode = Options->FileName();
-        naming.replaceName = Options->ReplaceName();
-        naming.nameText = Options->NameFile();
-        naming.changeFileName = Options->ChangeFileName();
-        return naming;
-    }
-    const SettingsStore store;
-    naming.fileNameMode = store.IntOr(key::FileName);
-    naming.replaceName = store.TextOr(key::ReplaceName);
-    naming.nameText = store.TextOr(key::NameFile);
-    naming.changeFileName = store.BoolOr(key::ChangeFileName);
+    const LiveSettings& live = Live();
+    naming.fileNameMode = live.Int(key::FileName);
+    naming.replaceName = live.Text(key::ReplaceName);
+    naming.nameText = live.Text(key::NameFile);
+    naming.changeFileName = live.Bool(key::ChangeFileName);
     return naming;
 }
 
 EncoderSettings TPixoltForm::CurrentEncoderSettings() const {
     EncoderSettings encoder;
-    if (Options) {
-        encoder.jpegQuality = Options->JpegQuality();
-        encoder.tiffCompression = Options->TiffCompression();
-        return encoder;
-    }
-    const SettingsStore store;
-    encoder.jpegQuality = store.IntOr(key::JPEG_Quality);
-    encoder.tiffCompression = store.IntOr(key::Compression_TIFF);
+    encoder.jpegQuality = Live().Int(key::JPEG_Quality);
+    encoder.tiffCompression = Live().Int(key::Compression_TIFF);
     return encoder;
 }
 

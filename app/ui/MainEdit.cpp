@@ -8,6 +8,8 @@
 #include "imageops/ui/WatemarkModule.h"
 #include "imaging/Decode.h"
 #include "lang/Language.h"
+#include "settings/LiveSettings.h"
+#include "settings/SettingsTable.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -188,7 +190,7 @@ void TPixoltForm::ClearFilterMarks() {
 void TPixoltForm::MarkFilterMenu() {
     ClearFilterMarks();
     if (ImageListView->RowCount() == 0) return;
-    if (!CurrentListOptions().ShowFilterMenu) return;
+    if (!Live().Bool(key::ShowFilterMenu)) return;
     const int row = ImageListView->SelectedRow();
     if (row < 0) return;
     const qint32 f = Rows().At(row).Filter;
@@ -268,14 +270,16 @@ void TPixoltForm::ReflectionButtonClick() { OrientationCommand(&MirrorRow); }
 void TPixoltForm::UpdateStatusbar() {
     const int row = ImageListView->SelectedRow();
     const RowSettings r = Rows().At(row);
-    const ListOptions o = CurrentListOptions();
+    const LiveSettings& live = Live();
     const int lang = LanguageIndex();
-    StatusPanel(1)->setText(o.UseFilter ? LangText("FilterbarLng", lang) +
-                                              LangText(r.Filter != 0 ? "YesLng" : "NoLng", lang)
-                                        : QString());
-    StatusPanel(2)->setText(o.NameUseFilter ? FilterName(r.Filter, lang) : QString());
-    StatusPanel(3)->setText(
-        o.UseWatermark ? LangText(!r.WatermarkText.isEmpty() ? "YesLng" : "NoLng", lang) : QString());
+    StatusPanel(1)->setText(live.Bool(key::UseFilter)
+                                ? LangText("FilterbarLng", lang) +
+                                      LangText(r.Filter != 0 ? "YesLng" : "NoLng", lang)
+                                : QString());
+    StatusPanel(2)->setText(live.Bool(key::NameUseFilter) ? FilterName(r.Filter, lang) : QString());
+    StatusPanel(3)->setText(live.Bool(key::UseWatermark)
+                                ? LangText(!r.WatermarkText.isEmpty() ? "YesLng" : "NoLng", lang)
+                                : QString());
 }
 
 void TPixoltForm::N37Click() {

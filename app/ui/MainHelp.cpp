@@ -1,11 +1,12 @@
 #include "app/ui/MainModule.h"
 
-#include "dialogs/ui/AboutModule.h"
 #include "dialogs/HelpLinks.h"
+#include "dialogs/ui/AboutModule.h"
 #include "dialogs/ui/HelpMenuModule.h"
-#include "dialogs/ui/OptionsModule.h"
 #include "online/ui/NewsFeed.h"
 #include "online/ui/UpdateCheck.h"
+#include "settings/LiveSettings.h"
+#include "settings/SettingsTable.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,23 +26,33 @@ void TPixoltForm::ConnectHelp() {
     connect(N14, &QAction::triggered, this, &TPixoltForm::N14Click);
 }
 
-void TPixoltForm::N25Click() { OpenHelp(this, LanguageIndex()); }
-void TPixoltForm::N8Click() { OpenHomePage(); }
-void TPixoltForm::Y1Click() { OpenSupportMail(); }
-void TPixoltForm::N3Click() { ShowAbout(this, LanguageIndex()); }
+void TPixoltForm::N25Click() {
+    OpenHelp(this, LanguageIndex());
+}
+void TPixoltForm::N8Click() {
+    OpenHomePage();
+}
+void TPixoltForm::Y1Click() {
+    OpenSupportMail();
+}
+void TPixoltForm::N3Click() {
+    ShowAbout(this, LanguageIndex());
+}
 
 namespace {
 UpdateCheckInputs UpdateInputs(TPixoltForm* form) {
     UpdateCheckInputs in;
     in.mainWindow = form;
     in.languageIndex = form->LanguageIndex();
-    in.notifyInTray = form->Options && form->Options->ShowCheckUpdate();
+    in.notifyInTray = form->Live().Bool(key::ShowCheckUpdate);
     in.trayIcon = form->TrayIcon1;
     return in;
 }
 } // namespace
 
-void TPixoltForm::N14Click() { CheckUpdate(UpdateInputs(this)); }
+void TPixoltForm::N14Click() {
+    CheckUpdate(UpdateInputs(this));
+}
 
 bool TPixoltForm::AutoCheckUpdate() {
     return CheckUpdate1(UpdateInputs(this)) == UpdateCheckResult::NewerVersionShown;
@@ -52,7 +63,7 @@ void TPixoltForm::ArmNewsTimer() {
         NewsInputs in;
         in.mainWindow = this;
         in.languageIndex = LanguageIndex();
-        in.newsEnabled = Options ? Options->CheckNews() : true;
+        in.newsEnabled = Live().Bool(key::CheckNews);
         return in;
     });
 }

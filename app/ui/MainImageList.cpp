@@ -9,6 +9,7 @@
 #include "imagelist/ui/ShowImageModule.h"
 #include "lang/Language.h"
 #include "platform/Desktop.h"
+#include "settings/LiveSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
@@ -144,25 +145,13 @@ void TPixoltForm::ConnectImageList() {
     ImageListViewChange();
 }
 
-TPixoltForm::ListOptions TPixoltForm::CurrentListOptions() const {
-    if (ListOptionsSource) return ListOptionsSource();
-    const SettingsStore store;
-    ListOptions o;
-    o.UseFilter = store.BoolOr(key::UseFilter);
-    o.NameUseFilter = store.BoolOr(key::NameUseFilter);
-    o.UseWatermark = store.BoolOr(key::UseWatermark);
-    o.ShowFilterMenu = store.BoolOr(key::ShowFilterMenu);
-    o.GridPosition = store.BoolOr(key::GridPosition);
-    return o;
-}
-
 void TPixoltForm::ShowPicturesCount() {
     StatusPanel(4)->setText(LangText("PicturesLng", LanguageIndex()) +
                             QString::number(ImageListView->RowCount()));
 }
 
-void TPixoltForm::SizeRowSettings() {
-    Rows().SizeRowSettings(ImageListView->RowCount());
+ImageListModel& TPixoltForm::Rows() {
+    return *ImageListView->Model();
 }
 
 bool TPixoltForm::AddImageFile(const QString& path) {
@@ -196,7 +185,6 @@ void TPixoltForm::N1Click() {
                OpenPictureFilter()});
     if (!path.isEmpty() && DialogFileAccepted(path)) AddImageFile(path);
     ShowPicturesCount();
-    SizeRowSettings();
     ReportSkippedFiles();
 }
 
@@ -206,7 +194,6 @@ void TPixoltForm::AddFolderButtonClick() {
     const QString folder = ChooseFolder();
     if (!folder.isEmpty()) AddFolderImages(folder);
     ShowPicturesCount();
-    SizeRowSettings();
 }
 
 bool TPixoltForm::FolderScanRunning() const {
@@ -253,7 +240,6 @@ void TPixoltForm::FinishFolderScan() {
     state->scanning = false;
     AddFolderButton->setEnabled(state->commandsEnabled);
     ShowPicturesCount();
-    SizeRowSettings();
     ImageListViewChange();
     ReportSkippedFiles();
 }
@@ -263,7 +249,6 @@ void TPixoltForm::WMDropFiles(const QStringList& paths) {
     for (const QString& path : paths) {
         // Folders and other files are passed over without a word.
         if (IsSupportedImage(path)) AddImageFile(path);
-        SizeRowSettings();
     }
     ShowPicturesCount();
     ReportSkippedFiles();
@@ -277,7 +262,6 @@ void TPixoltForm::ClearPreview() {
 void TPixoltForm::DeleteButtonClick() {
     if (!listState_->commandsEnabled) return;
     const std::vector<int> rows = ImageListView->SelectedRows();
-    Rows().RemoveRowSettings(rows);
     ImageListView->RemoveRows(rows);
     ShowPicturesCount();
     ClearPreview();
@@ -286,7 +270,6 @@ void TPixoltForm::DeleteButtonClick() {
 void TPixoltForm::ClearAllButtonClick() {
     if (!listState_->commandsEnabled) return;
     ImageListView->RemoveAllRows();
-    Rows().Clear();
     ClearPreview();
     ShowPicturesCount();
     StatusPanel(5)->setText(LangText("ModifiedLng", LanguageIndex()) + QLatin1Char('0'));
@@ -317,7 +300,6 @@ void TPixoltForm::ImageListViewClick() {
         ErrorMessage(LangText("ErrorMesLng", lang), NoAmpersand(LangText("FileMenuLng", lang)) +
                                                         QLatin1Char(' ') + path +
                                                         LangText("NotFoundVersionLng", lang));
-        Rows().RemoveRowSettings(row);
         ImageListView->RemoveRows({row});
         ClearPreview();
         row = ImageListView->SelectedRow();
@@ -384,8 +366,14 @@ void TPixoltForm::ApplyStoredColumnWidths() {
         ImageListView->Table()->setColumnWidth(c, widths[c]);
 }
 
+void TPixoltForm::ApplyColumnWidths(const QList<int>& widths) {
+    if (widths.size() != ImageListWidget::kColumns) return;
+    for (int c = 0; c < ImageListWidget::kColumns; ++c)
+        ImageListView->Table()->setColumnWidth(c, widths[c]);
+}
+
 void TPixoltForm::ImageListViewAdvancedCustomDraw() {
-    if (!CurrentListOptions().GridPosition) return;
+    if (!Live().Bool(key::GridPosition)) return;
     SettingsStore store;
     for (int c = 0; c < ImageListWidget::kColumns; ++c)
         store.WriteInt(ColumnWidthKeys[c], ImageListView->Table()->columnWidth(c));

@@ -4,6 +4,7 @@
 #include "imagelist/ui/ImageListWidget.h"
 #include "imaging/Formats.h"
 #include "lang/Language.h"
+#include "settings/LiveSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 #include "settings/StartLanguage.h"
@@ -34,6 +35,7 @@ constexpr int kPanelWidths[7] = {210, 100, 100, 120, 130, 120, 200};
 TPixoltForm::TPixoltForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("PixoltForm"));
     setWindowTitle(QStringLiteral("Quorna - Pixolt X"));
+    live_ = new LiveSettings(this);
     BuildControls();
     BuildMenus();
     BuildStatusBar();
@@ -213,7 +215,9 @@ QLabel* TPixoltForm::StatusPanel(int index) const {
     return (index >= 0 && index < 7) ? panels_[index] : nullptr;
 }
 
-int TPixoltForm::LanguageIndex() const { return LanguageSource ? LanguageSource() : startLanguage_; }
+int TPixoltForm::LanguageIndex() const {
+    return live_->Published(key::Language) ? live_->Int(key::Language) : startLanguage_;
+}
 
 void TPixoltForm::FormCreate() {
     SettingsStore store;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "imageops/RowSettings.h"
+#include "imagelist/ImageListModel.h"
 
 #include <QMainWindow>
 
-#include <functional>
+#include <QList>
 
 class QAction;
 class QCheckBox;
@@ -54,11 +54,21 @@ public:
     // The status panel with the given index (0 to 6).
     QLabel* StatusPanel(int index) const;
 
-    // The language index of the moment: the settings dialog's language list
-    // once the dialog exists (it sets LanguageSource), the start-up language
-    // before.
+    // The language index of the moment: the live language once the settings
+    // dialog has published it, the start-up language before.
     int LanguageIndex() const;
-    std::function<int()> LanguageSource;
+
+    // Re-texts the window's own controls, menus and column titles in a
+    // language; lists keep their selection, the status bar's format text is
+    // rebuilt and its progress text emptied. LayOutCaptions then places the
+    // job group's controls around their new captions; ApplyLanguage runs both.
+    void Retext(int languageIndex);
+    void LayOutCaptions();
+
+    // The settings as they stand now; the settings dialog writes them.
+    class LiveSettings& Live() const {
+        return *live_;
+    }
 
     ImageListWidget* ImageListView = nullptr;
     QGroupBox* ImageGroupBox = nullptr;
@@ -119,7 +129,8 @@ public:
     QAction* N20 = nullptr;
     QAction* N24 = nullptr; // properties
 
-    RowSettingsTable& Rows() { return rowSettings_; }
+    // The list's rows with their edit records (the list view's model).
+    ImageListModel& Rows();
 
 public slots:
     void N110Click();
@@ -188,7 +199,6 @@ public:
     void WMDropFiles(const QStringList& paths);
     void DeleteButtonClick();
     void ClearAllButtonClick();
-    void SizeRowSettings();
     void ImageListViewChange();
     void ImageListViewClick();
     void WindowImageClick();
@@ -199,6 +209,8 @@ public:
     // the column widths stored while the option asks for it.
     void ApplyListAppearance(bool ShowGrid, qint32 SizeTable);
     void ApplyStoredColumnWidths();
+    // Column widths in column order; a list of any other length changes nothing.
+    void ApplyColumnWidths(const QList<int>& widths);
     void ImageListViewAdvancedCustomDraw();
 
     // Holds back (false) or gives back the commands that change the list or a
@@ -231,19 +243,6 @@ public:
     void N2Click();
     void PopupMenu1Popup();
 
-    // The display options of the settings dialog these commands read.
-    struct ListOptions {
-        bool UseFilter = false;      // status panel 1
-        bool NameUseFilter = false;  // status panel 2
-        bool UseWatermark = false;   // status panel 3
-        bool ShowFilterMenu = false; // filter marks in the menus
-        bool GridPosition = false;   // store the column widths
-    };
-    // Read at each use: from ListOptionsSource when set (the settings
-    // dialog's controls), else from the settings store.
-    ListOptions CurrentListOptions() const;
-    std::function<ListOptions()> ListOptionsSource;
-
 private:
     // An error box over the window (through the desktop interface).
     void ErrorMessage(const QString& caption, const QString& text);
@@ -266,7 +265,8 @@ private:
 public:
     void ConnectOptions();
     // Creates the settings dialog, which loads the settings into its controls
-    // and applies them here; from then on it answers LanguageIndex(). The
+    // and publishes them to Live(); what it applies (grid lines, table size,
+    // column widths, language) it announces, and this window follows. The
     // automatic update check runs at its creation only when wired here.
     void CreateOptionsForm(bool wireUpdateCheck = true);
     void OptionsButtonClick();
@@ -309,7 +309,7 @@ private:
     QWidget* panelStrip_ = nullptr;
     QLabel* panels_[7] = {};
     int panelWidths_[7] = {};
-    RowSettingsTable rowSettings_;
+    class LiveSettings* live_ = nullptr;
     int startLanguage_ = 0;
 };
 

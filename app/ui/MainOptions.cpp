@@ -1,9 +1,11 @@
 #include "app/ui/MainModule.h"
 
 #include "dialogs/ui/OptionsModule.h"
+#include "imagelist/ui/ImageListWidget.h"
+#include "lang/ui/ApplyLanguage.h"
+#include "settings/LiveSettings.h"
 
 #include <QAction>
-#include <QPointer>
 
 namespace pixolt {
 
@@ -12,26 +14,19 @@ void TPixoltForm::ConnectOptions() {
 }
 
 void TPixoltForm::CreateOptionsForm(bool wireUpdateCheck) {
-    Options = new TOptionsForm(this);
-    // Every text fetched from now on follows the dialog's language list.
-    QPointer<TOptionsForm> options = Options;
-    LanguageSource = [this, options] {
-        return options ? options->LanguageIndex() : startLanguage_;
-    };
-    // So do the list's display options.
-    ListOptionsSource = [options] {
-        ListOptions o;
-        if (!options) return o;
-        o.UseFilter = options->UseFilter();
-        o.NameUseFilter = options->NameUseFilter();
-        o.UseWatermark = options->UseWatermark();
-        o.ShowFilterMenu = options->ShowFilterMenu();
-        o.GridPosition = options->GridPosition();
-        return o;
-    };
-    // The hooks of the update check, the encoder parameters and the help
-    // file are wired here, before the dialog's creation runs them.
+    // From here on the dialog publishes its controls to the live settings,
+    // which every text and option of the window follows.
+    Options = new TOptionsForm(this, Live());
+    // What the dialog applies, this window does to its own list and texts.
+    connect(Options, &TOptionsForm::gridLinesApplied, ImageListView,
+            &ImageListWidget::SetGridLines);
+    connect(Options, &TOptionsForm::tableFontApplied, ImageListView,
+            &ImageListWidget::SetFontPointSize);
+    connect(Options, &TOptionsForm::columnWidthsApplied, this, &TPixoltForm::ApplyColumnWidths);
+    connect(Options, &TOptionsForm::languageApplied, this,
+            [this](int language) { ApplyLanguage(*this, *Options, language); });
     // The update check talks to the maker's server; tests leave it unwired.
+    // It is wired before the dialog's creation runs it.
     if (wireUpdateCheck) Options->AutoCheckUpdate = [this] { return AutoCheckUpdate(); };
     Options->FormCreate();
 }

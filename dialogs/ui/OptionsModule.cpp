@@ -1,13 +1,11 @@
 #include "dialogs/ui/OptionsModule.h"
 
-#include "app/ui/MainModule.h"
 #include "dialogs/ui/HelpMenuModule.h"
 #include "dialogs/ui/OptionIcons.h"
-#include "imagelist/ui/ImageListWidget.h"
 #include "lang/Language.h"
-#include "lang/ui/ApplyLanguage.h"
 #include "online/ServerAddress.h"
 #include "platform/Desktop.h"
+#include "settings/LiveSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
@@ -23,9 +21,7 @@
 #include <QShowEvent>
 #include <QSlider>
 #include <QStyle>
-#include <QTableView>
 #include <QToolButton>
-#include <QTreeView>
 
 #include <algorithm>
 
@@ -122,12 +118,35 @@ int InList(qint32 stored, int count, int fallback) {
     return stored >= 0 && stored < count ? static_cast<int>(stored) : fallback;
 }
 
+// A control's setting as the live settings and the store hold it.
+QVariant ControlValue(const QWidget* w) {
+    if (const auto* c = qobject_cast<const QCheckBox*>(w)) return c->isChecked();
+    if (const auto* c = qobject_cast<const QComboBox*>(w)) return c->currentIndex();
+    if (const auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
+    if (const auto* s = qobject_cast<const QSlider*>(w)) return s->value();
+    return {};
+}
+
+void WriteValue(SettingsStore& store, const char* name, const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        store.WriteBool(name, v.toBool());
+        break;
+    case QMetaType::Int:
+        store.WriteInt(name, v.toInt());
+        break;
+    default:
+        store.WriteText(name, v.toString());
+        break;
+    }
+}
+
 } // namespace
 
-TOptionsForm::TOptionsForm(TPixoltForm* main)
-    : QDialog(main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      main_(main) {
+TOptionsForm::TOptionsForm(QWidget* parent, LiveSettings& live)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      live_(live) {
     setObjectName(QStringLiteral("OptionsForm"));
     setWindowTitle(QStringLiteral("Настройки - Основные"));
     setFixedSize(kClientWidth, kClientHeight);
@@ -137,6 +156,46 @@ TOptionsForm::TOptionsForm(TPixoltForm* main)
     BuildToolBar();
     BuildPages();
     BuildBottomRow();
+    PublishControls();
+}
+
+std::vector<TOptionsForm::SettingControl> TOptionsForm::SettingControls() const {
+    return {{key::ShowGrid, ShowGridCheckBox, false},
+            {key::JPEG_Quality, QualityJPEGTrackBar, false},
+            {key::AutoCheckUpdate, AutoCheckUpdateCheckBox, true},
+            {key::ShowCheckUpdate, ShowCheckUpdateCheckBox, true},
+            {key::DownloadUpdate, DownloadArchiveCheckBox, true},
+            {key::UseFilter, UseFilterCheckBox, true},
+            {key::NameUseFilter, NameUseFilterCheckBox, true},
+            {key::UseWatermark, UseWatermarkCheckBox, true},
+            {key::FileName, ChangeFileNameComboBox, false},
+            {key::ReplaceName, ReplaceNameEdit, false},
+            {key::NameFile, NameFileEdit, false},
+            {key::ShowGreeting, CheckBox5, true},
+            {key::ChangeFileName, ChangeFileNameCheckBox, false},
+            {key::Compression_TIFF, ComboBox1, false},
+            {key::SizeTable, SizeTableComboBox, false},
+            {key::ShowFilterMenu, EditFilterCheckBox, true},
+            {key::Language, ComboBox2, false},
+            {key::GridPosition, gridPositionCheckBox, false},
+            {key::CheckNews, NewsCheckBox, true}};
+}
+
+void TOptionsForm::PublishControls() {
+    for (const SettingControl& s : SettingControls()) {
+        const char* name = s.name;
+        QWidget* w = s.control;
+        auto publish = [this, name, w] { live_.Set(name, ControlValue(w)); };
+        if (auto* c = qobject_cast<QCheckBox*>(w))
+            connect(c, &QCheckBox::toggled, this, publish);
+        else if (auto* l = qobject_cast<QComboBox*>(w))
+            connect(l, &QComboBox::currentIndexChanged, this, publish);
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
+            connect(e, &QLineEdit::textChanged, this, publish);
+        else if (auto* sl = qobject_cast<QSlider*>(w))
+            connect(sl, &QSlider::valueChanged, this, publish);
+        publish();
+    }
 }
 
 TOptionsForm::~TOptionsForm() = default;
@@ -395,8 +454,9 @@ void TOptionsForm::showEvent(QShowEvent* e) {
     if (!e->spontaneous()) {
         LoadOptions();
         // Always in the middle of the desktop, wherever the user left it.
+        QWidget* owner = parentWidget();
         if (QScreen* s =
-                main_ && main_->screen() ? main_->screen() : QGuiApplication::primaryScreen())
+                owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen())
             move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }
     QDialog::showEvent(e);
@@ -432,17 +492,17 @@ void TOptionsForm::BitBtn1Click() {
 }
 
 void TOptionsForm::ApplyGridLines(bool on) {
-    main_->ImageListView->SetGridLines(on);
+    emit gridLinesApplied(on);
 }
 
 void TOptionsForm::ApplyTableSize(int index) {
     static constexpr int kPoints[kTableSizes] = {8, 10, 12};
     if (index < 0 || index >= kTableSizes) return;
-    main_->ImageListView->SetFontPointSize(kPoints[index]);
+    emit tableFontApplied(kPoints[index]);
 }
 
 void TOptionsForm::ApplyLanguage(int languageIndex) {
-    pixolt::ApplyLanguage(*main_, *this, languageIndex);
+    emit languageApplied(languageIndex);
 }
 
 void TOptionsForm::LoadOptions() {
@@ -453,15 +513,9 @@ void TOptionsForm::LoadOptions() {
     }
     if (const auto v = store.ReadInt(key::JPEG_Quality))
         QualityJPEGTrackBar->setValue(std::clamp<qint32>(*v, 1, 100));
-    const std::pair<const char*, QCheckBox*> checks[] = {
-        {key::AutoCheckUpdate, AutoCheckUpdateCheckBox},
-        {key::ShowCheckUpdate, ShowCheckUpdateCheckBox},
-        {key::DownloadUpdate, DownloadArchiveCheckBox},
-        {key::UseFilter, UseFilterCheckBox},
-        {key::NameUseFilter, NameUseFilterCheckBox},
-        {key::UseWatermark, UseWatermarkCheckBox}};
-    for (const auto& [name, box] : checks)
-        if (const auto v = store.ReadBool(name)) box->setChecked(*v);
+    for (const SettingControl& s : SettingControls())
+        if (auto* box = qobject_cast<QCheckBox*>(s.control); box && s.plain)
+            if (const auto v = store.ReadBool(s.name)) box->setChecked(*v);
     // A number outside the list would leave no choice selected: keeping the
     // name is the choice that never renames anything.
     if (const auto v = store.ReadInt(key::FileName)) {
@@ -470,7 +524,6 @@ void TOptionsForm::LoadOptions() {
     }
     if (const auto v = store.ReadText(key::ReplaceName)) ReplaceNameEdit->setText(*v);
     if (const auto v = store.ReadText(key::NameFile)) NameFileEdit->setText(*v);
-    if (const auto v = store.ReadBool(key::ShowGreeting)) CheckBox5->setChecked(*v);
     if (const auto v = store.ReadBool(key::ChangeFileName)) {
         ChangeFileNameCheckBox->setChecked(*v);
         ChangeFileNameCheckBoxClick();
@@ -483,22 +536,17 @@ void TOptionsForm::LoadOptions() {
         SizeTableComboBox->setCurrentIndex(*v);
         ApplyTableSize(SizeTableComboBox->currentIndex());
     }
-    if (const auto v = store.ReadBool(key::ShowFilterMenu)) EditFilterCheckBox->setChecked(*v);
     if (const auto v = store.ReadBool(key::GridPosition)) {
         gridPositionCheckBox->setChecked(*v);
         // The widths act only as a complete set of seven.
-        int widths[ImageListWidget::kColumns] = {};
+        QList<int> widths;
         bool complete = gridPositionCheckBox->isChecked();
-        for (int c = 0; complete && c < ImageListWidget::kColumns; ++c) {
+        for (int c = 0; complete && c < int(std::size(ColumnWidthKeys)); ++c) {
             const auto w = store.ReadInt(ColumnWidthKeys[c]);
             complete = w.has_value();
-            if (complete) widths[c] = std::clamp<qint32>(*w, 0, 10000);
+            if (complete) widths.push_back(std::clamp<qint32>(*w, 0, 10000));
         }
-        if (complete) {
-            auto* table = main_->ImageListView->Table();
-            for (int c = 0; c < ImageListWidget::kColumns; ++c)
-                table->setColumnWidth(c, widths[c]);
-        }
+        if (complete) emit columnWidthsApplied(widths);
     }
     // A stored language outside the list counts as Russian, as at start-up.
     std::optional<int> language;
@@ -510,30 +558,12 @@ void TOptionsForm::LoadOptions() {
         ComboBox2->setCurrentIndex(*language);
         ApplyLanguage(ComboBox2->currentIndex());
     }
-    if (const auto v = store.ReadBool(key::CheckNews)) NewsCheckBox->setChecked(*v);
 }
 
 void TOptionsForm::SaveOptions() {
     SettingsStore store;
-    store.WriteBool(key::ShowGrid, ShowGridCheckBox->isChecked());
-    store.WriteInt(key::JPEG_Quality, QualityJPEGTrackBar->value());
-    store.WriteBool(key::AutoCheckUpdate, AutoCheckUpdateCheckBox->isChecked());
-    store.WriteBool(key::ShowCheckUpdate, ShowCheckUpdateCheckBox->isChecked());
-    store.WriteBool(key::DownloadUpdate, DownloadArchiveCheckBox->isChecked());
-    store.WriteBool(key::UseFilter, UseFilterCheckBox->isChecked());
-    store.WriteBool(key::NameUseFilter, NameUseFilterCheckBox->isChecked());
-    store.WriteBool(key::UseWatermark, UseWatermarkCheckBox->isChecked());
-    store.WriteInt(key::FileName, ChangeFileNameComboBox->currentIndex());
-    store.WriteText(key::ReplaceName, ReplaceNameEdit->text());
-    store.WriteText(key::NameFile, NameFileEdit->text());
-    store.WriteBool(key::ShowGreeting, CheckBox5->isChecked());
-    store.WriteBool(key::ChangeFileName, ChangeFileNameCheckBox->isChecked());
-    store.WriteInt(key::Compression_TIFF, ComboBox1->currentIndex());
-    store.WriteInt(key::SizeTable, SizeTableComboBox->currentIndex());
-    store.WriteBool(key::ShowFilterMenu, EditFilterCheckBox->isChecked());
-    store.WriteInt(key::Language, ComboBox2->currentIndex());
-    store.WriteBool(key::GridPosition, gridPositionCheckBox->isChecked());
-    store.WriteBool(key::CheckNews, NewsCheckBox->isChecked());
+    for (const SettingControl& s : SettingControls())
+        WriteValue(store, s.name, ControlValue(s.control));
     store.Sync();
 }
 

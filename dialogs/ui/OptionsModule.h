@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -17,19 +19,20 @@ class QToolButton;
 
 namespace pixolt {
 
-class TPixoltForm;
+class LiveSettings;
 
 // The settings dialog. It lives as long as the main window, and its controls
-// are the program's settings while it runs: everyone else reads the control
-// they need through the accessors below at the moment they need the value.
-// The store is read into the controls at creation and at every showing, and
-// written from them only by OK.
+// are the program's settings while it runs: every change of a control that
+// holds a setting is published at once to the live settings, which everyone
+// else reads. The store is read into the controls at creation and at every
+// showing, and written from them only by OK. What it applies to other windows
+// (grid lines, table size, column widths, language) it announces by signal.
 class TOptionsForm : public QDialog {
     Q_OBJECT
 public:
-    // Builds the controls at their design state; FormCreate does the rest,
-    // once the caller has wired the hooks below.
-    explicit TOptionsForm(TPixoltForm* main);
+    // Builds the controls at their design state and publishes them to `live`;
+    // FormCreate does the rest, once the caller has wired the hooks below.
+    TOptionsForm(QWidget* parent, LiveSettings& live);
     ~TOptionsForm() override;
 
     // Hooks into other parts of the program, wired by the main window.
@@ -54,7 +57,22 @@ public:
     void ApplyTableSize(int index);
     void ApplyLanguage(int languageIndex);
 
-    // --- The live settings ---
+    // Re-texts the dialog's own controls in a language, and lays its captions
+    // out again around the new texts (ApplyLanguage runs both in its order).
+    void Retext(int languageIndex);
+    void LayOutCaptions();
+
+    // Every control that holds a setting, with the setting's store name.
+    // `plain` ones are loaded as stored with nothing more to do; every one is
+    // published on change and saved by OK.
+    struct SettingControl {
+        const char* name;
+        QWidget* control;
+        bool plain;
+    };
+    std::vector<SettingControl> SettingControls() const;
+
+    // --- What the controls show now ---
     int LanguageIndex() const;
     int FileName() const;        // 0 text before the name, 1 after, 2 keep the name
     QString NameFile() const;    // the text added before or after
@@ -159,6 +177,13 @@ public:
     static constexpr QPoint kSupportRest{50, 401};
     static constexpr QPoint kSupportHover{52, 403};
 
+signals:
+    void gridLinesApplied(bool on);
+    void tableFontApplied(int points);
+    // The stored column widths, a complete set in column order.
+    void columnWidthsApplied(const QList<int>& widths);
+    void languageApplied(int languageIndex);
+
 protected:
     void showEvent(QShowEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -172,7 +197,9 @@ private:
     void HoverLink(QWidget* link);
     void FormMouseMove();
 
-    TPixoltForm* main_;
+    void PublishControls();
+
+    LiveSettings& live_;
 };
 
 } // namespace pixolt

@@ -15,8 +15,8 @@
 namespace pixolt {
 
 ImageListWidget::ImageListWidget(QWidget* parent)
-    : QStackedWidget(parent), model_(new QStandardItemModel(0, kColumns, this)),
-      table_(new QTableView(this)), icons_(new QListView(this)) {
+    : QStackedWidget(parent), model_(new ImageListModel(this)), table_(new QTableView(this)),
+      icons_(new QListView(this)) {
     table_->setObjectName(QStringLiteral("ImageListTable"));
     table_->setModel(model_);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -47,10 +47,11 @@ ImageListWidget::ImageListWidget(QWidget* parent)
                                        QStringLiteral("Тип файла"), QStringLiteral("Дата создания"),
                                        QStringLiteral("Атрибуты")});
     static constexpr int kDesignWidths[kColumns] = {213, 100, 150, 150, 100, 130, 90};
-    for (int c = 0; c < kColumns; ++c) table_->setColumnWidth(c, kDesignWidths[c]);
+    for (int c = 0; c < kColumns; ++c)
+        table_->setColumnWidth(c, kDesignWidths[c]);
 
-    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(table_),
-                                 static_cast<QAbstractItemView*>(icons_)}) {
+    for (QAbstractItemView* v :
+         {static_cast<QAbstractItemView*>(table_), static_cast<QAbstractItemView*>(icons_)}) {
         v->viewport()->installEventFilter(this);
         v->installEventFilter(this);
         v->setContextMenuPolicy(Qt::DefaultContextMenu);
@@ -66,7 +67,9 @@ ImageListWidget::ImageListWidget(QWidget* parent)
     SetView(TableView);
 }
 
-QItemSelectionModel* ImageListWidget::Selection() const { return table_->selectionModel(); }
+QItemSelectionModel* ImageListWidget::Selection() const {
+    return table_->selectionModel();
+}
 
 QAbstractItemView* ImageListWidget::CurrentItemView() const {
     return view_ == TableView ? static_cast<QAbstractItemView*>(table_) : icons_;
@@ -107,12 +110,15 @@ int ImageListWidget::SelectedRow() const {
 
 std::vector<int> ImageListWidget::SelectedRows() const {
     std::vector<int> rows;
-    for (const QModelIndex& i : Selection()->selectedRows()) rows.push_back(i.row());
+    for (const QModelIndex& i : Selection()->selectedRows())
+        rows.push_back(i.row());
     std::sort(rows.begin(), rows.end());
     return rows;
 }
 
-int ImageListWidget::RowCount() const { return model_->rowCount(); }
+int ImageListWidget::RowCount() const {
+    return model_->rowCount();
+}
 
 QIcon ImageListWidget::IconFor(const ListRow& row) {
     const QString key = row.iconName + QLatin1Char('|') + row.genericIconName;
@@ -127,42 +133,24 @@ QIcon ImageListWidget::IconFor(const ListRow& row) {
 }
 
 void ImageListWidget::AppendRow(const ListRow& row) {
-    QList<QStandardItem*> items;
-    items.reserve(kColumns);
-    auto* first = new QStandardItem(IconFor(row), row.name);
-    first->setToolTip(row.path);
-    items << first;
-    for (const QString& text : row.Columns()) items << new QStandardItem(text);
-    model_->appendRow(items);
+    model_->AppendRow(row, IconFor(row));
 }
 
 ListRow ImageListWidget::Row(int row) const {
-    ListRow r;
-    if (row < 0 || row >= model_->rowCount()) return r;
-    const auto text = [this, row](int c) { return model_->item(row, c)->text(); };
-    r.name = text(0);
-    r.sizeText = text(1);
-    r.path = text(2);
-    r.dimensions = text(3);
-    r.typeText = text(4);
-    r.timeText = text(5);
-    r.attrText = text(6);
-    return r;
+    return model_->Row(row);
 }
 
 QString ImageListWidget::RowPath(int row) const {
-    if (row < 0 || row >= model_->rowCount()) return {};
-    return model_->item(row, 2)->text();
+    return model_->RowPath(row);
 }
 
 void ImageListWidget::RemoveRows(std::vector<int> rows) {
-    std::sort(rows.begin(), rows.end(), std::greater<>());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (int r : rows)
-        if (r >= 0 && r < model_->rowCount()) model_->removeRow(r);
+    model_->RemoveRows(std::move(rows));
 }
 
-void ImageListWidget::RemoveAllRows() { model_->removeRows(0, model_->rowCount()); }
+void ImageListWidget::RemoveAllRows() {
+    model_->RemoveAllRows();
+}
 
 void ImageListWidget::SelectOnly(int row) {
     if (row < 0 || row >= model_->rowCount()) {
@@ -170,7 +158,8 @@ void ImageListWidget::SelectOnly(int row) {
         return;
     }
     const QModelIndex i = model_->index(row, 0);
-    Selection()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    Selection()->setCurrentIndex(i,
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void ImageListWidget::BeginUpdate() {
@@ -192,8 +181,12 @@ void ImageListWidget::ApplyUpdates() {
     }
 }
 
-void ImageListWidget::SetGridLines(bool on) { table_->setShowGrid(on); }
-bool ImageListWidget::GridLines() const { return table_->showGrid(); }
+void ImageListWidget::SetGridLines(bool on) {
+    table_->setShowGrid(on);
+}
+bool ImageListWidget::GridLines() const {
+    return table_->showGrid();
+}
 
 void ImageListWidget::SetFontPointSize(int points) {
     QFont f = font();

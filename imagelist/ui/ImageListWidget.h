@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imagelist/ImageListModel.h"
 #include "imagelist/ListRow.h"
 
 #include <QHash>
@@ -10,27 +11,26 @@
 
 class QAbstractItemView;
 class QListView;
-class QStandardItemModel;
 class QTableView;
 class QItemSelectionModel;
 
 namespace pixolt {
 
-// The image list: one model shown in one of three views that share the
-// selection: large icons in a grid (1), small icons in columns (2), or the
-// table with the information columns (3).
+// The image list: one model (the rows with their edit records) shown in one
+// of three standard item views that share the selection: large icons in a grid (1), small icons in
+// columns (2), or the table with the information columns (3).
 class ImageListWidget : public QStackedWidget {
     Q_OBJECT
 public:
     enum View { IconView = 1, ListView = 2, TableView = 3 };
-    static constexpr int kColumns = 7;
+    static constexpr int kColumns = ImageListModel::kColumns;
 
     explicit ImageListWidget(QWidget* parent = nullptr);
 
     void SetView(View v);
     View CurrentView() const { return view_; }
 
-    QStandardItemModel* Model() const { return model_; }
+    ImageListModel* Model() const { return model_; }
     QItemSelectionModel* Selection() const;
     QTableView* Table() const { return table_; }
     QListView* Icons() const { return icons_; }
@@ -83,7 +83,7 @@ private:
     QIcon IconFor(const ListRow& row);
     void ApplyUpdates();
 
-    QStandardItemModel* model_;
+    ImageListModel* model_;
     QTableView* table_;
     QListView* icons_;
     View view_ = TableView;

@@ -1,4 +1,5 @@
 #include "../convert/IdentifyImage.h"
+#include "OrientedFixtures.h"
 #include "TestEnv.h"
 #include "imaging/Decode.h"
 #include "imaging/Encode.h"
@@ -145,6 +146,27 @@ TEST_F(CliTest, SizesAndTurns) {
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         const QString output = dir + "/" + QFileInfo(c.source).completeBaseName() + ".png";
         EXPECT_EQ(SizeOf(output), c.expected) << c.args.join(' ').toStdString();
+    }
+}
+
+TEST_F(CliTest, PhotosComeOutUprightUnlessToldOtherwise) {
+    const QImage upright = test::Quarters(32, 64);
+    WriteBytes(in + "/portrait.jpg",
+               test::JpegWithExif(test::StoredFor(upright, 6), test::ExifBlock(6)));
+    for (bool autoOrient : {true, false}) {
+        const QString dir = test::MakeTempDir();
+        QStringList args{"-o", dir, "-f", "jpg", "--original-size"};
+        if (!autoOrient) args << "--no-auto-orient";
+        const CliResult r = RunCli(args + QStringList{in + "/portrait.jpg"});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QString output = dir + "/portrait.jpg";
+        EXPECT_EQ(SizeOf(output), autoOrient ? QSize(32, 64) : QSize(64, 32));
+        // The output carries no orientation of its own to be turned by again.
+        EXPECT_FALSE(Contents(output).contains(QByteArray("Exif\0\0", 6)));
+        const QImage written(output);
+        // The upright top left is red; the stored top left is the upright top right.
+        const QRgb topLeft = written.pixel(4, 4);
+        EXPECT_EQ(qRed(topLeft) > 150 && qGreen(topLeft) < 80, autoOrient);
     }
 }
 

@@ -105,7 +105,6 @@ protected:
             items[2]->setText(path);
             model->appendRow(items);
         }
-        form->Rows().SizeRowSettings(model->rowCount());
     }
 
     void SetJob(const QString& folder, int width, int height, int format) {

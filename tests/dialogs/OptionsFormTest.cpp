@@ -383,7 +383,7 @@ TEST_F(OptionsFormTest, CreationRunsTheUpdateCheckAndHandsOverTheQuality) {
         shell.reset(); // one recording desktop at a time
         test::RecordingDesktop recorder;
         TPixoltForm window;
-        auto* o = new TOptionsForm(&window);
+        auto* o = new TOptionsForm(&window, window.Live());
         int checks = 0;
         std::vector<int> handedOver;
         o->AutoCheckUpdate = [&] {

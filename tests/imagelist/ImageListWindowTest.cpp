@@ -7,6 +7,7 @@
 #include "imagelist/ui/PropertiesModule.h"
 #include "imagelist/ui/ShowImageModule.h"
 #include "lang/Language.h"
+#include "settings/LiveSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
@@ -72,7 +73,6 @@ protected:
         desktop.onMessage = [this](const test::RecordingDesktop::Message& m) {
             messages.push_back({m.caption, m.text});
         };
-        form->ListOptionsSource = [this] { return options; };
         form->show();
         QCoreApplication::processEvents();
     }
@@ -128,7 +128,6 @@ protected:
     QString dir;
     // Answers the choosers and the message boxes.
     test::RecordingDesktop desktop;
-    TPixoltForm::ListOptions options;
     std::vector<Message> messages;
     std::unique_ptr<TPixoltForm> form;
 };
@@ -274,7 +273,8 @@ TEST_F(ImageListWindowTest, ClickPreviewsTheFirstSelectedRow) {
     EXPECT_EQ(form->WindowImage->cursor().shape(), Qt::PointingHandCursor);
 
     // The empty area clears the selection, the preview and panels 1 to 3.
-    options.UseFilter = options.NameUseFilter = options.UseWatermark = true;
+    for (const char* name : {key::UseFilter, key::NameUseFilter, key::UseWatermark})
+        form->Live().Set(name, true);
     ClickRow(0);
     EXPECT_FALSE(Panel(1).isEmpty());
     ClickEmptyArea();
@@ -342,7 +342,7 @@ TEST_F(ImageListWindowTest, FilterMarksFollowTheSettingAndTheRow) {
         }
         return names;
     };
-    options.ShowFilterMenu = true;
+    form->Live().Set(key::ShowFilterMenu, true);
     emit form->N27->aboutToShow();
     EXPECT_TRUE(checked().empty()) << "no row selected";
 
@@ -361,7 +361,7 @@ TEST_F(ImageListWindowTest, FilterMarksFollowTheSettingAndTheRow) {
     EXPECT_EQ(checked(), (std::vector<QString>{"NoFilterButton", "N33"}));
 
     // With the setting off nothing is marked, even right after a command marked it.
-    options.ShowFilterMenu = false;
+    form->Live().Set(key::ShowFilterMenu, false);
     Find<QAction>("BlurFilterButton")->trigger();
     EXPECT_EQ(checked(), (std::vector<QString>{"BlurFilterButton", "Blur1"}));
     emit form->N4->aboutToShow();
@@ -373,7 +373,7 @@ TEST_F(ImageListWindowTest, FilterMarksFollowTheSettingAndTheRow) {
     EXPECT_EQ(Preview(), once);
 
     // An empty list clears every mark.
-    options.ShowFilterMenu = true;
+    form->Live().Set(key::ShowFilterMenu, true);
     Find<QAction>("ClearAllButton")->trigger();
     emit form->N21->aboutToShow();
     EXPECT_TRUE(checked().empty());
@@ -385,9 +385,10 @@ TEST_F(ImageListWindowTest, StatusPanelsFollowTheDisplayOptions) {
     Find<QAction>("SoftenLessFilterButton")->trigger();
     for (int i = 1; i <= 3; ++i)
         EXPECT_TRUE(Panel(i).isEmpty()) << i;
-    options.UseFilter = options.NameUseFilter = options.UseWatermark = true;
+    for (const char* name : {key::UseFilter, key::NameUseFilter, key::UseWatermark})
+        form->Live().Set(name, true);
     for (int lang : {kRussian, kEnglish}) {
-        form->LanguageSource = [lang] { return lang; };
+        form->Live().Set(key::Language, lang);
         Find<QAction>("Softenless1")->trigger();
         EXPECT_EQ(Panel(1), LangText("FilterbarLng", lang) + LangText("YesLng", lang));
         EXPECT_EQ(Panel(2), "Soften (less)");
@@ -395,7 +396,7 @@ TEST_F(ImageListWindowTest, StatusPanelsFollowTheDisplayOptions) {
     }
     Find<QAction>("N33")->trigger();
     EXPECT_EQ(Panel(2), LangText("NoFiltersMenuLng", kEnglish));
-    options.UseWatermark = false;
+    form->Live().Set(key::UseWatermark, false);
     Find<QAction>("N33")->trigger();
     EXPECT_TRUE(Panel(3).isEmpty());
 }
@@ -487,7 +488,7 @@ TEST_F(ImageListWindowTest, ColumnWidthsStoredWhileTheOptionIsOn) {
     };
     table->setColumnWidth(2, 222);
     EXPECT_FALSE(stored().isValid());
-    options.GridPosition = true;
+    form->Live().Set(key::GridPosition, true);
     table->setColumnWidth(2, 240);
     EXPECT_EQ(stored().toInt(), 240);
     {

@@ -63,6 +63,7 @@ std::vector<std::string> ExpectedKeys() {
          {"Parameters", "Read", "NotImage", "Decode", "TooLarge", "OutputFormat", "TargetSize",
           "Draw", "Encode", "Write", "Stopped"})
         keys.push_back("Fail" + std::string(kind) + "Lng");
+    keys.push_back("AutoOrientLng");
     return keys;
 }
 
@@ -80,7 +81,7 @@ bool HasCyrillic(const QString& s) {
 
 TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     const std::vector<std::string> expected = ExpectedKeys();
-    ASSERT_EQ(expected.size(), 153u);
+    ASSERT_EQ(expected.size(), 154u);
 
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())
