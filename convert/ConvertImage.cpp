@@ -233,7 +233,7 @@ ConvertFailure ConvertImage(const RowJob& job, const QString& outputPath,
 }
 
 QImage PreviewImage(const QString& path, qint32 WindowWidth, qint32 WindowHeight, RowSettings& row,
-                    ConvertFailure* failure) {
+                    ConvertFailure* failure, bool autoOrient) {
     ConvertFailure result;
     QImage picture;
     if (WindowWidth > 0 && WindowHeight > 0) {
@@ -244,7 +244,7 @@ QImage PreviewImage(const QString& path, qint32 WindowWidth, qint32 WindowHeight
             // which is at least twice the frame too: the frame is never wider
             // than the box, and a frame taller than the box has the source's
             // proportions.
-            const int orientation = source.Header().orientation;
+            const int orientation = autoOrient ? source.Header().orientation : 1;
             const QSize box = UprightSize(QSize(WindowWidth, WindowHeight), orientation);
             const DecodedImage decoded = DecodeSource(source, box, &result);
             if (decoded.ok()) {

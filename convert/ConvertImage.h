@@ -137,7 +137,8 @@ ConvertFailure ConvertImage(const RowJob& job, const QString& outputPath,
 // size with the row's orientation (see RotateImageWindow), stopping before
 // any filter or encoding. Null, with the failure, when the file gives no
 // picture.
+// With `autoOrient` off the picture is shown as stored, as the job then writes it.
 QImage PreviewImage(const QString& path, qint32 WindowWidth, qint32 WindowHeight, RowSettings& row,
-                    ConvertFailure* failure = nullptr);
+                    ConvertFailure* failure = nullptr, bool autoOrient = true);
 
 } // namespace pixolt

@@ -5,8 +5,8 @@
 namespace pixolt {
 
 QImage RotateImageWindow(const QString& PathImage, qint32 WindowWidth, qint32 WindowHeight,
-                         RowSettings& row, ConvertFailure* failure) {
-    return PreviewImage(PathImage, WindowWidth, WindowHeight, row, failure);
+                         RowSettings& row, ConvertFailure* failure, bool autoOrient) {
+    return PreviewImage(PathImage, WindowWidth, WindowHeight, row, failure, autoOrient);
 }
 
 } // namespace pixolt

@@ -15,6 +15,7 @@ namespace pixolt {
 // box, then resampled once (the preview's part of ConvertImage's road). Null,
 // with the failure, when the file cannot be read or gives no frame.
 QImage RotateImageWindow(const QString& PathImage, qint32 WindowWidth, qint32 WindowHeight,
-                         RowSettings& row, ConvertFailure* failure = nullptr);
+                         RowSettings& row, ConvertFailure* failure = nullptr,
+                         bool autoOrient = true);
 
 } // namespace pixolt

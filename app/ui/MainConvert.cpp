@@ -125,6 +125,7 @@ JobParams TPixoltForm::ReadJobParams() const {
     job.formatIndex = format.isValid() ? format.toInt() : -1;
     job.folder = SaveFolderLabeledEdit->text();
     job.naming = CurrentNamingOptions();
+    job.autoOrient = Live().Bool(key::AutoOrient);
     return job;
 }
 

@@ -206,7 +206,8 @@ bool TPixoltForm::RenderPreview(PictureBox* Image, qint32 IndexFilter, QString* 
     // Every call starts again from the file, so filters never pile up.
     ConvertFailure failure;
     QImage picture =
-        RotateImageWindow(path, Image->width(), Image->height(), Rows().Ref(row), &failure);
+        RotateImageWindow(path, Image->width(), Image->height(), Rows().Ref(row), &failure,
+                          Live().Bool(key::AutoOrient));
     if (picture.isNull()) {
         Image->Clear();
         if (error) *error = FailureText(failure, path, LanguageIndex());

@@ -178,7 +178,8 @@ std::vector<TOptionsForm::SettingControl> TOptionsForm::SettingControls() const 
             {key::ShowFilterMenu, EditFilterCheckBox, true},
             {key::Language, ComboBox2, false},
             {key::GridPosition, gridPositionCheckBox, false},
-            {key::CheckNews, NewsCheckBox, true}};
+            {key::CheckNews, NewsCheckBox, true},
+            {key::AutoOrient, AutoOrientCheckBox, true}};
 }
 
 void TOptionsForm::PublishControls() {
@@ -323,6 +324,9 @@ void TOptionsForm::BuildPages() {
     ComboBox1->setCurrentIndex(kNoCompression);
     Label14 = NewLabel(p, "Label14", QStringLiteral("TIFF сжатие:"));
     PlaceCaption(Label14, ComboBox1);
+    AutoOrientCheckBox = NewCheck(p, "AutoOrientCheckBox",
+                                  QStringLiteral("Поворачивать фотографии по данным EXIF"), 140);
+    AutoOrientCheckBox->setChecked(true);
 
     // Language.
     p = TabControl3;

@@ -164,6 +164,7 @@ public:
     QCheckBox* CheckBox5 = nullptr;
     QLabel* Label20 = nullptr;
     QCheckBox* NewsCheckBox = nullptr;
+    QCheckBox* AutoOrientCheckBox = nullptr; // photos upright by their EXIF orientation
 
     // Bottom row.
     QToolButton* documentationImage = nullptr;

@@ -22,6 +22,7 @@ void TOptionsForm::Retext(int languageIndex) {
 
     SetLabel(Label20, t("NewsLng") + colon);
     SetButton(NewsCheckBox, t("NewsCheckLng"));
+    SetButton(AutoOrientCheckBox, t("AutoOrientLng"));
     SetLabel(Label2, t("GridLanguage"));
     SetButton(gridPositionCheckBox, t("LbGridLanguage"));
     static const char* const kPageKeys[5] = {"BasicOptLng", "ImageOptLng", "LanguageOptLng",

@@ -12,6 +12,7 @@
 #include "lang/Language.h"
 #include "platform/ui/WidgetDesktop.h"
 #include "settings/SettingsStore.h"
+#include "settings/LiveSettings.h"
 #include "settings/SettingsTable.h"
 
 #include <QAction>
@@ -196,6 +197,12 @@ TEST_F(ConvertWindowTest, OutputFormatNamesItselfInTheStatusBar) {
     EXPECT_EQ(form->ReadJobParams().formatIndex, 9);
     form->OutputImageComboBox->setCurrentIndex(8);
     EXPECT_EQ(form->ReadJobParams().formatIndex, kSourceFormatIndex);
+}
+
+TEST_F(ConvertWindowTest, TheJobTurnsPhotosUprightUnlessTheSettingSaysOtherwise) {
+    EXPECT_TRUE(form->ReadJobParams().autoOrient);
+    form->Live().Set(key::AutoOrient, false);
+    EXPECT_FALSE(form->ReadJobParams().autoOrient);
 }
 
 TEST_F(ConvertWindowTest, OutputFolderChooser) {

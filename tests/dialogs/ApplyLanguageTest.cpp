@@ -105,6 +105,7 @@ const Feed kFeeds[] = {
     // Settings dialog.
     {Where::Dialog, "Label20", Part::Text, 0, "NewsLng", ":"},
     {Where::Dialog, "NewsCheckBox", Part::Text, 0, "NewsCheckLng", ""},
+    {Where::Dialog, "AutoOrientCheckBox", Part::Text, 0, "AutoOrientLng", ""},
     {Where::Dialog, "Label2", Part::Text, 0, "GridLanguage", ""},
     {Where::Dialog, "gridPositionCheckBox", Part::Text, 0, "LbGridLanguage", ""},
     {Where::Dialog, "BasicOpt", Part::Text, 0, "BasicOptLng", ""},

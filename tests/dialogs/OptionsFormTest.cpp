@@ -3,6 +3,7 @@
 #include "imagelist/ui/ImageListWidget.h"
 #include "lang/Language.h"
 #include "online/ServerAddress.h"
+#include "settings/LiveSettings.h"
 #include "settings/SettingsTable.h"
 
 #include <QApplication>
@@ -281,6 +282,7 @@ TEST_F(OptionsFormTest, OkStoresEveryValueAndTheNextStartLoadsThem) {
     options->ComboBox2->setCurrentIndex(kEnglish);
     options->gridPositionCheckBox->setChecked(true);
     options->NewsCheckBox->setChecked(false);
+    options->AutoOrientCheckBox->setChecked(false);
     options->Button1Click();
     EXPECT_FALSE(options->isVisible());
 
@@ -291,9 +293,9 @@ TEST_F(OptionsFormTest, OkStoresEveryValueAndTheNextStartLoadsThem) {
         {key::ReplaceName, "holiday"}, {key::NameFile, "_small"},    {key::ShowGreeting, "1"},
         {key::ChangeFileName, "1"},    {key::Compression_TIFF, "0"}, {key::SizeTable, "1"},
         {key::ShowFilterMenu, "1"},    {key::Language, "1"},         {key::GridPosition, "1"},
-        {key::CheckNews, "0"}};
+        {key::CheckNews, "0"},         {key::AutoOrient, "0"}};
     const auto all = Snapshot();
-    EXPECT_EQ(all.size(), 19);
+    EXPECT_EQ(all.size(), 20);
     for (const auto& [name, value] : stored)
         EXPECT_EQ(all.value(name), value) << name;
     // OK applied the grid lines and the table size at once.
@@ -320,6 +322,8 @@ TEST_F(OptionsFormTest, OkStoresEveryValueAndTheNextStartLoadsThem) {
     EXPECT_EQ(options->LanguageIndex(), kEnglish);
     EXPECT_TRUE(options->GridPosition());
     EXPECT_FALSE(options->CheckNews());
+    EXPECT_FALSE(options->AutoOrientCheckBox->isChecked());
+    EXPECT_FALSE(main->Live().Bool(key::AutoOrient));
 }
 
 TEST_F(OptionsFormTest, EnglishChosenWithOkHoldsAtOnceAndAfterARestart) {
