@@ -259,11 +259,7 @@ const QStringList& SupportedExtensions() {
 }
 
 bool IsSupportedImage(const QString& name) {
-    const QStringView ext = ExtensionOfName(name);
-    if (ext.isEmpty()) return false;
-    for (const QString& e : SupportedExtensions())
-        if (ext.compare(e, Qt::CaseInsensitive) == 0) return true;
-    return false;
+    return FormatOfFileName(name) != nullptr;
 }
 
 QString OpenDialogFilter(const QStringList& extraExtensions, const QStringList& extraFilters) {

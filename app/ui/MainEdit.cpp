@@ -6,7 +6,6 @@
 #include "imageops/Filters.h"
 #include "imageops/RotateImageWindow.h"
 #include "imageops/ui/WatemarkModule.h"
-#include "imaging/Decode.h"
 #include "lang/Language.h"
 #include "settings/LiveSettings.h"
 #include "settings/SettingsTable.h"
