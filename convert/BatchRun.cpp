@@ -1,11 +1,23 @@
 #include "convert/BatchRun.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 
 namespace pixolt {
+
+namespace {
+
+// A path in the form two names of one file share.
+QString SameFileKey(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
 
 // Encodes a rendered row with the encoder settings of the moment it was
 // started, on the rendering thread, so that encoding runs on every core.
@@ -53,26 +65,46 @@ void BatchRun::Dispatch() {
     while (state_ == State::Running && dispatched_ < sources_.rowCount &&
            dispatched_ - next_ < sources_.framesAhead && memory_.ExistingFileAction != SkipAll) {
         const int row = dispatched_++;
-        RowJob job = sources_.rowJob ? sources_.rowJob(row) : RowJob();
-        jobs_[row] = job;
-        ++rendering_;
+        jobs_[row] = sources_.rowJob ? sources_.rowJob(row) : RowJob();
         peakAhead_ = std::max(peakAhead_, dispatched_ - next_);
-        auto render = sources_.render;
-        auto cancel = cancel_;
-        renderPool_.start([this, row, job = std::move(job), render, cancel,
-                           settings = settings_]() {
-            RenderedRow rendered;
-            if (cancel->load())
-                rendered.failure = {FailureKind::Stopped, job.path, {}};
-            else
-                rendered = render(job);
-            if (!cancel->load() && !rendered.failure.failed()) EncodeRendered(rendered, settings);
-            QMetaObject::invokeMethod(
-                this,
-                [this, row, r = std::move(rendered)]() mutable { OnRendered(row, std::move(r)); },
-                Qt::QueuedConnection);
-        });
+        Render(row);
     }
+}
+
+void BatchRun::Render(int row) {
+    ++rendering_;
+    auto render = sources_.render;
+    auto cancel = cancel_;
+    renderPool_.start([this, row, job = jobs_[row], render, cancel, settings = settings_]() {
+        RenderedRow rendered;
+        if (cancel->load())
+            rendered.failure = {FailureKind::Stopped, job.path, {}};
+        else
+            rendered = render(job);
+        if (!cancel->load() && !rendered.failure.failed()) EncodeRendered(rendered, settings);
+        QMetaObject::invokeMethod(
+            this, [this, row, r = std::move(rendered)]() mutable { OnRendered(row, std::move(r)); },
+            Qt::QueuedConnection);
+    });
+}
+
+// Whether the row rendered ahead must be made again before it is written: a
+// job value changed since (the following rows take the new values, also
+// those rendered ahead), or an earlier row's output replaced its source. The
+// run then gives what one row after the other would, at any thread count.
+bool BatchRun::RenderAgain(int row) {
+    RowJob& job = jobs_[row];
+    bool again = stale_.erase(row) > 0;
+    if (sources_.rowJob) {
+        // The folder and the names are taken as they are now; they change
+        // nothing in the picture.
+        JobParams renderedWith = std::exchange(job.job, sources_.rowJob(row).job);
+        renderedWith.folder = job.job.folder;
+        renderedWith.naming = job.job.naming;
+        if (!(renderedWith == job.job)) again = true;
+    }
+    if (again) Render(row);
+    return again;
 }
 
 void BatchRun::OnRendered(int row, RenderedRow rendered) {
@@ -99,6 +131,10 @@ void BatchRun::Pump() {
         if (it == ready_.end()) return; // its rendering is still going on
         current_ = std::move(it->second);
         ready_.erase(it);
+        if (RenderAgain(next_)) {
+            current_ = RenderedRow();
+            return;
+        }
         const RowJob& job = jobs_[next_];
 
         emit RowStarted(next_);
@@ -108,8 +144,14 @@ void BatchRun::Pump() {
             CompleteRow();
             continue;
         }
+        // The renaming settings may have changed since the run started.
+        if (const NamingProblem problem = CheckNaming(job.job.naming)) {
+            Fail({FailureKind::RefusedName, {}, problem.text});
+            CompleteRow();
+            continue;
+        }
         currentName_ =
-            BuildOutputName(job.path, job.job.folder, current_.formatIndex, job.job.naming);
+            BuildOutputName(job.path, job.job.folder, job.job.formatIndex, job.job.naming);
         if (!OutputFileExists(currentName_)) {
             StartWrite(currentName_);
             return;
@@ -181,6 +223,11 @@ void BatchRun::OnWritten(const QString& outputPath, const ConvertFailure& failur
         Fail(failure);
     } else {
         ++written_;
+        // A later row rendered ahead from the file just replaced read the
+        // old picture.
+        const QString written = SameFileKey(outputPath);
+        for (const auto& [row, job] : jobs_)
+            if (row > next_ && SameFileKey(job.path) == written) stale_.insert(row);
         emit RowWritten(next_, outputPath);
     }
     CompleteRow();
@@ -209,6 +256,7 @@ void BatchRun::Finish() {
     cancel_->store(true);
     ready_.clear();
     jobs_.clear();
+    stale_.clear();
     memory_.Reset();
     emit Finished();
 }

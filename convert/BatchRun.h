@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace pixolt {
@@ -47,7 +48,8 @@ public:
     struct Sources {
         int rowCount = 0;
         // The path, edits and job of a row, asked on the run's thread when the
-        // row's rendering starts.
+        // row's rendering starts, and its job again when it comes to be
+        // written (a changed job makes it again).
         std::function<RowJob(int row)> rowJob;
         // The encoder settings of the moment: read when the run starts and
         // again before each write over an existing file or under a numbered
@@ -93,6 +95,8 @@ private:
 
     static void EncodeRendered(RenderedRow& rendered, const EncoderSettings& settings);
     void Dispatch();
+    void Render(int row);
+    bool RenderAgain(int row);
     void Pump();
     void OnRendered(int row, RenderedRow rendered);
     void OnAnswered();
@@ -121,6 +125,7 @@ private:
     bool pumpQueued_ = false;
     std::map<int, RenderedRow> ready_;
     std::map<int, RowJob> jobs_;
+    std::set<int> stale_; // rows whose source an earlier row's output replaced
     RenderedRow current_;
     QString currentName_;
 

@@ -18,6 +18,7 @@ enum class FailureKind {
     CannotDraw,     // the frame could not be drawn (memory, no area)
     CannotEncode,   // the encoder refused the frame
     CannotWrite,    // the output file could not be written
+    RefusedName,    // the renaming settings would lead out of the output folder (detail: the text)
     Stopped,        // the run was stopped before this image
 };
 

@@ -40,6 +40,7 @@ struct JobParams {
     // Stand each source upright by its EXIF orientation before the row's own
     // edits; off, the picture is taken as stored.
     bool autoOrient = true;
+    bool operator==(const JobParams&) const = default;
 };
 
 struct RowJob {

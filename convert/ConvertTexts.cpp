@@ -38,6 +38,8 @@ std::string_view KindKey(FailureKind kind) {
         return "FailEncodeLng";
     case FailureKind::CannotWrite:
         return "FailWriteLng";
+    case FailureKind::RefusedName:
+        return "FailNameLng";
     case FailureKind::Stopped:
         return "FailStoppedLng";
     }
@@ -63,15 +65,14 @@ QString NamingProblemText(const NamingProblem& problem, int languageIndex, bool 
                       : QStringLiteral("Текст, добавляемый к имени файла"));
     if (!en)
         return QStringLiteral("%1 «%2» поместит файлы вне папки сохранения: в нём не должно быть "
-                              "«/» и «\\», и оно не может быть «.» или «..». Измените его в "
-                              "настройках.")
+                              "знака «/». Измените его в настройках.")
             .arg(what, problem.text);
     const QString change = !commandLine ? QStringLiteral("Change it in the settings.")
                            : replace    ? QStringLiteral("Choose another --replace-name.")
                                         : QStringLiteral("Choose another --add-before or "
                                                             "--add-after text.");
     return QStringLiteral("%1 \"%2\" would place files outside the output folder: it must not "
-                          "contain \"/\" or \"\\\" nor be \".\" or \"..\". %3")
+                          "contain \"/\". %3")
         .arg(what, problem.text, change);
 }
 

@@ -29,13 +29,19 @@ QString BuildOutputName(const QString& sourcePath, const QString& folder, int fo
                         const NamingOptions& naming) {
     QString base = sourcePath.mid(FileNameStart(sourcePath));
     const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+    // The source's own format keeps its extension as the source writes it.
+    const QString extension = formatIndex != kSourceFormatIndex ? ExtensionOf(formatIndex)
+                              : dot >= 0                        ? base.mid(dot)
+                                                                : QString();
     if (dot >= 0) base.truncate(dot);
 
     if (naming.changeFileName) base = naming.replaceName;
-    if (naming.fileNameMode == 0) base = naming.nameText + QLatin1Char(' ') + base;
-    else if (naming.fileNameMode == 1) base = base + QLatin1Char(' ') + naming.nameText;
+    if (naming.fileNameMode == 0)
+        base = naming.nameText + QLatin1Char(' ') + base;
+    else if (naming.fileNameMode == 1)
+        base = base + QLatin1Char(' ') + naming.nameText;
 
-    return folder + QDir::separator() + base + ExtensionOf(formatIndex);
+    return folder + QDir::separator() + base + extension;
 }
 
 bool OutputFileExists(const QString& path) {
@@ -56,9 +62,10 @@ QString NewNumberedName(const QString& outputPath) {
 }
 
 NamingProblem CheckNaming(const NamingOptions& naming) {
-    auto unsafe = [](const QString& text) {
-        return HoldsSeparator(text) || text == QLatin1String(".") || text == QLatin1String("..");
-    };
+    // Every name gets an extension, or the source's name around the added
+    // text, so "." and ".." stay names within the folder: only a separator
+    // leads out of it.
+    const auto unsafe = [](const QString& text) { return HoldsSeparator(text); };
     if (naming.changeFileName && unsafe(naming.replaceName))
         return {NamingProblem::ReplaceName, naming.replaceName};
     if ((naming.fileNameMode == 0 || naming.fileNameMode == 1) && unsafe(naming.nameText))

@@ -10,12 +10,14 @@ struct NamingOptions {
     QString replaceName;         // the replacement for the whole name
     QString nameText;            // the text added before or after
     bool changeFileName = false; // replace the whole name
+    bool operator==(const NamingOptions&) const = default;
 };
 
 // The output path of a source: the folder, the platform's separator, the
 // source's file name without its extension (or the replacement name), with the
 // added text before or after it after one blank, and the extension of output
-// format `formatIndex`. The folder is taken as it stands, so a folder that
+// format `formatIndex` (for the source's own format, the source's extension
+// as it is written, letter case and all). The folder is taken as it stands, so a folder that
 // ends in a separator gives two in a row, which names the same place.
 QString BuildOutputName(const QString& sourcePath, const QString& folder, int formatIndex,
                         const NamingOptions& naming);
@@ -31,8 +33,8 @@ bool OutputFileExists(const QString& path);
 QString NewNumberedName(const QString& outputPath);
 
 // A renaming setting that would write outside the output folder: a
-// replacement name or an added text that holds a path separator or is "." or
-// "..". Only texts in use are checked.
+// replacement name or an added text that holds a path separator (or a NUL,
+// which no file name holds). Only texts in use are checked.
 struct NamingProblem {
     enum Kind { None, ReplaceName, AddedText };
     Kind kind = None;

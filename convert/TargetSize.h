@@ -13,6 +13,7 @@ struct SizeRules {
     bool keepProportions = false;
     bool fixedHeight = false;
     bool originalSize = false; // the standard-size choice "original size"
+    bool operator==(const SizeRules&) const = default;
 };
 
 struct TargetSizeResult {

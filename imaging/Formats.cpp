@@ -302,7 +302,8 @@ int FormatFromExtension(const QString& path) {
     if (dot < nameStart) return kNoFormat;
     const QStringView extension = QStringView(path).mid(dot);
     for (const OutputFormat& o : Outputs())
-        if (extension == QLatin1String(o.extension)) return o.number;
+        if (extension.compare(QLatin1String(o.extension), Qt::CaseInsensitive) == 0)
+            return o.number;
     return kNoFormat;
 }
 

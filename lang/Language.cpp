@@ -235,6 +235,10 @@ constexpr auto kEntries = std::to_array<Entry>({
     // The options' check box that stands photos upright by their EXIF orientation.
     {"AutoOrientLng", u"Поворачивать фотографии по данным EXIF",
      u"Turn photos upright by their EXIF orientation"},
+    // A row whose output name, made with the renaming settings of its moment,
+    // would lie outside the output folder; the offending text follows.
+    {"FailNameLng", u"имя файла вывело бы его из папки сохранения",
+     u"the file name would lead out of the output folder"},
 });
 
 constexpr std::size_t kCount = kEntries.size();

@@ -300,6 +300,12 @@ void TPixoltForm::ImageListViewClick() {
         ErrorMessage(LangText("ErrorMesLng", lang), NoAmpersand(LangText("FileMenuLng", lang)) +
                                                         QLatin1Char(' ') + path +
                                                         LangText("NotFoundVersionLng", lang));
+        // While a run reads the rows by their numbers the row stays; the run
+        // reports it as unreadable.
+        if (!listState_->commandsEnabled) {
+            ClearPreview();
+            return;
+        }
         ImageListView->RemoveRows({row});
         ClearPreview();
         row = ImageListView->SelectedRow();

@@ -1,5 +1,5 @@
-#include "TestEnv.h"
 #include "convert/BatchRun.h"
+#include "TestEnv.h"
 #include "convert/ConvertTexts.h"
 #include "lang/Language.h"
 
@@ -21,7 +21,9 @@
 using namespace pixolt;
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace {
@@ -45,8 +47,10 @@ public:
             if (a) memory.Choose(*a);
             answered();
         };
-        if (later_) QTimer::singleShot(0, give);
-        else give();
+        if (later_)
+            QTimer::singleShot(0, give);
+        else
+            give();
     }
     QStringList asked;
 
@@ -105,7 +109,9 @@ void RunToEnd(BatchRun& run, Recorder& rec) {
     if (!run.IsFinished()) loop.exec();
 }
 
-QByteArray Marker(const QString& name) { return "old " + name.toUtf8(); }
+QByteArray Marker(const QString& name) {
+    return "old " + name.toUtf8();
+}
 
 void WriteMarker(const QString& dir, const QString& name) {
     QFile f(dir + "/" + name);
@@ -165,12 +171,12 @@ struct ExistingCase {
     QStringList sources;  // file names; output format JPG
     QStringList existing; // outputs there before the run
     std::deque<std::optional<ExistingFileChoice>> answers;
-    QString replaceName;  // replaces every name when not empty
+    QString replaceName; // replaces every name when not empty
     QStringList asked;
-    QStringList written;     // outputs written by the run
-    QStringList untouched;   // existing outputs that keep their content
+    QStringList written;   // outputs written by the run
+    QStringList untouched; // existing outputs that keep their content
     bool skipAllStop = false;
-    int rowsStarted = -1;    // -1: every row
+    int rowsStarted = -1; // -1: every row
 };
 } // namespace
 
@@ -178,34 +184,79 @@ TEST(BatchRunTest, ExistingFileAnswers) {
     using A = std::optional<ExistingFileChoice>;
     const ExistingCase cases[] = {
         {"rename all renames every further file without a question",
-         {"a.png", "b.png", "c.png", "d.png"}, {}, {A(RenameAll)}, "holiday",
+         {"a.png", "b.png", "c.png", "d.png"},
+         {},
+         {A(RenameAll)},
+         "holiday",
          {"holiday.jpg"},
-         {"holiday.jpg", "holiday_new_1.jpg", "holiday_new_2.jpg", "holiday_new_3.jpg"}, {}},
-        {"skip asks again at the next existing file", {"a.png", "b.png", "c.png"},
-         {"a.jpg", "b.jpg", "c.jpg"}, {A(Skip), A(Skip), A(Overwrite)}, {},
-         {"a.jpg", "b.jpg", "c.jpg"}, {"c.jpg"}, {"a.jpg", "b.jpg"}},
-        {"overwrite replaces one file", {"a.png", "b.png"}, {"a.jpg", "b.jpg"},
-         {A(Overwrite), A(Skip)}, {}, {"a.jpg", "b.jpg"}, {"a.jpg"}, {"b.jpg"}},
+         {"holiday.jpg", "holiday_new_1.jpg", "holiday_new_2.jpg", "holiday_new_3.jpg"},
+         {}},
+        {"skip asks again at the next existing file",
+         {"a.png", "b.png", "c.png"},
+         {"a.jpg", "b.jpg", "c.jpg"},
+         {A(Skip), A(Skip), A(Overwrite)},
+         {},
+         {"a.jpg", "b.jpg", "c.jpg"},
+         {"c.jpg"},
+         {"a.jpg", "b.jpg"}},
+        {"overwrite replaces one file",
+         {"a.png", "b.png"},
+         {"a.jpg", "b.jpg"},
+         {A(Overwrite), A(Skip)},
+         {},
+         {"a.jpg", "b.jpg"},
+         {"a.jpg"},
+         {"b.jpg"}},
         {"overwrite all replaces every further file without a question",
-         {"a.png", "b.png", "c.png"}, {"a.jpg", "b.jpg", "c.jpg"}, {A(OverwriteAll)}, {},
-         {"a.jpg"}, {"a.jpg", "b.jpg", "c.jpg"}, {}},
-        {"rename writes under the first free number", {"a.png", "b.png"},
-         {"a.jpg", "a_new_1.jpg", "b.jpg"}, {A(Rename), A(Rename)}, {}, {"a.jpg", "b.jpg"},
-         {"a_new_2.jpg", "b_new_1.jpg"}, {"a.jpg", "a_new_1.jpg", "b.jpg"}},
-        {"skip all stops the run", {"a.png", "b.png", "c.png"}, {"b.jpg"}, {A(SkipAll)}, {},
-         {"b.jpg"}, {"a.jpg"}, {"b.jpg"}, true, 2},
+         {"a.png", "b.png", "c.png"},
+         {"a.jpg", "b.jpg", "c.jpg"},
+         {A(OverwriteAll)},
+         {},
+         {"a.jpg"},
+         {"a.jpg", "b.jpg", "c.jpg"},
+         {}},
+        {"rename writes under the first free number",
+         {"a.png", "b.png"},
+         {"a.jpg", "a_new_1.jpg", "b.jpg"},
+         {A(Rename), A(Rename)},
+         {},
+         {"a.jpg", "b.jpg"},
+         {"a_new_2.jpg", "b_new_1.jpg"},
+         {"a.jpg", "a_new_1.jpg", "b.jpg"}},
+        {"skip all stops the run",
+         {"a.png", "b.png", "c.png"},
+         {"b.jpg"},
+         {A(SkipAll)},
+         {},
+         {"b.jpg"},
+         {"a.jpg"},
+         {"b.jpg"},
+         true,
+         2},
         {"the close box at the first question writes nothing and asks again",
-         {"a.png", "b.png", "c.png"}, {"a.jpg", "c.jpg"}, {A(), A(Overwrite)}, {},
-         {"a.jpg", "c.jpg"}, {"b.jpg", "c.jpg"}, {"a.jpg"}},
-        {"the close box repeats the last answer", {"a.png", "b.png"}, {"a.jpg", "b.jpg"},
-         {A(Rename), A()}, {}, {"a.jpg", "b.jpg"}, {"a_new_1.jpg", "b_new_1.jpg"},
+         {"a.png", "b.png", "c.png"},
+         {"a.jpg", "c.jpg"},
+         {A(), A(Overwrite)},
+         {},
+         {"a.jpg", "c.jpg"},
+         {"b.jpg", "c.jpg"},
+         {"a.jpg"}},
+        {"the close box repeats the last answer",
+         {"a.png", "b.png"},
+         {"a.jpg", "b.jpg"},
+         {A(Rename), A()},
+         {},
+         {"a.jpg", "b.jpg"},
+         {"a_new_1.jpg", "b_new_1.jpg"},
          {"a.jpg", "b.jpg"}},
     };
     for (const bool later : {true, false}) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (later ? " (answered later)" : " (answered at once)"));
+            SCOPED_TRACE(std::string(c.what) +
+                         (later ? " (answered later)" : " (answered at once)"));
             const QString out = test::MakeTempDir();
-            for (const QString& e : c.existing) WriteMarker(out, e);
+            for (const QString& e : c.existing)
+                WriteMarker(out, e);
             ScriptedAsker asker(c.answers, later);
             BatchRun::Sources s;
             s.rowCount = int(c.sources.size());
@@ -348,7 +399,8 @@ TEST(BatchRunTest, AFailedRowIsReportedAndTheRunGoesOn) {
         {"missing.png", out, 20, 4, K::CannotRead},
         {"truncated.png", out, 20, 4, K::CannotDecode},
         {"good.png", out, 0, 3, K::TargetSize},               // a target without area
-        {"upper.PNG", out, 20, 8, K::NoOutputFormat},         // its own format, unknown extension
+        {"upper.PNG", out, 20, 8, K::None},                   // its own format, in any case
+        {"a.xyz", out, 20, 8, K::NoOutputFormat},             // its own format, unknown extension
         {"good.png", in + "/blocker", 20, 0, K::CannotWrite}, // the folder cannot exist
         {"good.png", in + "/blocker", 20, 7, K::CannotWrite}, // nor an icon in it
         {"good.png", in + "/missing", 20, 4, K::CannotWrite}, // a folder that is not there
@@ -370,7 +422,7 @@ TEST(BatchRunTest, AFailedRowIsReportedAndTheRunGoesOn) {
     Recorder rec;
     RunToEnd(run, rec);
 
-    EXPECT_EQ(rec.written, (QStringList{"good.png", "good.gif"}));
+    EXPECT_EQ(rec.written, (QStringList{"good.png", "upper.PNG", "good.gif"}));
     ASSERT_EQ(run.Failures().size(), 8u) << rec.failed.join("\n").toStdString();
     for (const RowFailure& f : run.Failures()) {
         const Row& row = rows[f.row];
@@ -382,9 +434,9 @@ TEST(BatchRunTest, AFailedRowIsReportedAndTheRunGoesOn) {
         EXPECT_FALSE(FailureText(f.failure, f.path, kEnglish).isEmpty()) << f.row;
     }
     // Nothing stands in for a failed row.
-    EXPECT_EQ(QDir(out).entryList(QDir::Files), (QStringList{"good.gif", "good.png"}));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), (QStringList{"good.gif", "good.png", "upper.PNG"}));
     EXPECT_EQ(Contents(in + "/blocker"), Marker("blocker"));
-    EXPECT_EQ(rec.doneCounts.last(), 10 * 1000 + 10);
+    EXPECT_EQ(rec.doneCounts.last(), 11 * 1000 + 11);
     EXPECT_FALSE(QFileInfo::exists(in + "/missing"));
 
     // A format without an encoder writes nothing and says so.
@@ -420,3 +472,148 @@ TEST(BatchRunTest, OverwritingTheSourceReplacesItWhole) {
     EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"self.png"}); // no leftovers
 }
 
+// An earlier row's output that replaces a later row's source: the later row
+// converts the new file, as one thread doing one row after the other would,
+// also when it was rendered ahead from the old one.
+TEST(BatchRunTest, ARowWhoseSourceAnEarlierOutputReplacedReadsTheNewFile) {
+    const QString dir = test::MakeTempDir();
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QImage blue(40, 30, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(red.save(dir + "/a.png"));
+    ASSERT_TRUE(blue.save(dir + "/a.jpg"));
+    for (int threads : {1, 2}) {
+        SCOPED_TRACE(threads);
+        ASSERT_TRUE(blue.save(dir + "/a.jpg"));
+        FixedAnswer asker(OverwriteAll);
+        std::atomic<int> renders{0};
+        BatchRun::Sources s;
+        s.rowCount = 2;
+        s.threads = threads;
+        s.asker = &asker;
+        s.rowJob = [&](int row) {
+            RowJob j;
+            j.path = dir + (row == 0 ? "/a.png" : "/a.jpg");
+            j.job.folder = dir;
+            j.job.formatIndex = 0; // a.png becomes a.jpg
+            j.job.size.width = 20;
+            j.job.size.height = 15;
+            return j;
+        };
+        // The first row takes its time, so that the second is rendered ahead
+        // from the file the first then replaces.
+        s.render = [&](const RowJob& job) {
+            ++renders;
+            if (job.path.endsWith("a.png")) QThread::msleep(150);
+            return RenderRow(job);
+        };
+        BatchRun run(s);
+        Recorder rec;
+        RunToEnd(run, rec);
+        EXPECT_EQ(run.Written(), 2) << rec.failed.join("\n").toStdString();
+        const QImage back(dir + "/a.jpg");
+        ASSERT_FALSE(back.isNull());
+        const QColor c = back.pixelColor(10, 7);
+        EXPECT_GT(c.red(), 200);
+        EXPECT_LT(c.blue(), 60);
+        // The second row, rendered ahead of the first one's write, is made again.
+        EXPECT_EQ(renders.load(), 3);
+    }
+}
+
+// Job values changed during a run reach the following rows, also those
+// already rendered ahead with the old values; a renaming text that would lead
+// out of the folder fails each row that would use it.
+TEST(BatchRunTest, AJobChangedDuringARunReachesTheFollowingRows) {
+    const QString out = test::MakeTempDir();
+    const QString other = test::MakeTempDir();
+    struct Case {
+        const char* name;
+        std::function<void(JobParams&)> change; // applied once the first row is written
+        QStringList inOut;                      // the files in `out` at the end
+        QStringList inOther;
+        qint32 laterWidth; // the width of the later rows' outputs
+        int refused;       // rows failed for their name
+    };
+    const Case cases[] = {
+        {"width",
+         [](JobParams& j) { j.size.width = 24; },
+         {"0.png", "1.png", "2.png", "3.png"},
+         {},
+         24,
+         0},
+        {"folder",
+         [&](JobParams& j) { j.folder = other; },
+         {"0.png"},
+         {"1.png", "2.png", "3.png"},
+         12,
+         0},
+        {"format",
+         [](JobParams& j) { j.formatIndex = 3; },
+         {"0.png", "1.bmp", "2.bmp", "3.bmp"},
+         {},
+         12,
+         0},
+        {"name",
+         [](JobParams& j) {
+             j.naming.changeFileName = true;
+             j.naming.replaceName = "../escaped";
+         },
+         {"0.png"},
+         {},
+         12,
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& dir : {out, other})
+            for (const QString& f : QDir(dir).entryList(QDir::Files))
+                QFile::remove(dir + "/" + f);
+        JobParams job;
+        job.folder = out;
+        job.formatIndex = 4;
+        job.size.width = 12;
+        job.size.height = 6;
+        BatchRun::Sources s;
+        s.rowCount = 4;
+        s.threads = 2;
+        s.framesAhead = 4;
+        s.rowJob = [&](int row) {
+            RowJob j;
+            j.path = QStringLiteral("/in/%1.png").arg(row);
+            j.job = job;
+            return j;
+        };
+        // A frame as wide as the job says.
+        s.render = [](const RowJob& j) {
+            RenderedRow r;
+            r.formatIndex = j.job.formatIndex;
+            r.frame = QImage(j.job.size.width, j.job.size.height, QImage::Format_RGB32);
+            r.frame.fill(Qt::gray);
+            return r;
+        };
+        BatchRun run(s);
+        QObject::connect(&run, &BatchRun::RowWritten, [&](int row, const QString&) {
+            if (row == 0) c.change(job);
+        });
+        Recorder rec;
+        RunToEnd(run, rec);
+        EXPECT_EQ(QDir(out).entryList(QDir::Files), c.inOut);
+        EXPECT_EQ(QDir(other).entryList(QDir::Files), c.inOther);
+        EXPECT_FALSE(QFileInfo::exists(out + "/../escaped.png"));
+        EXPECT_EQ(QImage(out + "/0.png").width(), 12);
+        for (const QString& dir : {out, other})
+            for (const QString& f : QDir(dir).entryList(QDir::Files))
+                if (f != "0.png") {
+                    EXPECT_EQ(QImage(dir + "/" + f).width(), c.laterWidth) << f.toStdString();
+                }
+        int refused = 0;
+        for (const RowFailure& f : run.Failures()) {
+            EXPECT_EQ(f.failure.kind, FailureKind::RefusedName);
+            EXPECT_EQ(f.failure.detail, "../escaped");
+            ++refused;
+        }
+        EXPECT_EQ(refused, c.refused);
+    }
+}

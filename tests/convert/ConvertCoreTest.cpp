@@ -12,7 +12,9 @@
 using namespace pixolt;
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace {
@@ -42,13 +44,17 @@ TEST(TargetSizeTest, RulesInOrder) {
         {"keep proportions lands one below", Rules(800, 600, true), {100, 375}, {800, 2999}},
         {"keep proportions exact", Rules(1280, 1024, true), {4000, 3000}, {1280, 960}},
         {"fixed height alone", Rules(1280, 1024, false, true), {4000, 3000}, {1365, 1024}},
-        {"fixed height after keep proportions", Rules(1280, 1024, true, true), {4000, 3000},
+        {"fixed height after keep proportions",
+         Rules(1280, 1024, true, true),
+         {4000, 3000},
          {1280, 960}},
         {"fixed height half rounds down to even", Rules(9, 5, false, true), {1, 2}, {2, 5}},
         {"fixed height half rounds up to even", Rules(9, 7, false, true), {1, 2}, {4, 7}},
         {"enlargement", Rules(3000, 10, true), {30, 20}, {3000, 2000}},
-        {"original size overrides fields and boxes", Rules(1280, 1024, true, true, true),
-         {37, 21}, {37, 21}},
+        {"original size overrides fields and boxes",
+         Rules(1280, 1024, true, true, true),
+         {37, 21},
+         {37, 21}},
         {"original size with zero fields", Rules(0, 0, false, false, true), {37, 21}, {37, 21}},
         {"a width of 0", Rules(0, 1024), {4000, 3000}, {}},
         {"a height of 0", Rules(1280, 0), {4000, 3000}, {}},
@@ -64,8 +70,8 @@ TEST(TargetSizeTest, RulesInOrder) {
             EXPECT_FALSE(r.ok()) << c.what << ": gave " << r.size.width() << "x" << r.size.height();
         } else {
             EXPECT_TRUE(r.ok()) << c.what << ": " << r.error.toStdString();
-            EXPECT_EQ(r.size, c.expected) << c.what << ": gave " << r.size.width() << "x"
-                                          << r.size.height();
+            EXPECT_EQ(r.size, c.expected)
+                << c.what << ": gave " << r.size.width() << "x" << r.size.height();
         }
     }
 }
@@ -113,11 +119,15 @@ TEST(OutputNamingTest, BuildOutputName) {
         {"/in/a.gif", "/", 2, Naming(2), "//a.gif"},
         {"/in/a.gif", "/out", 1000, Naming(2), "/out/a"},
         {"/in/Фото.jpg", "/вывод", 0, Naming(9, "x"), "/вывод/Фото.jpg"},
+        // The source's own format keeps the extension as the source writes it.
+        {"/in/IMG_0001.JPG", "/out", 8, Naming(2), "/out/IMG_0001.JPG"},
+        {"/in/a.b.Tiff", "/out", 8, Naming(1, "s"), "/out/a.b s.Tiff"},
+        {"/in/a.webp", "/out", 8, Naming(2, {}, true, ".."), "/out/...webp"},
     };
     for (const auto& c : cases) {
         const QString expected = QString::fromUtf8(c.expected).replace('/', QDir::separator());
-        EXPECT_EQ(BuildOutputName(QString::fromUtf8(c.source), QString::fromUtf8(c.folder), c.format,
-                                  c.naming),
+        EXPECT_EQ(BuildOutputName(QString::fromUtf8(c.source), QString::fromUtf8(c.folder),
+                                  c.format, c.naming),
                   expected)
             << c.source;
     }
@@ -154,12 +164,17 @@ TEST(OutputNamingTest, NamesThatWouldLeaveTheFolderAreRefused) {
     const Case cases[] = {
         {Naming(2, {}, true, "../up"), NamingProblem::ReplaceName},
         {Naming(2, {}, true, "a/b"), NamingProblem::ReplaceName},
-        {Naming(2, {}, true, ".."), NamingProblem::ReplaceName},
-        {Naming(2, {}, true, "."), NamingProblem::ReplaceName},
         {Naming(2, {}, true, QString("a") + QChar(0) + "b"), NamingProblem::ReplaceName},
-        {Naming(0, ".."), NamingProblem::AddedText},
         {Naming(1, "sub/dir"), NamingProblem::AddedText},
-        {Naming(1, "."), NamingProblem::AddedText},
+        {Naming(0, "/"), NamingProblem::AddedText},
+        // A name always gets an extension or the source's name beside the
+        // text, so dots alone stay in the folder ("..jpg", ". photo.jpg"),
+        // and a backslash is an ordinary character of a file name here.
+        {Naming(2, {}, true, ".."), NamingProblem::None},
+        {Naming(2, {}, true, "."), NamingProblem::None},
+        {Naming(0, ".."), NamingProblem::None},
+        {Naming(1, "."), NamingProblem::None},
+        {Naming(2, {}, true, "a\\b"), NamingProblem::None},
         // Texts that are not in use, and harmless dots.
         {Naming(2, "../x", false, "../y"), NamingProblem::None},
         {Naming(2, {}, true, "..."), NamingProblem::None},

@@ -96,7 +96,7 @@ TEST(ConvertImageTest, EachStageSaysWhyThereIsNoOutput) {
     } cases[] = {
         {"parameters", "good.png", kPng, 20, "no number", out, K::BadParameters, "no number"},
         {"no such output", "good.png", 42, 20, {}, out, K::NoOutputFormat, {}},
-        {"own format unknown", "upper.PNG", kSourceFormatIndex, 20, {}, out, K::NoOutputFormat, {}},
+        {"own format unknown", "a.xyz", kSourceFormatIndex, 20, {}, out, K::NoOutputFormat, {}},
         {"own HEIC", "a.HEIC", kSourceFormatIndex, 20, {}, out, K::NoOutputFormat, "HEIF"},
         {"own JPEG XL", "a.jxl", kSourceFormatIndex, 20, {}, out, K::NoOutputFormat, "JPEG XL"},
         {"missing", "missing.png", kPng, 20, {}, out, K::CannotRead, {}},

@@ -532,6 +532,15 @@ TEST_F(ImageListWindowTest, AccessibleRowsButtonsAndHeldBackCommands) {
     EXPECT_FALSE(Find<QPushButton>("Scale")->isEnabled());
     form->WMDropFiles({dir + "/a.png"});
     EXPECT_EQ(Rows(), 1) << "no drops during a run";
+    // Nothing takes rows away under a run: the commands, their keys, and a
+    // click on a row whose file has gone.
+    form->DeleteButtonClick();
+    form->ClearAllButtonClick();
+    QTest::keyClick(form->ImageListView->Table(), Qt::Key_Delete);
+    QFile::remove(dir + "/a.png");
+    ClickRow(0);
+    EXPECT_EQ(messages.size(), 1u) << "the missing file is still named";
+    EXPECT_EQ(Rows(), 1);
     form->SetListCommandsEnabled(true);
     EXPECT_TRUE(Find<QAction>("AddFolderButton")->isEnabled());
 }

@@ -38,7 +38,7 @@ TEST(OutputFormatsTest, TableByIndex) {
     EXPECT_EQ(SupportedExtensions().mid(10), QStringList({".heic", ".heif", ".jxl"}));
 }
 
-TEST(OutputFormatsTest, FormatFromExtensionComparesExactly) {
+TEST(OutputFormatsTest, FormatFromExtensionIgnoresLetterCase) {
     const std::pair<const char*, int> cases[] = {
         {"/photos/a.jpg", 0},
         {"/photos/photo.jpeg", 1},
@@ -52,9 +52,12 @@ TEST(OutputFormatsTest, FormatFromExtensionComparesExactly) {
         {"/x/a.avif", 10},
         {"/x/a.heic", kNoFormat}, // read, never written
         {"/x/a.jxl", kNoFormat},
-        {"/x/a.WEBP", kNoFormat},
-        {"/photos/photo.JPG", kNoFormat}, // letter case counts
-        {"/photos/photo.Png", kNoFormat},
+        {"/x/a.WEBP", 9},
+        {"/photos/IMG_0001.JPG", 0}, // camera files: letter case does not count
+        {"/photos/photo.Png", 4},
+        {"/photos/photo.JPEG", 1},
+        {"/x/b.TIF", 6},
+        {"/x/a.HEIC", kNoFormat},
         {"/photos/photo", kNoFormat},      // no dot in the name
         {"/some.folder/photo", kNoFormat}, // a dot in a folder is not an extension
         {"/x/archive.png.gz", kNoFormat},  // the last dot counts
