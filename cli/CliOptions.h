@@ -12,13 +12,20 @@ namespace pixolt::cli {
 struct CliJob {
     QStringList sources; // the files, folders already expanded
     JobParams job;
-    RowSettings edits;   // the same edits for every source
+    RowSettings edits; // the same edits for every source
     EncoderSettings encoder;
     ExistingFileChoice existing = Skip;
     int threads = 0;
     bool quiet = false;
     bool watermark = false;
+    // With each source's own size and no --reference, the watermark was
+    // placed on the source itself, as the window places it.
+    bool referenceFromSource = false;
 };
+
+// The edits for one source: the job's, with the watermark's reference
+// picture taken from the source where the job says so.
+RowSettings EditsFor(const CliJob& job, const QString& source);
 
 enum class ParseOutcome { Run, Help, Version, UsageError };
 

@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     sources.rowJob = [&job](int row) {
         RowJob r;
         r.path = job.sources[row];
-        r.settings = job.edits;
+        r.settings = EditsFor(job, r.path);
         r.job = job.job;
         return r;
     };

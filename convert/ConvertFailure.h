@@ -24,8 +24,9 @@ enum class FailureKind {
 
 struct ConvertFailure {
     FailureKind kind = FailureKind::None;
-    QString path;   // the file concerned: the source, or the output for a write
-    QString detail; // the library's or the rule's own words, when there are any
+    QString path;        // the file concerned: the source, or the output for a write
+    QString detail;      // the library's or the rule's own words, when there are any
+    int systemError = 0; // the system's error number of a failed write, 0 when none
 
     bool failed() const { return kind != FailureKind::None; }
 };

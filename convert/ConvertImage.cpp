@@ -209,8 +209,11 @@ bool SameEncoding(int formatIndex, const EncoderSettings& a, const EncoderSettin
 
 ConvertFailure WriteOutput(const QString& path, const QByteArray& bytes) {
     QString error;
-    if (WriteFileAtomically(path, bytes, &error)) return {};
-    return Failed(FailureKind::CannotWrite, path, error);
+    int systemError = 0;
+    if (WriteFileAtomically(path, bytes, &error, &systemError)) return {};
+    ConvertFailure failure = Failed(FailureKind::CannotWrite, path, error);
+    failure.systemError = systemError;
+    return failure;
 }
 
 ConvertFailure SaveOutput(const QImage& frame, int formatIndex, const QString& path,

@@ -4,6 +4,7 @@
 
 #include <QDir>
 
+#include <cerrno>
 #include <string_view>
 
 namespace pixolt {
@@ -46,13 +47,36 @@ std::string_view KindKey(FailureKind kind) {
     return {};
 }
 
+// The causes of a failed write that people can act on, in their words.
+std::string_view WriteCauseKey(int systemError) {
+    switch (systemError) {
+    case ENOSPC:
+        return "FailNoSpaceLng";
+    case EDQUOT:
+        return "FailQuotaLng";
+    case EROFS:
+        return "FailReadOnlyLng";
+    case EACCES:
+    case EPERM:
+        return "FailDeniedLng";
+    case EFBIG:
+        return "FailFileSizeLng";
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 QString FailureText(const ConvertFailure& failure, const QString& sourcePath, int languageIndex) {
     QString text = LangText(KindKey(failure.kind), languageIndex);
     if (!failure.path.isEmpty() && failure.path != sourcePath)
         text += QLatin1Char(' ') + QDir::toNativeSeparators(failure.path);
-    if (!failure.detail.isEmpty()) text += QStringLiteral(": ") + failure.detail;
+    const std::string_view cause = WriteCauseKey(failure.systemError);
+    if (!cause.empty())
+        text += QStringLiteral(": ") + LangText(cause, languageIndex);
+    else if (!failure.detail.isEmpty())
+        text += QStringLiteral(": ") + failure.detail;
     return text;
 }
 

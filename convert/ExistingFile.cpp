@@ -2,7 +2,11 @@
 
 namespace pixolt {
 
-bool WritesOver(qint8 action) { return action == Overwrite || action == OverwriteAll; }
-bool WritesRenamed(qint8 action) { return action == Rename || action == RenameAll; }
+bool WritesOver(qint8 action) {
+    return action == Overwrite || action == OverwriteAll;
+}
+bool WritesRenamed(qint8 action) {
+    return action == Rename || action == RenameAll;
+}
 
 } // namespace pixolt

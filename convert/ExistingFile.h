@@ -36,8 +36,8 @@ struct ExistingFileMemory {
     }
 };
 
-bool WritesOver(qint8 action);     // overwrite, overwrite all
-bool WritesRenamed(qint8 action);  // rename, rename all
+bool WritesOver(qint8 action);    // overwrite, overwrite all
+bool WritesRenamed(qint8 action); // rename, rename all
 
 // Asks the user what to do with an existing output file. Implemented by the
 // window's dialog and by tests and the command-line converter, which answer

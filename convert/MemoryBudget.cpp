@@ -10,9 +10,8 @@ void MemoryBudget::Acquire(qint64 bytes) {
     // First come, first served: a large claim waiting for room is not
     // overtaken by smaller ones arriving after it.
     const quint64 ticket = nextTicket_++;
-    freed_.wait(lock, [&] {
-        return ticket == serving_ && (claims_ == 0 || held_ + bytes <= capacity_);
-    });
+    freed_.wait(lock,
+                [&] { return ticket == serving_ && (claims_ == 0 || held_ + bytes <= capacity_); });
     ++serving_;
     held_ += bytes;
     ++claims_;

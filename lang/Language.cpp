@@ -239,6 +239,12 @@ constexpr auto kEntries = std::to_array<Entry>({
     // would lie outside the output folder; the offending text follows.
     {"FailNameLng", u"имя файла вывело бы его из папки сохранения",
      u"the file name would lead out of the output folder"},
+    // Why a write failed, from the system's error.
+    {"FailNoSpaceLng", u"на диске нет места", u"no space left on the disk"},
+    {"FailQuotaLng", u"превышена дисковая квота", u"disk quota exceeded"},
+    {"FailReadOnlyLng", u"файловая система доступна только для чтения", u"read-only file system"},
+    {"FailDeniedLng", u"нет прав на запись", u"permission denied"},
+    {"FailFileSizeLng", u"файл больше, чем разрешено", u"file too large"},
 });
 
 constexpr std::size_t kCount = kEntries.size();

@@ -350,7 +350,9 @@ TEST_F(CliTest, AFullDiskLeavesTheOldFileWhole) {
             setrlimit(RLIMIT_FSIZE, &limit);
         });
     EXPECT_EQ(r.code, 1) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("a.png: ")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("a.png: cannot write " + QDir::toNativeSeparators(out) +
+                               "/a.png: file too large"))
+        << r.err.toStdString();
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"a.png"});
     EXPECT_EQ(Contents(out + "/a.png"), "keep me");
 }
@@ -379,4 +381,36 @@ TEST_F(CliTest, WatermarkFilterAndThreadsGiveTheSameFilesEveryTime) {
         EXPECT_NE(Contents(one + name), Contents(plain + name)) << "no watermark on " << i;
         EXPECT_EQ(SizeOf(one + name), QSize(80, 60));
     }
+}
+
+// With each source's own size the watermark was placed on the source itself,
+// so it keeps its size on every source, as in the window; a position may lie
+// left of or above the picture.
+TEST_F(CliTest, TheWatermarkOfOwnSizesIsPlacedOnEachSource) {
+    struct Source {
+        const char* name;
+        QSize size;
+    };
+    const Source sources[] = {{"small.png", {60, 40}}, {"large.png", {240, 160}}};
+    for (const Source& s : sources)
+        ASSERT_TRUE(Noise(s.size.width(), s.size.height()).save(in + "/" + s.name));
+    const QStringList mark = {"-f",          "png", "--original-size", "--watermark", "Wm",
+                              "--font-size", "12",  "--position=-3,5"};
+    const QString byDefault = test::MakeTempDir();
+    ASSERT_EQ(RunCli(QStringList{"-o", byDefault} + mark + QStringList{in}).code, 0);
+    for (const Source& s : sources) {
+        SCOPED_TRACE(s.name);
+        const QString given = test::MakeTempDir();
+        const QString reference = QStringLiteral("%1x%2").arg(s.size.width()).arg(s.size.height());
+        const CliResult r = RunCli(QStringList{"-o", given} + mark +
+                                   QStringList{"--reference", reference, in + "/" + s.name});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(Contents(byDefault + "/" + s.name), Contents(given + "/" + s.name));
+        EXPECT_EQ(SizeOf(byDefault + "/" + s.name), s.size);
+    }
+    // The position's own form with a space works too.
+    EXPECT_EQ(RunCli({"-o", test::MakeTempDir(), "--watermark", "x", "--position", "-3,-4",
+                      in + "/small.png"})
+                  .code,
+              0);
 }

@@ -13,7 +13,9 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -140,6 +142,62 @@ TEST(ConvertImageTest, FailureTextsNameTheOutputOfAWriteAndTheDetail) {
               "cannot open the file: No such file or directory");
     EXPECT_EQ(FailureText({FailureKind::NotAnImage, "/in/a.png", {}}, "/in/a.png", kEnglish),
               "not a supported image");
+}
+
+// A failed write names the cause people can act on, from the system's error
+// number, in the interface's language; other causes keep the system's words.
+TEST(ConvertImageTest, AFailedWriteNamesItsCause) {
+    const struct {
+        int systemError;
+        const char* english;
+        const char* russian;
+    } cases[] = {
+        {ENOSPC, "no space left on the disk", "на диске нет места"},
+        {EDQUOT, "disk quota exceeded", "превышена дисковая квота"},
+        {EROFS, "read-only file system", "файловая система доступна только для чтения"},
+        {EACCES, "permission denied", "нет прав на запись"},
+        {EPERM, "permission denied", "нет прав на запись"},
+        {EFBIG, "file too large", "файл больше, чем разрешено"},
+        {EIO, "Input/output error", "Input/output error"},
+    };
+    for (const auto& c : cases) {
+        ConvertFailure f{FailureKind::CannotWrite, "/out/a.jpg", strerror(c.systemError)};
+        f.systemError = c.systemError;
+        EXPECT_TRUE(FailureText(f, "/in/a.png", kEnglish).endsWith(QString(": ") + c.english))
+            << c.english;
+        EXPECT_TRUE(FailureText(f, "/in/a.png", kRussian).endsWith(QString(": ") + c.russian))
+            << c.english;
+    }
+
+    // Through the write itself: a read-only folder, and a read-only file that
+    // is left as it is.
+    const QString dir = test::MakeTempDir();
+    WriteBytes(dir + "/locked.png", "mine");
+    QFile::setPermissions(dir + "/locked.png", QFile::ReadOwner);
+    const QString sealed = dir + "/sealed";
+    QDir().mkpath(sealed);
+    QFile::setPermissions(sealed, QFile::ReadOwner | QFile::ExeOwner);
+    if (geteuid() != 0) { // root writes anyway
+        for (const QString& target : {dir + "/locked.png", sealed + "/a.png"}) {
+            const ConvertFailure f = WriteOutput(target, "new");
+            EXPECT_EQ(f.kind, FailureKind::CannotWrite);
+            EXPECT_EQ(f.systemError, EACCES);
+            EXPECT_TRUE(FailureText(f, {}, kEnglish).endsWith(": permission denied"));
+        }
+        EXPECT_EQ(Contents(dir + "/locked.png"), "mine");
+    }
+    QFile::setPermissions(sealed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A file replaced keeps its permissions; a link keeps pointing at it.
+    QFile::setPermissions(dir + "/locked.png", QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(QFile::link(dir + "/locked.png", dir + "/link.png"));
+    EXPECT_FALSE(WriteOutput(dir + "/link.png", "new").failed());
+    EXPECT_TRUE(QFileInfo(dir + "/link.png").isSymLink());
+    EXPECT_EQ(Contents(dir + "/locked.png"), "new");
+    const QFile::Permissions userBits = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    EXPECT_EQ(QFile::permissions(dir + "/locked.png") & ~userBits,
+              QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"link.png", "locked.png"}));
 }
 
 TEST(ConvertImageTest, TheWholeRoadWritesWhatItsStagesMake) {

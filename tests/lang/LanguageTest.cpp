@@ -65,6 +65,8 @@ std::vector<std::string> ExpectedKeys() {
         keys.push_back("Fail" + std::string(kind) + "Lng");
     keys.push_back("AutoOrientLng");
     keys.push_back("FailNameLng");
+    for (std::string_view cause : {"NoSpace", "Quota", "ReadOnly", "Denied", "FileSize"})
+        keys.push_back("Fail" + std::string(cause) + "Lng");
     return keys;
 }
 
@@ -82,7 +84,7 @@ bool HasCyrillic(const QString& s) {
 
 TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     const std::vector<std::string> expected = ExpectedKeys();
-    ASSERT_EQ(expected.size(), 155u);
+    ASSERT_EQ(expected.size(), 160u);
 
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())
