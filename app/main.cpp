@@ -1,11 +1,14 @@
 #include "app/ui/MainModule.h"
 #include "dialogs/ui/HelloModule.h"
+#include "imagelist/ListRow.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/ui/WidgetDesktop.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -48,5 +51,12 @@ int main(int argc, char** argv) {
     form.ArmNewsTimer();
 
     form.show();
-    return app.exec();
+    const int code = app.exec();
+    // A folder scan hanging in the file system (a stalled network mount)
+    // cannot be joined; it must not keep the process, nor its lock, alive.
+    if (pixolt::FolderScansRunning() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }

@@ -80,7 +80,8 @@ QStringList FolderImages(const QString& folder) {
     const QDir dir(folder);
     for (const QFileInfo& info :
          dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (IsSupportedImage(info.fileName())) files << info.filePath();
+        // A pipe or a device named like an image is none.
+        if (IsSupportedImage(info.fileName()) && info.isFile()) files << info.filePath();
     }
     return files;
 }

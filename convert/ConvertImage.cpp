@@ -5,6 +5,7 @@
 #include "imaging/DecodeSupport.h"
 #include "imaging/Encode.h"
 #include "imaging/Formats.h"
+#include "imaging/RegularFile.h"
 #include "imaging/SaveFile.h"
 #include "platform/FreeMemory.h"
 
@@ -53,9 +54,10 @@ void OpenedSource::Close() {
 
 ConvertFailure OpenSource(const QString& path, OpenedSource& source) {
     source.path_ = path;
-    source.file_ = std::make_unique<QFile>(path);
-    if (!source.file_->open(QIODevice::ReadOnly))
-        return Failed(FailureKind::CannotRead, path, source.file_->errorString());
+    source.file_ = std::make_unique<QFile>();
+    QString error;
+    if (!OpenRegularFile(*source.file_, path, &error))
+        return Failed(FailureKind::CannotRead, path, error);
     source.format_ = SniffImage(*source.file_);
     if (!source.format_)
         return Failed(FailureKind::NotAnImage, path,

@@ -25,9 +25,14 @@ RowReadResult ReadListRow(const QString& path) {
         result.error = QStringLiteral("is a folder");
         return result;
     }
+    if (!fi.isFile()) {
+        result.error = QStringLiteral("not a regular file");
+        return result;
+    }
     const ImageHeader header = ReadImageHeader(path);
     if (!header.ok()) {
-        result.error = header.error.isEmpty() ? QStringLiteral("not a supported image") : header.error;
+        result.error =
+            header.error.isEmpty() ? QStringLiteral("not a supported image") : header.error;
         return result;
     }
     ListRow& row = result.row;
@@ -46,18 +51,32 @@ RowReadResult ReadListRow(const QString& path) {
 
 QStringList FolderImageFiles(const QString& folder) {
     QStringList files;
-    // Hidden and system files too, as the user asked for the whole folder;
-    // subfolders are not entered, and a folder named like an image is none.
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    // Hidden files too, as the user asked for the whole folder; subfolders
+    // are not entered, a folder named like an image is none, and neither is
+    // a pipe, a socket or a device (opening one may wait forever).
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (IsSupportedImage(it.fileName())) files << QFileInfo(path).absoluteFilePath();
+        if (IsSupportedImage(it.fileName()) && it.fileInfo().isFile())
+            files << QFileInfo(path).absoluteFilePath();
     }
     return files;
 }
 
+namespace {
+std::atomic<int> scansRunning{0};
+} // namespace
+
+int FolderScansRunning() {
+    return scansRunning.load();
+}
+
 void ScanFolder(const QString& folder, const std::function<void(const RowReadResult&)>& onRow,
                 const std::atomic<bool>& cancel) {
+    ++scansRunning;
+    struct Done {
+        ~Done() { --scansRunning; }
+    } done;
     // Reading a header is mostly waiting for the disk, so several files are
     // read at once; the rows still come out in folder order, a batch at a time.
     QThreadPool pool;
@@ -90,7 +109,8 @@ QString OpenPictureFilter() {
 
 QString SkippedFilesText(const std::vector<SkippedFile>& files) {
     QStringList lines;
-    for (const SkippedFile& f : files) lines << QDir::toNativeSeparators(f.path) + QStringLiteral(": ") + f.reason;
+    for (const SkippedFile& f : files)
+        lines << QDir::toNativeSeparators(f.path) + QStringLiteral(": ") + f.reason;
     return lines.join(QLatin1Char('\n'));
 }
 

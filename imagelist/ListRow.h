@@ -39,17 +39,21 @@ struct RowReadResult {
 
 // Reads everything a row shows. The pixel size comes from the image header
 // alone; no pixel is decoded. A path that names nothing gives NotFound; a
-// folder, or a file whose header cannot be read, gives Unreadable.
+// folder, a special file (a pipe, a device: never opened, as opening one may
+// wait forever), or a file whose header cannot be read, gives Unreadable.
 RowReadResult ReadListRow(const QString& path);
 
-// The supported files directly in a folder (not in its subfolders), as
-// absolute paths, in the order the file system lists them.
+// The supported regular files directly in a folder (not in its subfolders),
+// as absolute paths, in the order the file system lists them.
 QStringList FolderImageFiles(const QString& folder);
 
 // Reads the rows of a folder's supported files, in order, calling `onRow` for
 // each on the calling thread; stops early when `cancel` becomes true.
 void ScanFolder(const QString& folder, const std::function<void(const RowReadResult&)>& onRow,
                 const std::atomic<bool>& cancel);
+
+// How many ScanFolder calls are under way in the process.
+int FolderScansRunning();
 
 // A file the add dialog may hand to the list: everything but the two metafile
 // extensions, compared exactly as spelled (their upper-case forms pass).

@@ -3,6 +3,7 @@
 #include "imaging/DecodeSupport.h"
 #include "imaging/ExifOrientation.h"
 #include "imaging/Formats.h"
+#include "imaging/RegularFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -69,9 +70,10 @@ qint64 DecodeMemoryEstimate(const ImageHeader& header, QSize target) {
 }
 
 DecodedImage DecodeImage(const QString& path, QSize target) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Failure(QStringLiteral("cannot open the file: %1").arg(file.errorString()));
+    QFile file;
+    QString error;
+    if (!OpenRegularFile(file, path, &error))
+        return Failure(QStringLiteral("cannot open the file: %1").arg(error));
     return DecodeDevice(file, target);
 }
 
@@ -99,9 +101,10 @@ ImageHeader ReadImageHeader(QIODevice& device) {
 }
 
 ImageHeader ReadImageHeader(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return HeaderFailure(QStringLiteral("cannot open the file: %1").arg(file.errorString()));
+    QFile file;
+    QString error;
+    if (!OpenRegularFile(file, path, &error))
+        return HeaderFailure(QStringLiteral("cannot open the file: %1").arg(error));
     return ReadImageHeader(file);
 }
 

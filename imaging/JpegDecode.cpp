@@ -5,6 +5,7 @@
 #include "imaging/DecodeSupport.h"
 #include "imaging/ExifOrientation.h"
 #include "imaging/JpegSupport.h"
+#include "imaging/RegularFile.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -290,9 +291,10 @@ ImageHeader ReadJpegHeader(QIODevice& device) {
 namespace pixolt {
 
 std::unique_ptr<RowStream> OpenJpegRows(const QString& path, QSize target, QString* error) {
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("cannot open the file: %1").arg(file->errorString());
+    auto file = std::make_unique<QFile>();
+    QString reason;
+    if (!OpenRegularFile(*file, path, &reason)) {
+        if (error) *error = QStringLiteral("cannot open the file: %1").arg(reason);
         return nullptr;
     }
     QIODevice& device = *file;

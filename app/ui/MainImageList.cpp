@@ -17,7 +17,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QFuture>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -25,9 +24,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
-#include <QtConcurrent/QtConcurrentRun>
-
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace pixolt {
 
@@ -48,6 +48,26 @@ QStringList DroppedPaths(const QMimeData* data) {
 
 } // namespace
 
+// What a folder scan's thread hands to the window, as long as the window
+// wants it.
+class TPixoltForm::ScanChannel {
+public:
+    explicit ScanChannel(QObject* receiver) : receiver_(receiver) {}
+    // Runs `f` in the receiver's thread later, unless the channel is closed.
+    template <typename F> void Post(F f) {
+        std::lock_guard lock(mutex_);
+        if (receiver_) QMetaObject::invokeMethod(receiver_, std::move(f), Qt::QueuedConnection);
+    }
+    void Close() {
+        std::lock_guard lock(mutex_);
+        receiver_ = nullptr;
+    }
+
+private:
+    std::mutex mutex_;
+    QObject* receiver_;
+};
+
 // What the list commands keep between calls: the files an add command could
 // not add, the folder being read, and whether a batch run holds the commands.
 class TPixoltForm::ImageListState : public QObject {
@@ -57,9 +77,13 @@ public:
     }
     ~ImageListState() override { StopScan(); }
 
+    // Ends the scan for this window without waiting for its thread, which
+    // may hang in the file system (a stalled network mount): it stops at its
+    // next file, and whatever it still sends goes nowhere.
     void StopScan() {
-        cancel.store(true);
-        future.waitForFinished();
+        if (cancel) cancel->store(true);
+        if (channel) channel->Close();
+        channel.reset();
     }
 
     // Called on this object's thread for each row the folder scan read.
@@ -73,8 +97,8 @@ public:
     }
 
     std::vector<SkippedFile> skipped;
-    std::atomic<bool> cancel{false};
-    QFuture<void> future;
+    std::shared_ptr<std::atomic<bool>> cancel;
+    std::shared_ptr<ScanChannel> channel;
     QPointer<TLoadFilesForm> progress;
     bool scanning = false;
     bool commandsEnabled = true;
@@ -200,32 +224,36 @@ bool TPixoltForm::FolderScanRunning() const {
     return listState_->scanning;
 }
 
+void TPixoltForm::CancelFolderScan() {
+    ImageListState* state = listState_;
+    if (!state->scanning) return;
+    state->StopScan();
+    FinishFolderScan();
+}
+
 bool TPixoltForm::AddFolderImages(const QString& folder) {
     ImageListState* state = listState_;
     if (state->scanning) return false;
-    state->future.waitForFinished(); // the last scan's thread has ended too
     state->scanning = true;
-    state->cancel.store(false);
+    state->cancel = std::make_shared<std::atomic<bool>>(false);
+    state->channel = std::make_shared<ScanChannel>(state);
     AddFolderButton->setEnabled(false);
     ImageListView->BeginUpdate();
 
     state->progress = new TLoadFilesForm(LanguageIndex(), this);
     state->progress->show();
 
-    // The files are read on a worker thread and handed to this thread one by
-    // one, in folder order; the window keeps answering meanwhile.
-    state->future = QtConcurrent::run([state, folder] {
+    // The files are read on a thread of the scan's own and handed to this
+    // thread one by one, in folder order; the window keeps answering
+    // meanwhile. Nothing waits for that thread: the window can close while it
+    // hangs in the file system.
+    std::thread([channel = state->channel, cancel = state->cancel, state, folder] {
         ScanFolder(
             folder,
-            [state](const RowReadResult& r) {
-                QMetaObject::invokeMethod(
-                    state, [state, r] { state->ScanRow(r); }, Qt::QueuedConnection);
-            },
-            state->cancel);
-        QMetaObject::invokeMethod(
-            state, [state] { static_cast<TPixoltForm*>(state->parent())->FinishFolderScan(); },
-            Qt::QueuedConnection);
-    });
+            [&](const RowReadResult& r) { channel->Post([state, r] { state->ScanRow(r); }); },
+            *cancel);
+        channel->Post([state] { static_cast<TPixoltForm*>(state->parent())->FinishFolderScan(); });
+    }).detach();
     return true;
 }
 

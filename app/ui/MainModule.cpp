@@ -17,8 +17,8 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMenuBar>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
@@ -88,7 +88,8 @@ void TPixoltForm::BuildJobControls() {
         auto* e = new QLineEdit(text, box);
         e->setObjectName(QLatin1String(name));
         e->setMaxLength(4);
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+        e->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
         e->setGeometry(x, y, 60, 21);
         return e;
     };
@@ -247,8 +248,10 @@ void TPixoltForm::FormCreate() {
     if (store.ReadBool(key::MaxWindow).value_or(false))
         setWindowState(windowState() | Qt::WindowMaximized);
 
-    if (!store.Contains(key::StyleWindow)) ShowView(3);
-    else if (const auto style = store.ReadInt(key::StyleWindow)) ShowView(*style);
+    if (!store.Contains(key::StyleWindow))
+        ShowView(3);
+    else if (const auto style = store.ReadInt(key::StyleWindow))
+        ShowView(*style);
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize s = screen->size();
@@ -266,14 +269,21 @@ void TPixoltForm::ShowView(int style) {
     ImageListView->SetView(static_cast<ImageListWidget::View>(style));
 }
 
-void TPixoltForm::N110Click() { ShowView(1); }
-void TPixoltForm::N22Click() { ShowView(2); }
-void TPixoltForm::N31Click() { ShowView(3); }
-void TPixoltForm::CloseButtonClick() { close(); }
+void TPixoltForm::N110Click() {
+    ShowView(1);
+}
+void TPixoltForm::N22Click() {
+    ShowView(2);
+}
+void TPixoltForm::N31Click() {
+    ShowView(3);
+}
+void TPixoltForm::CloseButtonClick() {
+    close();
+}
 
 QSize TPixoltForm::OuterSize() const {
-    return QSize(client_->width() + kFrameWidth,
-                 client_->height() + kStatusHeight + kFrameHeight);
+    return QSize(client_->width() + kFrameWidth, client_->height() + kStatusHeight + kFrameHeight);
 }
 
 void TPixoltForm::SetOuterSize(int width, int height) {
@@ -281,7 +291,8 @@ void TPixoltForm::SetOuterSize(int width, int height) {
     height = std::max(height, kMinOuterHeight);
     // The central area is what the outer size leaves after the frame, the
     // caption and the status bar; the menu bar sits inside the Qt window.
-    const int menuHeight = menuBar()->isVisible() || !isVisible() ? menuBar()->sizeHint().height() : 0;
+    const int menuHeight =
+        menuBar()->isVisible() || !isVisible() ? menuBar()->sizeHint().height() : 0;
     resize(width - kFrameWidth,
            height - kFrameHeight - kStatusHeight + menuHeight + InformationStatusBar->height());
     FormCanResize(width, height);
@@ -301,7 +312,9 @@ void TPixoltForm::FormCanResize(int NewWidth, int NewHeight) {
     LayoutPanels();
 }
 
-void TPixoltForm::DisplayHint(const QString& hint) { panels_[0]->setText(hint); }
+void TPixoltForm::DisplayHint(const QString& hint) {
+    panels_[0]->setText(hint);
+}
 
 bool TPixoltForm::event(QEvent* e) {
     if (e->type() == QEvent::StatusTip) {
@@ -320,6 +333,9 @@ bool TPixoltForm::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TPixoltForm::closeEvent(QCloseEvent* e) {
+    // A folder still being read (or hanging in the file system) does not keep
+    // the program: its progress window goes with this one.
+    CancelFolderScan();
     FormClose();
     e->accept();
 }
@@ -329,9 +345,12 @@ void TPixoltForm::FormClose() {
     const QSize outer = OuterSize();
     store.WriteInt(key::WidthForm, outer.width());
     store.WriteInt(key::HeightForm, outer.height());
-    if (N110->isChecked()) store.WriteInt(key::StyleWindow, 1);
-    else if (N22->isChecked()) store.WriteInt(key::StyleWindow, 2);
-    else if (N31->isChecked()) store.WriteInt(key::StyleWindow, 3);
+    if (N110->isChecked())
+        store.WriteInt(key::StyleWindow, 1);
+    else if (N22->isChecked())
+        store.WriteInt(key::StyleWindow, 2);
+    else if (N31->isChecked())
+        store.WriteInt(key::StyleWindow, 3);
     store.WriteText(key::SaveFoler, SaveFolderLabeledEdit->text());
     store.WriteBool(key::MaxWindow, isMaximized());
     store.Sync();

@@ -192,6 +192,8 @@ public:
     // another folder is still being read.
     bool AddFolderImages(const QString& folder);
     bool FolderScanRunning() const;
+    // Stops a folder scan for the window (at close): the rows read so far stay.
+    void CancelFolderScan();
     // Adds one file; false (and the file noted for the message after the
     // command) when it cannot be read.
     bool AddImageFile(const QString& path);
@@ -258,6 +260,7 @@ private:
     // false (Image emptied, the reason in error) when the file gives no picture.
     bool RenderPreview(class PictureBox* Image, qint32 IndexFilter, QString* error);
     class ImageListState;
+    class ScanChannel;
     ImageListState* listState_ = nullptr;
     // --- end of image list ---
 

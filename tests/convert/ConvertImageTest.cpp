@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace pixolt;
@@ -80,6 +81,7 @@ TEST(ConvertImageTest, EachStageSaysWhyThereIsNoOutput) {
     ASSERT_TRUE(TestPicture(40, 30).save(in + "/good.png"));
     ASSERT_TRUE(TestPicture(40, 30).save(in + "/upper.PNG"));
     WriteBytes(in + "/empty.png", "");
+    ASSERT_EQ(mkfifo(QFile::encodeName(in + "/pipe.png").constData(), 0600), 0);
     WriteBytes(in + "/garbage.jpg", QByteArray(5000, 'x'));
     WriteBytes(in + "/truncated.png", Contents(in + "/good.png").left(40));
     // A GIF screen of 65535 x 65535 pixels, far beyond the pixel limit.
@@ -102,6 +104,7 @@ TEST(ConvertImageTest, EachStageSaysWhyThereIsNoOutput) {
         {"own HEIC", "a.HEIC", kSourceFormatIndex, 20, {}, out, K::NoOutputFormat, "HEIF"},
         {"own JPEG XL", "a.jxl", kSourceFormatIndex, 20, {}, out, K::NoOutputFormat, "JPEG XL"},
         {"missing", "missing.png", kPng, 20, {}, out, K::CannotRead, {}},
+        {"pipe", "pipe.png", kPng, 20, {}, out, K::CannotRead, "not a regular file"},
         {"empty", "empty.png", kPng, 20, {}, out, K::NotAnImage, "empty file"},
         {"garbage", "garbage.jpg", kPng, 20, {}, out, K::NotAnImage, {}},
         {"truncated", "truncated.png", kPng, 20, {}, out, K::CannotDecode, {}},

@@ -1,6 +1,7 @@
-#include "TestEnv.h"
 #include "imagelist/FileInfo.h"
+#include "TestEnv.h"
 #include "imagelist/ListRow.h"
+#include "imaging/Decode.h"
 #include "lang/Language.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -44,11 +46,12 @@ TEST(FileInfo, SupportedNamesByTheirLastExtension) {
     const struct {
         const char* name;
         bool ok;
-    } cases[] = {{"a.jpg", true},   {"a.JPG", true},     {"b.JpEg", true},  {"c.tif", true},
-                 {"c.TIFF", true},  {"d.ico", true},     {"e.gif", true},   {"f.bmp", true},
-                 {"g.png", true},   {"a.jpg.txt", false}, {"a.txt.jpg", true}, {"jpg", false},
-                 {"a.", false},     {"a.emf", false},    {".png", true},    {"", false}};
-    for (const auto& c : cases) EXPECT_EQ(IsSupportedImage(QString::fromUtf8(c.name)), c.ok) << c.name;
+    } cases[] = {{"a.jpg", true},  {"a.JPG", true},      {"b.JpEg", true},    {"c.tif", true},
+                 {"c.TIFF", true}, {"d.ico", true},      {"e.gif", true},     {"f.bmp", true},
+                 {"g.png", true},  {"a.jpg.txt", false}, {"a.txt.jpg", true}, {"jpg", false},
+                 {"a.", false},    {"a.emf", false},     {".png", true},      {"", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsSupportedImage(QString::fromUtf8(c.name)), c.ok) << c.name;
     EXPECT_EQ(NameExtension(QStringLiteral("x.y.JPG")), ".JPG");
     EXPECT_EQ(NameExtension(QStringLiteral("noext")), "");
 }
@@ -116,7 +119,8 @@ TEST(FileInfo, RowOfAnImageFromItsHeader) {
         const char* size;
     } sizes[] = {{1023, "0 KB"}, {1024, "1 KB"}, {2047, "1 KB"}, {5 * 1024, "5 KB"}};
     for (const auto& s : sizes) {
-        const QString path = WritePng(dir + QStringLiteral("/p%1.png").arg(s.bytes), {40, 30}, s.bytes);
+        const QString path =
+            WritePng(dir + QStringLiteral("/p%1.png").arg(s.bytes), {40, 30}, s.bytes);
         const RowReadResult r = ReadListRow(path);
         ASSERT_EQ(r.status, RowReadResult::Added) << r.error.toStdString();
         EXPECT_EQ(r.row.sizeText, s.size);
@@ -158,11 +162,28 @@ TEST(FileInfo, FolderFilesOnlyFromTheFolderItself) {
 
     std::atomic<bool> cancel{false};
     int rows = 0;
-    ScanFolder(dir, [&](const RowReadResult& r) { rows += r.status == RowReadResult::Added; }, cancel);
+    ScanFolder(
+        dir, [&](const RowReadResult& r) { rows += r.status == RowReadResult::Added; }, cancel);
     EXPECT_EQ(rows, 3);
+    EXPECT_EQ(FolderScansRunning(), 0);
+
+    // A pipe named like an image is passed over without being opened (an open
+    // would wait for a writer for ever); a link to a picture is a picture.
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir + "/pipe.jpg").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(dir + "/b.jpg", dir + "/link.jpg"));
+    found = FolderImageFiles(dir);
+    found.sort();
+    EXPECT_EQ(found,
+              QStringList({dir + "/.c.png", dir + "/a.JPG", dir + "/b.jpg", dir + "/link.jpg"}));
+    const RowReadResult pipe = ReadListRow(dir + "/pipe.jpg");
+    EXPECT_EQ(pipe.status, RowReadResult::Unreadable);
+    EXPECT_EQ(pipe.error, "not a regular file");
+    EXPECT_FALSE(ReadImageHeader(dir + "/pipe.jpg").ok());
+    EXPECT_FALSE(DecodeImage(dir + "/pipe.jpg").ok());
     cancel = true;
     rows = 0;
-    ScanFolder(dir, [&](const RowReadResult&) { ++rows; }, cancel);
+    ScanFolder(
+        dir, [&](const RowReadResult&) { ++rows; }, cancel);
     EXPECT_EQ(rows, 0);
 }
 
@@ -189,6 +210,7 @@ TEST(FileInfo, PropertyRowsSplitTheDimensions) {
     EXPECT_EQ(rows[7], std::make_pair(LangText("HeightLVLng", kEnglish), QString("1024")));
     EXPECT_EQ(rows[8].second, "AH");
     EXPECT_EQ(rows[0].first, LangText("NameLVLng", kEnglish));
-    EXPECT_EQ(SplitDimensions("noseparator"), std::make_pair(QString("noseparator"), QString("noseparator")));
+    EXPECT_EQ(SplitDimensions("noseparator"),
+              std::make_pair(QString("noseparator"), QString("noseparator")));
     EXPECT_EQ(SplitDimensions("1x2x3"), std::make_pair(QString("1"), QString("2x3")));
 }

@@ -204,6 +204,27 @@ TEST_F(ImageListWindowTest, FolderIsReadWhileTheWindowAnswers) {
     EXPECT_TRUE(messages[0].text.contains("broken.png"));
     EXPECT_TRUE(Panel(4).endsWith("2"));
 
+    // Closing the window ends a scan under way at once, without waiting for
+    // its thread; what that thread still reads goes nowhere.
+    const QString many = dir + "/many";
+    QDir().mkpath(many);
+    const QString one = WritePng(many + "/0.png", {9, 9});
+    for (int i = 1; i < 400; ++i)
+        QFile::copy(one, many + QStringLiteral("/%1.png").arg(i));
+    desktop.nextFolder = many;
+    Find<QAction>("AddFolderButton")->trigger();
+    ASSERT_TRUE(form->FolderScanRunning());
+    form->close();
+    EXPECT_FALSE(form->FolderScanRunning());
+    EXPECT_EQ(form->findChild<TLoadFilesForm*>(), nullptr);
+    const int rowsAtClose = Rows();
+    for (int i = 0; i < 500 && FolderScansRunning() > 0; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(FolderScansRunning(), 0);
+    QTest::qWait(20);
+    EXPECT_EQ(Rows(), rowsAtClose) << "nothing is added after the close";
+    form->show();
+
     // A folder without pictures adds nothing; its progress window comes and goes.
     QDir().mkpath(dir + "/empty");
     desktop.nextFolder = dir + "/empty";
