@@ -2,9 +2,9 @@
 
 #include "convert/BatchRun.h"
 #include "convert/ConvertTexts.h"
-#include "convert/ui/CreatedFileModule.h"
 #include "convert/JobValidation.h"
 #include "convert/SavingFormatText.h"
+#include "convert/ui/CreatedFileModule.h"
 #include "imagelist/ui/ImageListWidget.h"
 #include "imagelist/ui/PictureBox.h"
 #include "imaging/Formats.h"
@@ -34,11 +34,10 @@ struct StandardSize {
     int height;
 };
 constexpr StandardSize kStandardSizes[26] = {
-    {0, 0},       {0, 0},       {0, 0},       {320, 200},   {640, 480},  {800, 600},
-    {1024, 768},  {1200, 900},  {1280, 800},  {1600, 1280}, {1920, 1200}, {2048, 1536},
-    {220, 176},   {320, 240},   {480, 320},   {480, 320},   {960, 640},  {1136, 640},
-    {1134, 750},  {1920, 1080}, {1024, 768},  {2048, 1536}, {480, 272},  {1920, 720},
-    {1920, 1080}, {1024, 768}};
+    {0, 0},       {0, 0},      {0, 0},       {320, 200},   {640, 480},   {800, 600},   {1024, 768},
+    {1200, 900},  {1280, 800}, {1600, 1280}, {1920, 1200}, {2048, 1536}, {220, 176},   {320, 240},
+    {480, 320},   {480, 320},  {960, 640},   {1136, 640},  {1134, 750},  {1920, 1080}, {1024, 768},
+    {2048, 1536}, {480, 272},  {1920, 720},  {1920, 1080}, {1024, 768}};
 constexpr int kOriginalSizeItem = 1;
 constexpr int kScreenItem = 2;
 
@@ -64,20 +63,28 @@ void TPixoltForm::ConnectJobControls() {
     CreatedFileForm->LanguageSource = [this] { return LanguageIndex(); };
 }
 
-void TPixoltForm::ChangeImageComboBoxClick() { ApplyStandardSize(ChangeImageComboBox->currentIndex()); }
+QSize ScreenPixels(const QScreen* screen) {
+    // The screen's own pixels, not the scaled units of a high-density display.
+    if (!screen) return {};
+    const QSize logical = screen->size();
+    const qreal ratio = screen->devicePixelRatio();
+    return {qRound(logical.width() * ratio), qRound(logical.height() * ratio)};
+}
+
+void TPixoltForm::ChangeImageComboBoxClick() {
+    ApplyStandardSize(ChangeImageComboBox->currentIndex());
+}
 
 void TPixoltForm::ApplyStandardSize(int index) {
     if (index < kScreenItem || index >= int(std::size(kStandardSizes))) return;
     StandardSize size = kStandardSizes[index];
     if (index == kScreenItem) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        if (!screen) return;
-        // The screen's own pixels, not the scaled units of a high-density display.
-        const QSize pixels = screen->size() * screen->devicePixelRatio();
+        const QSize pixels = ScreenPixels(QGuiApplication::primaryScreen());
+        if (pixels.isEmpty()) return;
         size = {pixels.width(), pixels.height()};
     }
-    // The fields' four-character limit binds typing only: a larger screen's
-    // width is written as it is.
+    // The fields' four-digit limit binds typing only (their validator): a
+    // larger screen's width is written whole.
     WidthImage->setText(QString::number(size.width));
     HeightImage->setText(QString::number(size.height));
 }
@@ -210,9 +217,9 @@ void TPixoltForm::FinishBatch() {
     SetListCommandsEnabled(true);
     if (!run->Failures().empty()) {
         const int lang = LanguageIndex();
-        ErrorMessage(LangText("ErrorMesLng", lang),
-                   FailedRowsText(run->Failures(), run->RowCount(), run->Written(), lang,
-                                  kFailuresShown));
+        ErrorMessage(
+            LangText("ErrorMesLng", lang),
+            FailedRowsText(run->Failures(), run->RowCount(), run->Written(), lang, kFailuresShown));
     }
     // Renders of rows a skip-all left behind may still be finishing.
     run->deleteLater();

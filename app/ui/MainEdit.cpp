@@ -140,25 +140,28 @@ void TPixoltForm::BuildPreview() {
 }
 
 void TPixoltForm::ConnectEditCommands() {
-    connect(LeftRotateSpeedButton, &QPushButton::clicked, this, &TPixoltForm::LeftRotateSpeedButtonClick);
-    connect(RightRotateSpeedButton, &QPushButton::clicked, this, &TPixoltForm::RightRotateSpeedButtonClick);
+    connect(LeftRotateSpeedButton, &QPushButton::clicked, this,
+            &TPixoltForm::LeftRotateSpeedButtonClick);
+    connect(RightRotateSpeedButton, &QPushButton::clicked, this,
+            &TPixoltForm::RightRotateSpeedButtonClick);
     connect(Scale, &QPushButton::clicked, this, &TPixoltForm::ScaleClick);
     connect(ReflectionButton, &QPushButton::clicked, this, &TPixoltForm::ReflectionButtonClick);
     for (QAction* a : {G1, N902})
         connect(a, &QAction::triggered, this, &TPixoltForm::LeftRotateSpeedButtonClick);
     for (QAction* a : {N901, N903})
         connect(a, &QAction::triggered, this, &TPixoltForm::RightRotateSpeedButtonClick);
-    for (QAction* a : {N5, N19}) connect(a, &QAction::triggered, this, &TPixoltForm::ScaleClick);
+    for (QAction* a : {N5, N19})
+        connect(a, &QAction::triggered, this, &TPixoltForm::ScaleClick);
     for (QAction* a : {N6, N20})
         connect(a, &QAction::triggered, this, &TPixoltForm::ReflectionButtonClick);
 
     using Handler = void (TPixoltForm::*)();
     static constexpr Handler kFilterHandlers[10] = {
-        &TPixoltForm::NoFilterButtonClick,         &TPixoltForm::LaplaceFilterButtonClick,
-        &TPixoltForm::HipassFilterButtonClick,     &TPixoltForm::FindEdgesFilterButtonClick,
-        &TPixoltForm::SharpenFilterButtonClick,    &TPixoltForm::EdgeEnhanceFilterButtonClick,
+        &TPixoltForm::NoFilterButtonClick,          &TPixoltForm::LaplaceFilterButtonClick,
+        &TPixoltForm::HipassFilterButtonClick,      &TPixoltForm::FindEdgesFilterButtonClick,
+        &TPixoltForm::SharpenFilterButtonClick,     &TPixoltForm::EdgeEnhanceFilterButtonClick,
         &TPixoltForm::ColorEmbossFilterButtonClick, &TPixoltForm::SoftenFilterButtonClick,
-        &TPixoltForm::BlurFilterButtonClick,       &TPixoltForm::SoftenLessFilterButtonClick};
+        &TPixoltForm::BlurFilterButtonClick,        &TPixoltForm::SoftenLessFilterButtonClick};
     for (int i = 0; i < 10; ++i) {
         connect(MainFilterItems[i], &QAction::triggered, this, kFilterHandlers[i]);
         connect(PopupFilterItems[i], &QAction::triggered, this, kFilterHandlers[i]);
@@ -172,12 +175,24 @@ void TPixoltForm::ConnectEditCommands() {
 }
 
 // Opening any menu shows the selected row's filter in both filter menus.
-void TPixoltForm::A1Click() { MarkFilterMenu(); }
-void TPixoltForm::N21Click() { MarkFilterMenu(); }
-void TPixoltForm::N4Click() { MarkFilterMenu(); }
-void TPixoltForm::N27Click() { MarkFilterMenu(); }
-void TPixoltForm::N2Click() { MarkFilterMenu(); }
-void TPixoltForm::PopupMenu1Popup() { MarkFilterMenu(); }
+void TPixoltForm::A1Click() {
+    MarkFilterMenu();
+}
+void TPixoltForm::N21Click() {
+    MarkFilterMenu();
+}
+void TPixoltForm::N4Click() {
+    MarkFilterMenu();
+}
+void TPixoltForm::N27Click() {
+    MarkFilterMenu();
+}
+void TPixoltForm::N2Click() {
+    MarkFilterMenu();
+}
+void TPixoltForm::PopupMenu1Popup() {
+    MarkFilterMenu();
+}
 
 void TPixoltForm::ClearFilterMarks() {
     for (int i = 0; i < 10; ++i) {
@@ -204,9 +219,8 @@ bool TPixoltForm::RenderPreview(PictureBox* Image, qint32 IndexFilter, QString* 
     const QString path = ImageListView->RowPath(row);
     // Every call starts again from the file, so filters never pile up.
     ConvertFailure failure;
-    QImage picture =
-        RotateImageWindow(path, Image->width(), Image->height(), Rows().Ref(row), &failure,
-                          Live().Bool(key::AutoOrient));
+    QImage picture = RotateImageWindow(path, Image->width(), Image->height(), Rows().Ref(row),
+                                       &failure, Live().Bool(key::AutoOrient));
     if (picture.isNull()) {
         Image->Clear();
         if (error) *error = FailureText(failure, path, LanguageIndex());
@@ -243,16 +257,36 @@ void TPixoltForm::FilterCommand(qint32 index) {
     UpdateStatusbar();
 }
 
-void TPixoltForm::NoFilterButtonClick() { FilterCommand(0); }
-void TPixoltForm::LaplaceFilterButtonClick() { FilterCommand(1); }
-void TPixoltForm::HipassFilterButtonClick() { FilterCommand(2); }
-void TPixoltForm::FindEdgesFilterButtonClick() { FilterCommand(3); }
-void TPixoltForm::SharpenFilterButtonClick() { FilterCommand(4); }
-void TPixoltForm::EdgeEnhanceFilterButtonClick() { FilterCommand(5); }
-void TPixoltForm::ColorEmbossFilterButtonClick() { FilterCommand(6); }
-void TPixoltForm::SoftenFilterButtonClick() { FilterCommand(7); }
-void TPixoltForm::BlurFilterButtonClick() { FilterCommand(8); }
-void TPixoltForm::SoftenLessFilterButtonClick() { FilterCommand(9); }
+void TPixoltForm::NoFilterButtonClick() {
+    FilterCommand(0);
+}
+void TPixoltForm::LaplaceFilterButtonClick() {
+    FilterCommand(1);
+}
+void TPixoltForm::HipassFilterButtonClick() {
+    FilterCommand(2);
+}
+void TPixoltForm::FindEdgesFilterButtonClick() {
+    FilterCommand(3);
+}
+void TPixoltForm::SharpenFilterButtonClick() {
+    FilterCommand(4);
+}
+void TPixoltForm::EdgeEnhanceFilterButtonClick() {
+    FilterCommand(5);
+}
+void TPixoltForm::ColorEmbossFilterButtonClick() {
+    FilterCommand(6);
+}
+void TPixoltForm::SoftenFilterButtonClick() {
+    FilterCommand(7);
+}
+void TPixoltForm::BlurFilterButtonClick() {
+    FilterCommand(8);
+}
+void TPixoltForm::SoftenLessFilterButtonClick() {
+    FilterCommand(9);
+}
 
 void TPixoltForm::OrientationCommand(void (*change)(RowSettings&)) {
     const int row = ImageListView->SelectedRow();
@@ -262,10 +296,18 @@ void TPixoltForm::OrientationCommand(void (*change)(RowSettings&)) {
     AddFilter(WindowImage, r.Filter);
 }
 
-void TPixoltForm::LeftRotateSpeedButtonClick() { OrientationCommand(&TurnLeft); }
-void TPixoltForm::RightRotateSpeedButtonClick() { OrientationCommand(&TurnRight); }
-void TPixoltForm::ScaleClick() { OrientationCommand(&FlipRow); }
-void TPixoltForm::ReflectionButtonClick() { OrientationCommand(&MirrorRow); }
+void TPixoltForm::LeftRotateSpeedButtonClick() {
+    OrientationCommand(&TurnLeft);
+}
+void TPixoltForm::RightRotateSpeedButtonClick() {
+    OrientationCommand(&TurnRight);
+}
+void TPixoltForm::ScaleClick() {
+    OrientationCommand(&FlipRow);
+}
+void TPixoltForm::ReflectionButtonClick() {
+    OrientationCommand(&MirrorRow);
+}
 
 void TPixoltForm::UpdateStatusbar() {
     const int row = ImageListView->SelectedRow();

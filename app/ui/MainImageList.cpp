@@ -157,8 +157,11 @@ void TPixoltForm::ConnectImageList() {
         PopupMenu1Popup();
         PopupMenu1->popup(at);
     });
-    connect(ImageListView->Table()->horizontalHeader(), &QHeaderView::sectionResized, this,
-            &TPixoltForm::ImageListViewAdvancedCustomDraw);
+    // The widths are stored when remembering them is switched on, and at
+    // close; not on each mouse move of a column drag.
+    connect(&Live(), &LiveSettings::changed, this, [this](const QString& name) {
+        if (name == QLatin1String(key::GridPosition)) StoreColumnWidths();
+    });
 
     {
         const SettingsStore store;
@@ -406,7 +409,7 @@ void TPixoltForm::ApplyColumnWidths(const QList<int>& widths) {
         ImageListView->Table()->setColumnWidth(c, widths[c]);
 }
 
-void TPixoltForm::ImageListViewAdvancedCustomDraw() {
+void TPixoltForm::StoreColumnWidths() {
     if (!Live().Bool(key::GridPosition)) return;
     SettingsStore store;
     for (int c = 0; c < ImageListWidget::kColumns; ++c)

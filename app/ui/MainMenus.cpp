@@ -22,18 +22,17 @@ QMenu* Menu(QWidget* owner, const char* name, const QString& text) {
 }
 
 // The nine filter names are the same words in every language.
-const char* const kFilterNames[10] = {nullptr,  "Laplace",      "Hipass",       "Find edges",
+const char* const kFilterNames[10] = {nullptr,   "Laplace",      "Hipass",       "Find edges",
                                       "Sharpen", "Edge enhance", "Color emboss", "Soften",
                                       "Blur",    "Soften (less)"};
-const char* const kMainFilterObjects[10] = {
-    "NoFilterButton",      "LaplaceFilterButton",     "HipassFilterButton",
-    "FindEdgesFilterButton", "SharpenFilterButton",   "EdgeEnhanceFilterButton",
-    "ColorEmbossFilterButton", "SoftenFilterButton",  "BlurFilterButton",
-    "SoftenLessFilterButton"};
-const char* const kPopupFilterObjects[10] = {"N33",     "Laplace1",     "Hipass1",
-                                             "Findedges1", "Sharpen1",  "Edgeenhance1",
-                                             "Coloremboss1", "Soften1", "Blur1",
-                                             "Softenless1"};
+const char* const kMainFilterObjects[10] = {"NoFilterButton",          "LaplaceFilterButton",
+                                            "HipassFilterButton",      "FindEdgesFilterButton",
+                                            "SharpenFilterButton",     "EdgeEnhanceFilterButton",
+                                            "ColorEmbossFilterButton", "SoftenFilterButton",
+                                            "BlurFilterButton",        "SoftenLessFilterButton"};
+const char* const kPopupFilterObjects[10] = {
+    "N33",          "Laplace1",     "Hipass1", "Findedges1", "Sharpen1",
+    "Edgeenhance1", "Coloremboss1", "Soften1", "Blur1",      "Softenless1"};
 } // namespace
 
 void TPixoltForm::BuildMenus() {
@@ -45,12 +44,13 @@ void TPixoltForm::BuildMenus() {
     AddFolderButton = Item(A1, "AddFolderButton", QStringLiteral("Добавить папку"),
                            QKeySequence(Qt::CTRL | Qt::Key_F));
     A1->addSeparator()->setObjectName(QStringLiteral("N9"));
-    DeleteButton = Item(A1, "DeleteButton", QStringLiteral("Удалить"), QKeySequence(Qt::Key_Delete));
+    DeleteButton =
+        Item(A1, "DeleteButton", QStringLiteral("Удалить"), QKeySequence(Qt::Key_Delete));
     ClearAllButton = Item(A1, "ClearAllButton", QStringLiteral("Удалить все"),
                           QKeySequence(Qt::CTRL | Qt::Key_Delete));
     A1->addSeparator()->setObjectName(QStringLiteral("N10"));
-    OptionsButton = Item(A1, "OptionsButton", QStringLiteral("Настройки"),
-                         QKeySequence(Qt::CTRL | Qt::Key_O));
+    OptionsButton =
+        Item(A1, "OptionsButton", QStringLiteral("Настройки"), QKeySequence(Qt::CTRL | Qt::Key_O));
     A1->addSeparator()->setObjectName(QStringLiteral("N11"));
     CloseButton = Item(A1, "CloseButton", QStringLiteral("Выход"));
 
@@ -58,7 +58,8 @@ void TPixoltForm::BuildMenus() {
     N110 = Item(N21, "N110", QStringLiteral("Маленькие иконки"));
     N22 = Item(N21, "N22", QStringLiteral("Список"));
     N31 = Item(N21, "N31", QStringLiteral("Таблица"));
-    for (QAction* a : {N110, N22, N31}) a->setCheckable(true);
+    for (QAction* a : {N110, N22, N31})
+        a->setCheckable(true);
 
     N4 = Menu(this, "N4", QStringLiteral("&Редактировать"));
     G1 = Item(N4, "G1", QStringLiteral("Повернуть влево на 90°"));
@@ -68,7 +69,8 @@ void TPixoltForm::BuildMenus() {
 
     N27 = Menu(this, "N27", QStringLiteral("&Фильтры"));
     for (int i = 0; i < 10; ++i) {
-        const QString text = i == 0 ? QStringLiteral("Без фильтра") : QLatin1String(kFilterNames[i]);
+        const QString text =
+            i == 0 ? QStringLiteral("Без фильтра") : QLatin1String(kFilterNames[i]);
         MainFilterItems[i] = Item(N27, kMainFilterObjects[i], text);
         MainFilterItems[i]->setCheckable(true);
     }
@@ -83,7 +85,8 @@ void TPixoltForm::BuildMenus() {
     N2->addSeparator()->setObjectName(QStringLiteral("N7"));
     N3 = Item(N2, "N3", QStringLiteral("О программе"));
 
-    for (QMenu* m : {A1, N21, N4, N27, N2}) bar->addMenu(m);
+    for (QMenu* m : {A1, N21, N4, N27, N2})
+        bar->addMenu(m);
 
     PopupMenu1 = Menu(this, "PopupMenu1", QString());
     N16 = Item(PopupMenu1, "N16", QStringLiteral("Удалить"));
@@ -94,7 +97,8 @@ void TPixoltForm::BuildMenus() {
     N29 = Menu(this, "N29", QStringLiteral("Фильтры"));
     PopupMenu1->addMenu(N29);
     for (int i = 0; i < 10; ++i) {
-        const QString text = i == 0 ? QStringLiteral("Без фильтра") : QLatin1String(kFilterNames[i]);
+        const QString text =
+            i == 0 ? QStringLiteral("Без фильтра") : QLatin1String(kFilterNames[i]);
         PopupFilterItems[i] = Item(N29, kPopupFilterObjects[i], text);
         PopupFilterItems[i]->setCheckable(true);
     }

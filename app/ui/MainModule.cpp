@@ -87,9 +87,9 @@ void TPixoltForm::BuildJobControls() {
     auto digits = [box](const char* name, const QString& text, int x, int y) {
         auto* e = new QLineEdit(text, box);
         e->setObjectName(QLatin1String(name));
-        e->setMaxLength(4);
+        // Four digits by hand; a screen's five-digit width is set whole.
         e->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), e));
         e->setGeometry(x, y, 60, 21);
         return e;
     };
@@ -353,6 +353,7 @@ void TPixoltForm::FormClose() {
         store.WriteInt(key::StyleWindow, 3);
     store.WriteText(key::SaveFoler, SaveFolderLabeledEdit->text());
     store.WriteBool(key::MaxWindow, isMaximized());
+    StoreColumnWidths();
     store.Sync();
 }
 

@@ -14,12 +14,17 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QScreen;
 class QStatusBar;
 class QSystemTrayIcon;
 
 namespace pixolt {
 
 class ImageListWidget;
+
+// A screen's size in its own pixels (not the scaled units of a high-density
+// display); empty without a screen.
+QSize ScreenPixels(const QScreen* screen);
 
 // The main window: the image list, the preview group, the job group, the
 // menus and the seven-panel status bar.
@@ -213,7 +218,8 @@ public:
     void ApplyStoredColumnWidths();
     // Column widths in column order; a list of any other length changes nothing.
     void ApplyColumnWidths(const QList<int>& widths);
-    void ImageListViewAdvancedCustomDraw();
+    // Stores the list's column widths when they are to be remembered.
+    void StoreColumnWidths();
 
     // Holds back (false) or gives back the commands that change the list or a
     // row's edits, for the time of a batch run.

@@ -95,9 +95,9 @@ void TPixoltForm::Retext(int languageIndex) {
     for (const auto& [action, key] : popup)
         action->setText(t(key));
 
-    // The lists; the screen size is the one of this moment.
-    QSize screenSize;
-    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) screenSize = s->size();
+    // The lists; the screen size is the one of this moment, in the screen's
+    // own pixels, as choosing the item writes it.
+    const QSize screenSize = ScreenPixels(QGuiApplication::primaryScreen());
     SetItems(ChangeImageComboBox,
              {{0, t("StandartSizeLng")},
               {1, t("OriginalSizeLng")},

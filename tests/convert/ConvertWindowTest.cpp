@@ -11,8 +11,8 @@
 #include "imaging/Formats.h"
 #include "lang/Language.h"
 #include "platform/ui/WidgetDesktop.h"
-#include "settings/SettingsStore.h"
 #include "settings/LiveSettings.h"
+#include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
 #include <QAction>
@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -181,6 +182,18 @@ TEST_F(ConvertWindowTest, StandardSizes) {
     // An index beyond the list changes nothing.
     form->ApplyStandardSize(40);
     EXPECT_EQ(form->WidthImage->text(), "800");
+
+    // The screen item shows the numbers choosing it writes.
+    list->setCurrentIndex(2);
+    EXPECT_TRUE(list->itemText(2).endsWith(
+        QStringLiteral("[%1x%2]").arg(form->WidthImage->text(), form->HeightImage->text())))
+        << list->itemText(2).toStdString();
+    // A width of five digits is kept whole; typing takes four digits.
+    form->WidthImage->setText("10240");
+    EXPECT_EQ(form->WidthImage->text(), "10240");
+    form->WidthImage->clear();
+    QTest::keyClicks(form->WidthImage, "123456");
+    EXPECT_EQ(form->WidthImage->text(), "1234");
 }
 
 TEST_F(ConvertWindowTest, OutputFormatNamesItselfInTheStatusBar) {

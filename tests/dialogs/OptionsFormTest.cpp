@@ -295,7 +295,11 @@ TEST_F(OptionsFormTest, OkStoresEveryValueAndTheNextStartLoadsThem) {
         {key::ShowFilterMenu, "1"},    {key::Language, "1"},         {key::GridPosition, "1"},
         {key::CheckNews, "0"},         {key::AutoOrient, "0"}};
     const auto all = Snapshot();
-    EXPECT_EQ(all.size(), 20);
+    // Ticking "remember the column widths" stores the seven widths of the
+    // moment beside the twenty values.
+    EXPECT_EQ(all.size(), 27);
+    for (const char* width : ColumnWidthKeys)
+        EXPECT_TRUE(all.contains(width)) << width;
     for (const auto& [name, value] : stored)
         EXPECT_EQ(all.value(name), value) << name;
     // OK applied the grid lines and the table size at once.

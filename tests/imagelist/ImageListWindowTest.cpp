@@ -509,8 +509,14 @@ TEST_F(ImageListWindowTest, ColumnWidthsStoredWhileTheOptionIsOn) {
     };
     table->setColumnWidth(2, 222);
     EXPECT_FALSE(stored().isValid());
+    // Switched on: the widths of the moment are stored at once.
     form->Live().Set(key::GridPosition, true);
+    EXPECT_EQ(stored().toInt(), 222);
+    // A drag is not written move by move; the close stores where it ended.
+    table->setColumnWidth(2, 230);
     table->setColumnWidth(2, 240);
+    EXPECT_EQ(stored().toInt(), 222);
+    form->close();
     EXPECT_EQ(stored().toInt(), 240);
     {
         SettingsStore s;
