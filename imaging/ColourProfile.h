@@ -52,8 +52,8 @@ private:
 // Conversions are kept by profile, since building one takes far longer than
 // converting a photo's rows, and a camera puts the same profile in each of
 // its photos.
-std::shared_ptr<const ColourConversion> ConversionToSrgb(QByteArrayView profile,
-                                                         ColourSamples samples = ColourSamples::Rgb);
+std::shared_ptr<const ColourConversion>
+ConversionToSrgb(QByteArrayView profile, ColourSamples samples = ColourSamples::Rgb);
 
 // Brings `image` (Format_RGB32, Format_ARGB32 or Format_ARGB32_Premultiplied)
 // from the colour space of `profile` into sRGB in place. False, with the

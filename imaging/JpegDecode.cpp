@@ -153,7 +153,7 @@ std::shared_ptr<const ColourConversion> ConversionOf(Job* job) {
     JOCTET* data = nullptr;
     unsigned int length = 0;
     if (!ProfileStep(job, &data, &length) || !data) return nullptr;
-    const ColourSamples samples = !IsCmyk(job->cinfo)            ? ColourSamples::Rgb
+    const ColourSamples samples = !IsCmyk(job->cinfo)           ? ColourSamples::Rgb
                                   : job->cinfo.saw_Adobe_marker ? ColourSamples::InvertedCmyk
                                                                 : ColourSamples::Cmyk;
     auto conversion = ConversionToSrgb(QByteArrayView(data, qsizetype(length)), samples);

@@ -91,7 +91,7 @@ bool DecodeFirstFrame(const QByteArray& data, QImage& image, QString* error) {
 // empty for a simple file, which has none.
 QByteArray Profile(const QByteArray& data) {
     constexpr qsizetype kFlagsAt = 20;
-    if (data.size() <= kFlagsAt || QByteArrayView(data).mid(12, 4) != "VP8X" ||
+    if (data.size() <= kFlagsAt || QByteArrayView(data).sliced(12, 4) != "VP8X" ||
         !(uchar(data[kFlagsAt]) & ICCP_FLAG))
         return {};
     const WebPData webp{reinterpret_cast<const uint8_t*>(data.constData()),
