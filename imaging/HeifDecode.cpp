@@ -3,8 +3,10 @@
 // with the file's own rotation, mirroring and cropping applied as libheif
 // does by default; the header's size is the one after them. libheif reads the
 // file through the device, so a header read touches only the boxes before
-// the coded data.
+// the coded data. An ICC profile brings the picture into sRGB; colour
+// described by code points (nclx) is taken as sRGB.
 
+#include "imaging/ColourProfile.h"
 #include "imaging/DecodeSupport.h"
 
 #include <QIODevice>
@@ -104,6 +106,18 @@ bool Open(QIODevice& device, const char* label, Opened& o, QString* error) {
     return true;
 }
 
+// The primary image's ICC profile, empty when it has none.
+QByteArray Profile(const heif_image_handle* handle) {
+    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) return {};
+    const size_t length = heif_image_handle_get_raw_color_profile_size(handle);
+    if (length == 0 || length > size_t(kMaxProfileBytes)) return {};
+    QByteArray profile(qsizetype(length), Qt::Uninitialized);
+    if (heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok)
+        return {};
+    return profile;
+}
+
 } // namespace
 
 DecodedImage DecodeHeif(QIODevice& device, const char* label) {
@@ -148,6 +162,7 @@ DecodedImage DecodeHeif(QIODevice& device, const char* label) {
         image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
         image.convertTo(QImage::Format_ARGB32);
     }
+    ConvertToSrgb(image, Profile(o.handle.get()));
     FinishStraightAlpha(image);
     DecodedImage result;
     result.image = std::move(image);

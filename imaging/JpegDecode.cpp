@@ -2,6 +2,7 @@
 // greyscale, YCbCr, RGB, CMYK and YCCK files, and scales in the DCT domain
 // by any factor M/8.
 
+#include "imaging/ColourProfile.h"
 #include "imaging/DecodeSupport.h"
 #include "imaging/ExifOrientation.h"
 #include "imaging/JpegSupport.h"
@@ -11,6 +12,7 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace pixolt::decode {
@@ -41,9 +43,13 @@ void LimitScans(j_common_ptr cinfo) {
         jpeg::Fail(cinfo, "too many scans in progressive JPEG data");
 }
 
-// With `keepExif`, libjpeg keeps the APP1 markers it passes (at most 64 KB
-// each), where the EXIF block lives.
-bool ReadHeaderStep(Job* job, QIODevice* device, bool keepExif = false) {
+// What the header read keeps of the markers it passes (at most 64 KB each).
+enum Keep { kKeepNothing = 0, kKeepExif = 1, kKeepProfile = 2 };
+
+// With kKeepExif, libjpeg keeps the APP1 markers, where the EXIF block
+// lives; with kKeepProfile the APP2 markers, which carry the ICC profile in
+// pieces.
+bool ReadHeaderStep(Job* job, QIODevice* device, int keep) {
     j_decompress_ptr cinfo = &job->cinfo;
     if (setjmp(job->errors.jump)) return false;
     jpeg_create_decompress(cinfo);
@@ -52,13 +58,28 @@ bool ReadHeaderStep(Job* job, QIODevice* device, bool keepExif = false) {
     job->progress.progress_monitor = LimitScans;
     cinfo->progress = &job->progress;
     jpeg::UseDeviceSource(cinfo, device);
-    if (keepExif) jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+    if (keep & kKeepExif) jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+    if (keep & kKeepProfile) jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
     return true;
 }
 
 bool IsCmyk(const jpeg_decompress_struct& cinfo) {
     return cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+}
+
+// The ICC profile put together from the kept APP2 markers; libjpeg hands it
+// out in memory of malloc's, which the caller frees. Null when there is
+// none or its pieces do not fit together.
+bool ProfileStep(Job* job, JOCTET** data, unsigned int* length) {
+    *data = nullptr;
+    *length = 0;
+    if (setjmp(job->errors.jump)) return false;
+    if (!jpeg_read_icc_profile(&job->cinfo, data, length)) {
+        *data = nullptr;
+        *length = 0;
+    }
+    return true;
 }
 
 // Chooses the output colour space and the smallest scale M/8 that keeps the
@@ -123,13 +144,35 @@ void CmykRowToRgb(uchar* p, int width, bool inverted) {
     }
 }
 
-void CmykToRgb(QImage& image, bool inverted) {
-    for (int y = 0; y < image.height(); ++y)
-        CmykRowToRgb(image.scanLine(y), image.width(), inverted);
-}
-
 QString Message(const Job& job) {
     return QString::fromLatin1(job.errors.message);
+}
+
+// The conversion of the decoder's rows into sRGB by the file's profile;
+// null when the rows are taken as they come.
+std::shared_ptr<const ColourConversion> ConversionOf(Job* job) {
+    JOCTET* data = nullptr;
+    unsigned int length = 0;
+    if (!ProfileStep(job, &data, &length) || !data) return nullptr;
+    const ColourSamples samples = !IsCmyk(job->cinfo)           ? ColourSamples::Rgb
+                                  : job->cinfo.saw_Adobe_marker ? ColourSamples::InvertedCmyk
+                                                                : ColourSamples::Cmyk;
+    auto conversion = ConversionToSrgb(QByteArrayView(data, qsizetype(length)), samples);
+    std::free(data);
+    return conversion;
+}
+
+// Turns decoded rows into the picture's RGB32 pixels: by the profile when
+// there is one, else CMYK by the plain ink formula and RGB as it is.
+void FinishRows(uchar* bits, qsizetype bytesPerLine, int width, int height,
+                const jpeg_decompress_struct& cinfo, const ColourConversion* conversion) {
+    for (int y = 0; y < height; ++y) {
+        uchar* row = bits + bytesPerLine * y;
+        if (conversion)
+            conversion->ConvertRow(row, width);
+        else if (IsCmyk(cinfo))
+            CmykRowToRgb(row, width, cinfo.saw_Adobe_marker);
+    }
 }
 
 // Owns the libjpeg object for the C++ side.
@@ -160,7 +203,7 @@ public:
     // `device` must outlive the rows; `owned` is kept with them when given.
     JpegRows(QIODevice& device, QSize target, std::unique_ptr<QIODevice> owned = nullptr)
         : owned_(std::move(owned)) {
-        if (!ReadHeaderStep(d_.get(), &device)) {
+        if (!ReadHeaderStep(d_.get(), &device, kKeepProfile)) {
             error_ = Message(*d_.get());
             return;
         }
@@ -173,6 +216,7 @@ public:
             return;
         }
         size_ = QSize(int(d_->cinfo.output_width), int(d_->cinfo.output_height));
+        conversion_ = ConversionOf(d_.get());
         row_ = AllocateImage(size_.width(), 1, QImage::Format_RGB32, &error_);
         if (row_.isNull()) return;
         if (!StartStep(d_.get())) {
@@ -200,7 +244,7 @@ public:
             }
             ++next_;
         }
-        if (IsCmyk(d_->cinfo)) CmykRowToRgb(bits, size_.width(), d_->cinfo.saw_Adobe_marker);
+        FinishRows(bits, row_.bytesPerLine(), size_.width(), 1, d_->cinfo, conversion_.get());
         return bits;
     }
 
@@ -217,13 +261,15 @@ public:
             return {};
         }
         next_ = size_.height();
-        if (IsCmyk(d_->cinfo)) CmykToRgb(image, d_->cinfo.saw_Adobe_marker);
+        FinishRows(image.bits(), image.bytesPerLine(), size_.width(), size_.height(), d_->cinfo,
+                   conversion_.get());
         return image;
     }
 
 private:
     std::unique_ptr<QIODevice> owned_;
     Decompressor d_;
+    std::shared_ptr<const ColourConversion> conversion_;
     QImage row_;
     QSize size_;
     QString error_;
@@ -233,7 +279,7 @@ private:
 
 DecodedImage DecodeJpeg(QIODevice& device, QSize target) {
     Decompressor d;
-    if (!ReadHeaderStep(d.get(), &device)) return Failure(Message(*d.get()));
+    if (!ReadHeaderStep(d.get(), &device, kKeepProfile)) return Failure(Message(*d.get()));
     const QSize sourceSize(static_cast<int>(d->cinfo.image_width),
                            static_cast<int>(d->cinfo.image_height));
     if (!WithinPixelLimit(d->cinfo.image_width, d->cinfo.image_height))
@@ -246,7 +292,8 @@ DecodedImage DecodeJpeg(QIODevice& device, QSize target) {
     if (image.isNull()) return Failure(error, sourceSize);
     if (!StartStep(d.get()) || !DecodeStep(d.get(), image.bits(), image.bytesPerLine()))
         return Failure(Message(*d.get()), sourceSize);
-    if (IsCmyk(d->cinfo)) CmykToRgb(image, d->cinfo.saw_Adobe_marker);
+    FinishRows(image.bits(), image.bytesPerLine(), image.width(), image.height(), d->cinfo,
+               ConversionOf(d.get()).get());
     DecodedImage result;
     result.image = std::move(image);
     result.sourceSize = sourceSize;
@@ -262,7 +309,7 @@ std::unique_ptr<RowStream> OpenJpegRows(QIODevice& device, QSize target, QString
 
 ImageHeader ReadJpegHeader(QIODevice& device) {
     Decompressor d;
-    if (!ReadHeaderStep(d.get(), &device, true)) return HeaderFailure(Message(*d.get()));
+    if (!ReadHeaderStep(d.get(), &device, kKeepExif)) return HeaderFailure(Message(*d.get()));
     ImageHeader header;
     header.size =
         QSize(static_cast<int>(d->cinfo.image_width), static_cast<int>(d->cinfo.image_height));

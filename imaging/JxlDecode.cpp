@@ -2,7 +2,11 @@
 // upright as libjxl does by default (the header's size is the upright one).
 // The file is fed in pieces until the decoder has what it asks for, so a
 // header read stops after the first piece that holds the basic information.
+// Pixels come out in sRGB: libjxl makes them so itself where the file leaves
+// it the choice (XYB coding), and the file's profile converts them where it
+// does not.
 
+#include "imaging/ColourProfile.h"
 #include "imaging/DecodeSupport.h"
 
 #include <QIODevice>
@@ -43,7 +47,8 @@ public:
     bool Run(QString* error) {
         decoder_.reset(JxlDecoderCreate(nullptr));
         if (!decoder_) return Fail(error, QStringLiteral("not enough memory"));
-        const int events = JXL_DEC_BASIC_INFO | (pixels_ ? JXL_DEC_FULL_IMAGE : 0);
+        const int events =
+            JXL_DEC_BASIC_INFO | (pixels_ ? JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE : 0);
         if (JxlDecoderSubscribeEvents(decoder_.get(), events) != JXL_DEC_SUCCESS)
             return Fail(error, QStringLiteral("JPEG XL decoder refused its setup"));
         if (pixels_) {
@@ -60,6 +65,9 @@ public:
             case JXL_DEC_BASIC_INFO:
                 if (!BasicInfo(error)) return false;
                 if (!pixels_) return true;
+                break;
+            case JXL_DEC_COLOR_ENCODING:
+                ColourEncoding();
                 break;
             case JXL_DEC_NEED_IMAGE_OUT_BUFFER:
                 if (!OutBuffer(error)) return false;
@@ -79,6 +87,8 @@ public:
 
     QSize size() const { return size_; }
     QImage& image() { return image_; }
+    // The ICC profile of the decoded pixels; empty when libjxl gives none.
+    const QByteArray& profile() const { return profile_; }
 
 private:
     static bool Fail(QString* error, const QString& reason) {
@@ -108,6 +118,7 @@ private:
         if (size_.isEmpty())
             return Fail(error, QStringLiteral("unreadable JPEG XL data (invalid image size)"));
         haveInfo_ = true;
+        colourChannels_ = info.num_color_channels;
         if (!pixels_) return true;
         if (!WithinPixelLimit(size_.width(), size_.height()))
             return Fail(error, TooLargeMessage(size_.width(), size_.height()));
@@ -115,6 +126,31 @@ private:
             JxlResizableParallelRunnerSetThreads(
                 runner_.get(), JxlResizableParallelRunnerSuggestThreads(info.xsize, info.ysize));
         return true;
+    }
+
+    // Asks for sRGB where the decoder has the choice (without it libjxl gives
+    // linear light, too coarse in 8 bits), then keeps the profile the pixels
+    // will be in. A profile libjxl cannot give leaves the pixels as they come.
+    void ColourEncoding() {
+        if (colourChannels_ == 3) {
+            JxlColorEncoding srgb{};
+            srgb.color_space = JXL_COLOR_SPACE_RGB;
+            srgb.white_point = JXL_WHITE_POINT_D65;
+            srgb.primaries = JXL_PRIMARIES_SRGB;
+            srgb.transfer_function = JXL_TRANSFER_FUNCTION_SRGB;
+            srgb.rendering_intent = JXL_RENDERING_INTENT_PERCEPTUAL;
+            JxlDecoderSetPreferredColorProfile(decoder_.get(), &srgb);
+        }
+        size_t length = 0;
+        if (JxlDecoderGetICCProfileSize(decoder_.get(), nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                        &length) != JXL_DEC_SUCCESS ||
+            length == 0 || length > size_t(kMaxProfileBytes))
+            return;
+        QByteArray profile(qsizetype(length), Qt::Uninitialized);
+        if (JxlDecoderGetColorAsICCProfile(decoder_.get(), nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                           reinterpret_cast<uint8_t*>(profile.data()),
+                                           length) == JXL_DEC_SUCCESS)
+            profile_ = std::move(profile);
     }
 
     bool OutBuffer(QString* error) {
@@ -139,6 +175,8 @@ private:
     std::unique_ptr<void, RunnerDestroy> runner_;
     QByteArray buffer_;
     bool haveInfo_ = false;
+    uint32_t colourChannels_ = 0;
+    QByteArray profile_;
     QSize size_;
     QImage image_;
 };
@@ -152,6 +190,7 @@ DecodedImage DecodeJxl(QIODevice& device) {
     QImage& image = decoding.image();
     image.convertTo(QImage::Format_ARGB32);
     if (image.isNull()) return Failure(QStringLiteral("not enough memory"), decoding.size());
+    ConvertToSrgb(image, decoding.profile());
     FinishStraightAlpha(image);
     DecodedImage result;
     result.image = std::move(image);

@@ -1,7 +1,8 @@
 // PNG decoding with libpng: every colour type and bit depth, palettes with
-// transparency, interlacing. Gamma and colour chunks are not applied: the
-// stored samples are the picture.
+// transparency, interlacing. An embedded ICC profile (iCCP) brings the
+// picture into sRGB; the gamma and chromaticity chunks are not applied.
 
+#include "imaging/ColourProfile.h"
 #include "imaging/DecodeSupport.h"
 #include "imaging/ExifOrientation.h"
 #include "imaging/PngSupport.h"
@@ -39,6 +40,10 @@ bool CreateStep(Job* job) {
     // picture needs no metadata, and libpng would otherwise allocate and
     // clear a buffer of whatever length a text or profile chunk declares.
     png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    // Except the colour space: an ICC profile, or the mark that the picture
+    // is sRGB. libpng bounds the profile's inflated length.
+    static const png_byte kColourChunks[] = "iCCP\0sRGB";
+    png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_AS_DEFAULT, kColourChunks, 2);
     return true;
 }
 
@@ -125,6 +130,19 @@ int PngOrientation(QIODevice& device, qint64 start) {
     return kUpright;
 }
 
+// The embedded ICC profile, empty when there is none or the file says it
+// is sRGB.
+QByteArrayView Profile(const Job* job) {
+    if (png_get_valid(job->png, job->info, PNG_INFO_sRGB)) return {};
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    if (!png_get_iCCP(job->png, job->info, &name, &compression, &profile, &length) || !profile)
+        return {};
+    return QByteArrayView(profile, qsizetype(length));
+}
+
 } // namespace
 
 DecodedImage DecodePng(QIODevice& device) {
@@ -144,6 +162,7 @@ DecodedImage DecodePng(QIODevice& device) {
     for (png_uint_32 y = 0; y < height; ++y)
         rows[y] = image.scanLine(static_cast<int>(y));
     if (!ReadImageStep(job, rows.data())) return Failure(reader.Message(), sourceSize);
+    ConvertToSrgb(image, Profile(job));
     FinishStraightAlpha(image);
     DecodedImage result;
     result.image = std::move(image);

@@ -1,8 +1,10 @@
 // TIFF decoding with libtiff's RGBA interface: the first page, strips or
 // tiles, 1 to 16 bits a sample, greyscale, palette, RGB, CMYK, YCbCr, the
 // usual compressions. The picture comes out as stored: the conversion turns
-// it by the Orientation tag, which the header reports.
+// it by the Orientation tag, which the header reports. An RGB page's ICC
+// profile brings it into sRGB; CMYK pages keep libtiff's plain conversion.
 
+#include "imaging/ColourProfile.h"
 #include "imaging/DecodeSupport.h"
 #include "imaging/ExifOrientation.h"
 #include "imaging/TiffIo.h"
@@ -85,6 +87,10 @@ DecodedImage DecodeTiff(QIODevice& device) {
         raster[i] = qRgba(TIFFGetR(p), TIFFGetG(p), TIFFGetB(p), a);
     }
     if (opaque) image.reinterpretAsFormat(QImage::Format_RGB32);
+    uint32_t profileLength = 0;
+    const void* profile = nullptr;
+    if (TIFFGetField(tif.get(), TIFFTAG_ICCPROFILE, &profileLength, &profile) && profile)
+        ConvertToSrgb(image, QByteArrayView(static_cast<const char*>(profile), profileLength));
     DecodedImage result;
     result.image = std::move(image);
     result.sourceSize = sourceSize;

@@ -3,12 +3,14 @@
 // the canvas. The whole file is read first: libwebp decodes from memory, and
 // a WebP file is small beside the pixels it holds.
 
+#include "imaging/ColourProfile.h"
 #include "imaging/DecodeSupport.h"
 
 #include <QIODevice>
 
 #include <webp/decode.h>
 #include <webp/demux.h>
+#include <webp/mux_types.h>
 
 #include <cstring>
 
@@ -85,6 +87,28 @@ bool DecodeFirstFrame(const QByteArray& data, QImage& image, QString* error) {
     return ok;
 }
 
+// The ICC profile of an extended file (a VP8X chunk first, its flag set),
+// empty for a simple file, which has none.
+QByteArray Profile(const QByteArray& data) {
+    constexpr qsizetype kFlagsAt = 20;
+    if (data.size() <= kFlagsAt || QByteArrayView(data).sliced(12, 4) != "VP8X" ||
+        !(uchar(data[kFlagsAt]) & ICCP_FLAG))
+        return {};
+    const WebPData webp{reinterpret_cast<const uint8_t*>(data.constData()),
+                        static_cast<size_t>(data.size())};
+    WebPDemuxer* demux = WebPDemux(&webp);
+    if (!demux) return {};
+    QByteArray profile;
+    WebPChunkIterator chunk;
+    if (WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
+        profile = QByteArray(reinterpret_cast<const char*>(chunk.chunk.bytes),
+                             qsizetype(chunk.chunk.size));
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    WebPDemuxDelete(demux);
+    return profile;
+}
+
 } // namespace
 
 DecodedImage DecodeWebp(QIODevice& device) {
@@ -114,6 +138,7 @@ DecodedImage DecodeWebp(QIODevice& device) {
         WebPFreeDecBuffer(&config.output);
         if (status != VP8_STATUS_OK) return Failure(StatusText(status), sourceSize);
     }
+    ConvertToSrgb(image, Profile(data));
     FinishStraightAlpha(image);
     DecodedImage result;
     result.image = std::move(image);

@@ -12,6 +12,7 @@ PIXOLT_BUILD_PACKAGES=(
   # there are no separate decoder plugin packages to install.
   libwebp-dev libheif-dev libavif-dev libjxl-dev
   libexif-dev
+  liblcms2-dev
   libjemalloc-dev
   fonts-dejavu-core
   fp-utils
@@ -19,6 +20,7 @@ PIXOLT_BUILD_PACKAGES=(
 PIXOLT_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libtiff-tools imagemagick
   webp libheif-examples libavif-bin libjxl-tools
+  liblcms2-utils
 )
 
 pixolt_missing() {
