@@ -6,10 +6,9 @@
 namespace pixolt {
 
 int StartLanguageIndex(const SettingsStore& store) {
-    if (store.Contains(key::Language)) {
-        const auto n = store.ReadInt(key::Language);
-        return (n && (*n == 0 || *n == 1)) ? *n : 0;
-    }
+    // A number of another type (text) counts as absent, as in the settings
+    // dialog; a number outside the list is Russian.
+    if (const auto n = store.ReadInt(key::Language)) return (*n == 0 || *n == 1) ? *n : 0;
     if (const auto word = store.ReadText(key::LanguageSetup))
         return *word == QLatin1String("english") ? 1 : 0;
     return 0;

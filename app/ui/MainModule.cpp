@@ -248,17 +248,14 @@ void TPixoltForm::FormCreate() {
     if (store.ReadBool(key::MaxWindow).value_or(false))
         setWindowState(windowState() | Qt::WindowMaximized);
 
-    if (!store.Contains(key::StyleWindow))
-        ShowView(3);
-    else if (const auto style = store.ReadInt(key::StyleWindow))
-        ShowView(*style);
+    // Missing or of the wrong type: the default view; another number ticks none.
+    ShowView(store.ReadInt(key::StyleWindow).value_or(3));
 
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize s = screen->size();
+    const QSize s = ScreenPixels(QGuiApplication::primaryScreen());
+    if (!s.isEmpty())
         ChangeImageComboBox->setItemText(
             2, ChangeImageComboBox->itemText(2) +
                    QStringLiteral(" [%1x%2]").arg(s.width()).arg(s.height()));
-    }
 }
 
 void TPixoltForm::ShowView(int style) {

@@ -5,6 +5,7 @@
 #include "settings/SettingsTable.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,7 +14,6 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using namespace pixolt;
@@ -43,11 +43,11 @@ TEST_F(MainWindowTest, FirstStartShowsTheDesignState) {
     EXPECT_EQ(f.WidthImage->text(), "1280");
     EXPECT_EQ(f.HeightImage->text(), "1024");
     // Every control the user reaches is found by its name.
-    for (const char* name : {"ImageListView", "ImageGroupBox", "InformationGroupBox",
-                             "SaveFolderLabeledEdit", "SaveFolderButton", "ResizeButton",
-                             "InformationStatusBar", "WidthImage", "HeightImage",
-                             "ProportionalCheckBox", "FixedHeightCheckBox", "ChangeImageComboBox",
-                             "OutputImageComboBox"})
+    for (const char* name :
+         {"ImageListView", "ImageGroupBox", "InformationGroupBox", "SaveFolderLabeledEdit",
+          "SaveFolderButton", "ResizeButton", "InformationStatusBar", "WidthImage", "HeightImage",
+          "ProportionalCheckBox", "FixedHeightCheckBox", "ChangeImageComboBox",
+          "OutputImageComboBox"})
         EXPECT_NE(f.findChild<QWidget*>(name), nullptr) << name;
     for (const char* name : {"N110", "N22", "N31", "CloseButton"})
         EXPECT_NE(f.findChild<QAction*>(name), nullptr) << name;
@@ -145,6 +145,12 @@ TEST_F(MainWindowTest, UnknownStoredViewTicksNothingAndIsKept) {
         }
         EXPECT_EQ(Stored(key::StyleWindow).toInt(), style);
     }
+    // Text where the number belongs counts as absent: the default view.
+    test::ClearSettings();
+    Store(key::StyleWindow, QStringLiteral("list"));
+    TPixoltForm f;
+    EXPECT_TRUE(f.N31->isChecked());
+    EXPECT_EQ(f.ImageListView->CurrentView(), ImageListWidget::TableView);
 }
 
 TEST_F(MainWindowTest, StoredValuesThatCannotBeUsedGiveTheDesignState) {

@@ -31,7 +31,9 @@ TEST(StartLanguageTest, StoredValuesDecideTheStartLanguage) {
         {std::nullopt, QStringLiteral("english"), 1},
         {std::nullopt, QStringLiteral("English"), 0},
         {std::nullopt, QStringLiteral("german"), 0},
-        {QStringLiteral("one"), QStringLiteral("english"), 0}, // a damaged number still wins
+        // A number of the wrong type counts as absent, as in the settings dialog.
+        {QStringLiteral("one"), QStringLiteral("english"), 1},
+        {QStringLiteral("one"), std::nullopt, 0},
     };
     for (const auto& c : cases) {
         test::ClearSettings();
@@ -80,6 +82,7 @@ TEST(TerminationSignalsTest, SigtermArrivesOnTheEventLoop) {
     std::raise(SIGTERM);
     QElapsedTimer t;
     t.start();
-    while (count == 0 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (count == 0 && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(count, 1);
 }
