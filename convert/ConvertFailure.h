@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <string_view>
 
 namespace pixolt {
 
@@ -24,9 +27,16 @@ enum class FailureKind {
 
 struct ConvertFailure {
     FailureKind kind = FailureKind::None;
-    QString path;        // the file concerned: the source, or the output for a write
-    QString detail;      // the library's or the rule's own words, when there are any
-    int systemError = 0; // the system's error number of a failed write, 0 when none
+    QString path; // the file concerned: the source, or the output for a write
+    // The words of a library or of the system, when there are any (English).
+    // A reason of the program's own is a catalogue key with its values, which
+    // the window shows in its language; `detail` then holds the English text.
+    QString detail;
+    // The system's error number of a failed read or write, 0 when none (a
+    // special file is EINVAL, a folder EISDIR).
+    int systemError = 0;
+    std::string_view detailKey;
+    QStringList detailArgs;
 
     bool failed() const { return kind != FailureKind::None; }
 };

@@ -7,6 +7,7 @@
 #include "imaging/Formats.h"
 #include "imaging/RegularFile.h"
 #include "imaging/SaveFile.h"
+#include "lang/Language.h"
 #include "platform/FreeMemory.h"
 
 #include <QFile>
@@ -17,6 +18,17 @@ namespace {
 
 ConvertFailure Failed(FailureKind kind, const QString& path, const QString& detail = {}) {
     return {kind, path, detail};
+}
+
+// A failure for a reason of the program's own: a catalogue key and its values.
+ConvertFailure FailedFor(FailureKind kind, const QString& path, std::string_view key,
+                         const QStringList& args = {}) {
+    ConvertFailure f{kind, path, LangText(key, kEnglish)};
+    for (const QString& a : args)
+        f.detail = f.detail.arg(a);
+    f.detailKey = key;
+    f.detailArgs = args;
+    return f;
 }
 
 // The parameter set output `formatIndex` reads, built from the settings;
@@ -56,23 +68,25 @@ ConvertFailure OpenSource(const QString& path, OpenedSource& source) {
     source.path_ = path;
     source.file_ = std::make_unique<QFile>();
     QString error;
-    if (!OpenRegularFile(*source.file_, path, &error))
-        return Failed(FailureKind::CannotRead, path, error);
+    int systemError = 0;
+    if (!OpenRegularFile(*source.file_, path, &error, &systemError)) {
+        ConvertFailure failure = Failed(FailureKind::CannotRead, path, error);
+        failure.systemError = systemError;
+        return failure;
+    }
     source.format_ = SniffImage(*source.file_);
     if (!source.format_)
-        return Failed(FailureKind::NotAnImage, path,
-                      source.file_->size() == 0 ? QStringLiteral("empty file") : QString());
+        return source.file_->size() == 0 ? FailedFor(FailureKind::NotAnImage, path, "FailEmptyLng")
+                                         : Failed(FailureKind::NotAnImage, path);
     source.header_ = ReadImageHeader(*source.file_);
     if (!source.header_.ok()) return Failed(FailureKind::CannotDecode, path, source.header_.error);
     // Every decoder refuses such a picture; saying so here spares the wait
     // for memory it would never get.
     const QSize size = source.header_.size;
     if (!decode::WithinPixelLimit(size.width(), size.height()))
-        return Failed(FailureKind::TooLarge, path,
-                      QStringLiteral("%1 x %2 pixels exceed the limit of %3 million")
-                          .arg(size.width())
-                          .arg(size.height())
-                          .arg(kMaxImagePixels / 1'000'000));
+        return FailedFor(FailureKind::TooLarge, path, "FailPixelLimitLng",
+                         {QString::number(size.width()), QString::number(size.height()),
+                          QString::number(kMaxImagePixels / 1'000'000)});
     return {};
 }
 
@@ -87,23 +101,25 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
     RenderedRow out;
     out.OffsetX = job.settings.OffsetX;
     out.OffsetY = job.settings.OffsetY;
-    if (!job.job.problem.isEmpty()) {
-        out.failure = Failed(FailureKind::BadParameters, job.path, job.job.problem);
+    if (!job.job.problem.empty()) {
+        out.failure = FailedFor(FailureKind::BadParameters, job.path, job.job.problem);
         return out;
     }
 
     out.formatIndex = job.job.formatIndex == kSourceFormatIndex ? FormatFromExtension(job.path)
                                                                 : job.job.formatIndex;
     if (!FindOutput(out.formatIndex)) {
-        QString detail = QStringLiteral("there is no output format %1").arg(job.job.formatIndex);
+        out.failure = FailedFor(FailureKind::NoOutputFormat, job.path, "FailNoSuchOutputLng",
+                                {QString::number(job.job.formatIndex)});
         if (job.job.formatIndex == kSourceFormatIndex) {
             // A format the program reads but cannot write is named by its label.
             const ImageFormat* own = FormatOfFileName(job.path);
-            detail = own && !own->encode
-                         ? QString::fromLatin1(own->label)
-                         : QStringLiteral("its extension is not one of the output formats");
+            out.failure =
+                own && !own->encode
+                    ? FailedFor(FailureKind::NoOutputFormat, job.path, "FailOnlyReadLng",
+                                {QString::fromLatin1(own->label)})
+                    : FailedFor(FailureKind::NoOutputFormat, job.path, "FailExtensionLng");
         }
-        out.failure = Failed(FailureKind::NoOutputFormat, job.path, detail);
         return out;
     }
 
@@ -113,7 +129,8 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
     const ImageHeader header = AsOriented(source.Header(), job.job.autoOrient);
     const TargetSizeResult target = TargetSize(job.job.size, header.size);
     if (!target.ok()) {
-        out.failure = Failed(FailureKind::TargetSize, job.path, target.error);
+        out.failure =
+            FailedFor(FailureKind::TargetSize, job.path, target.errorKey, target.errorArgs);
         return out;
     }
 
@@ -181,8 +198,8 @@ QByteArray EncodeOutput(const QImage& frame, int formatIndex, const EncoderSetti
     QByteArray bytes;
     const OutputFormat* output = FindOutput(formatIndex);
     if (!output) {
-        result = Failed(FailureKind::NoOutputFormat, {},
-                        QStringLiteral("there is no output format %1").arg(formatIndex));
+        result = FailedFor(FailureKind::NoOutputFormat, {}, "FailNoSuchOutputLng",
+                           {QString::number(formatIndex)});
     } else if (frame.isNull()) {
         result =
             Failed(FailureKind::CannotEncode, {}, QStringLiteral("there is no picture to write"));

@@ -36,7 +36,8 @@ struct JobParams {
     int formatIndex = 0; // an output format number, 8 each source's own format
     QString folder;
     NamingOptions naming;
-    QString problem; // why no output can be made with these parameters, if anything
+    // Why no output can be made with these parameters (a catalogue key), if anything.
+    std::string_view problem;
     // Stand each source upright by its EXIF orientation before the row's own
     // edits; off, the picture is taken as stored.
     bool autoOrient = true;

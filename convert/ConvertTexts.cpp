@@ -61,6 +61,13 @@ std::string_view WriteCauseKey(int systemError) {
         return "FailDeniedLng";
     case EFBIG:
         return "FailFileSizeLng";
+    case ENOENT:
+    case ENOTDIR:
+        return "FailNoFileLng";
+    case EISDIR:
+        return "FailIsFolderLng";
+    case EINVAL:
+        return "FailNotRegularLng";
     default:
         return {};
     }
@@ -72,11 +79,20 @@ QString FailureText(const ConvertFailure& failure, const QString& sourcePath, in
     QString text = LangText(KindKey(failure.kind), languageIndex);
     if (!failure.path.isEmpty() && failure.path != sourcePath)
         text += QLatin1Char(' ') + QDir::toNativeSeparators(failure.path);
-    const std::string_view cause = WriteCauseKey(failure.systemError);
-    if (!cause.empty())
-        text += QStringLiteral(": ") + LangText(cause, languageIndex);
-    else if (!failure.detail.isEmpty())
-        text += QStringLiteral(": ") + failure.detail;
+    // The program's own reasons and the system's causes people can act on
+    // come in the interface's language; a library's own words (English) only
+    // in English.
+    QString why;
+    if (const std::string_view cause = WriteCauseKey(failure.systemError); !cause.empty()) {
+        why = LangText(cause, languageIndex);
+    } else if (!failure.detailKey.empty()) {
+        why = LangText(failure.detailKey, languageIndex);
+        for (const QString& a : failure.detailArgs)
+            why = why.arg(a);
+    } else if (English(languageIndex)) {
+        why = failure.detail;
+    }
+    if (!why.isEmpty()) text += QStringLiteral(": ") + why;
     return text;
 }
 

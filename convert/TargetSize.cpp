@@ -1,6 +1,7 @@
 #include "convert/TargetSize.h"
 
 #include "imaging/Decode.h"
+#include "lang/Language.h"
 
 #include <cmath>
 #include <limits>
@@ -24,13 +25,23 @@ long double FixedHeightRound(long double h, long double srcW, long double srcH) 
     return std::nearbyint(h / ratio);
 }
 
+// Why there is no output size, by its catalogue key and values.
+void Refuse(TargetSizeResult& out, std::string_view key, const QStringList& args = {}) {
+    out.errorKey = key;
+    out.errorArgs = args;
+    QString text = LangText(key, kEnglish);
+    for (const QString& a : args)
+        text = text.arg(a);
+    out.error = text;
+}
+
 } // namespace
 
 TargetSizeResult TargetSize(const SizeRules& rules, QSize source) {
     TargetSizeResult out;
     const bool sourceHasSize = source.width() > 0 && source.height() > 0;
     if ((rules.keepProportions || rules.fixedHeight || rules.originalSize) && !sourceHasSize) {
-        out.error = QStringLiteral("the source has no size to derive the output size from");
+        Refuse(out, "SizeNoSourceLng");
         return out;
     }
 
@@ -46,20 +57,18 @@ TargetSizeResult TargetSize(const SizeRules& rules, QSize source) {
     }
 
     if (!std::isfinite(W) || !std::isfinite(H) || W > kLargest || H > kLargest) {
-        out.error = QStringLiteral("the output size is too large");
+        Refuse(out, "SizeTooLargeLng");
         return out;
     }
     out.size = QSize(static_cast<int>(W), static_cast<int>(H));
     if (out.size.width() <= 0 || out.size.height() <= 0) {
-        out.error = QStringLiteral("the output size %1 x %2 has no area")
-                        .arg(out.size.width())
-                        .arg(out.size.height());
+        Refuse(out, "SizeNoAreaLng",
+               {QString::number(out.size.width()), QString::number(out.size.height())});
         return out;
     }
     if (static_cast<qint64>(out.size.width()) * out.size.height() > kMaxImagePixels) {
-        out.error = QStringLiteral("the output size %1 x %2 is too large for one picture")
-                        .arg(out.size.width())
-                        .arg(out.size.height());
+        Refuse(out, "SizeBeyondLimitLng",
+               {QString::number(out.size.width()), QString::number(out.size.height())});
     }
     return out;
 }

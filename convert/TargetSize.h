@@ -2,6 +2,9 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
+
+#include <string_view>
 
 namespace pixolt {
 
@@ -17,8 +20,10 @@ struct SizeRules {
 };
 
 struct TargetSizeResult {
-    QSize size;    // W x H before any quarter turn
-    QString error; // why there is no output, empty when there is one
+    QSize size;                // W x H before any quarter turn
+    QString error;             // why there is no output (English), empty when there is one
+    std::string_view errorKey; // the same as a catalogue key, with its values
+    QStringList errorArgs;
     bool ok() const { return error.isEmpty(); }
 };
 

@@ -8,17 +8,21 @@
 
 namespace pixolt {
 
-bool OpenRegularFile(QFile& file, const QString& path, QString* error) {
+bool OpenRegularFile(QFile& file, const QString& path, QString* error, int* systemError) {
     const auto fail = [&](const QString& reason) {
         if (error) *error = reason;
         return false;
     };
     // Non-blocking only for the open itself, so that a pipe answers at once.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (fd < 0) {
+        if (systemError) *systemError = errno;
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
+        if (systemError) *systemError = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return fail(S_ISDIR(st.st_mode) ? QStringLiteral("is a folder")
                                         : QStringLiteral("not a regular file"));
     }

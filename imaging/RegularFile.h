@@ -9,6 +9,7 @@ namespace pixolt {
 // followed). A pipe, socket or device is refused without waiting: opening a
 // pipe for reading would wait for a writer that may never come. False with
 // the reason in `error`.
-bool OpenRegularFile(QFile& file, const QString& path, QString* error);
+// The system's error number goes to `systemError` where there is one.
+bool OpenRegularFile(QFile& file, const QString& path, QString* error, int* systemError = nullptr);
 
 } // namespace pixolt

@@ -120,8 +120,7 @@ JobParams TPixoltForm::ReadJobParams() const {
     JobParams job;
     const auto width = ParseSizeField(WidthImage->text());
     const auto height = ParseSizeField(HeightImage->text());
-    if (!width || !height)
-        job.problem = QStringLiteral("the width or height field holds no number");
+    if (!width || !height) job.problem = "FailNoNumberLng";
     job.size.width = width.value_or(0);
     job.size.height = height.value_or(0);
     job.size.keepProportions = ProportionalCheckBox->isChecked();

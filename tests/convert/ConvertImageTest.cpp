@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -93,24 +94,25 @@ TEST(ConvertImageTest, EachStageSaysWhyThereIsNoOutput) {
         QString source;
         int format;
         qint32 width;
-        QString problem;
+        const char* problem; // a catalogue key
         QString folder;
         FailureKind kind;
         QString detail; // when the detail is pinned
     } cases[] = {
-        {"parameters", "good.png", kPng, 20, "no number", out, K::BadParameters, "no number"},
-        {"no such output", "good.png", 42, 20, {}, out, K::NoOutputFormat, {}},
-        {"own format unknown", "a.xyz", kSourceFormatIndex, 20, {}, out, K::NoOutputFormat, {}},
-        {"own HEIC", "a.HEIC", kSourceFormatIndex, 20, {}, out, K::NoOutputFormat, "HEIF"},
-        {"own JPEG XL", "a.jxl", kSourceFormatIndex, 20, {}, out, K::NoOutputFormat, "JPEG XL"},
-        {"missing", "missing.png", kPng, 20, {}, out, K::CannotRead, {}},
-        {"pipe", "pipe.png", kPng, 20, {}, out, K::CannotRead, "not a regular file"},
-        {"empty", "empty.png", kPng, 20, {}, out, K::NotAnImage, "empty file"},
-        {"garbage", "garbage.jpg", kPng, 20, {}, out, K::NotAnImage, {}},
-        {"truncated", "truncated.png", kPng, 20, {}, out, K::CannotDecode, {}},
-        {"too large", "huge.gif", kPng, 20, {}, out, K::TooLarge, {}},
-        {"no area", "good.png", kPng, 0, {}, out, K::TargetSize, {}},
-        {"no folder", "good.png", kPng, 20, {}, in + "/missing", K::CannotWrite, {}},
+        {"parameters", "good.png", kPng, 20, "FailNoNumberLng", out, K::BadParameters,
+         "the width or height field holds no number"},
+        {"no such output", "good.png", 42, 20, "", out, K::NoOutputFormat, {}},
+        {"own format unknown", "a.xyz", kSourceFormatIndex, 20, "", out, K::NoOutputFormat, {}},
+        {"own HEIC", "a.HEIC", kSourceFormatIndex, 20, "", out, K::NoOutputFormat, "HEIF"},
+        {"own JPEG XL", "a.jxl", kSourceFormatIndex, 20, "", out, K::NoOutputFormat, "JPEG XL"},
+        {"missing", "missing.png", kPng, 20, "", out, K::CannotRead, {}},
+        {"pipe", "pipe.png", kPng, 20, "", out, K::CannotRead, "not a regular file"},
+        {"empty", "empty.png", kPng, 20, "", out, K::NotAnImage, "empty file"},
+        {"garbage", "garbage.jpg", kPng, 20, "", out, K::NotAnImage, {}},
+        {"truncated", "truncated.png", kPng, 20, "", out, K::CannotDecode, {}},
+        {"too large", "huge.gif", kPng, 20, "", out, K::TooLarge, {}},
+        {"no area", "good.png", kPng, 0, "", out, K::TargetSize, {}},
+        {"no folder", "good.png", kPng, 20, "", in + "/missing", K::CannotWrite, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,10 +130,14 @@ TEST(ConvertImageTest, EachStageSaysWhyThereIsNoOutput) {
             EXPECT_EQ(failure.detail, c.detail);
         }
         EXPECT_FALSE(QFileInfo::exists(output));
-        // The texts come from the catalogue by kind, in both languages.
+        // The texts come from the catalogue by kind, in both languages, and
+        // the Russian one holds no English word (format names aside).
         for (int language : {kRussian, kEnglish})
             EXPECT_TRUE(FailureText(failure, job.path, language)
                             .startsWith(FailureText({c.kind, {}, {}}, {}, language)));
+        const QString russian = FailureText(failure, failure.path, kRussian);
+        if (!QString(c.name).startsWith("own "))
+            EXPECT_FALSE(russian.contains(QRegularExpression("[A-Za-z]"))) << russian.toStdString();
     }
     EXPECT_TRUE(QDir(out).isEmpty());
 }
@@ -158,18 +164,24 @@ TEST(ConvertImageTest, AFailedWriteNamesItsCause) {
         {ENOSPC, "no space left on the disk", "на диске нет места"},
         {EDQUOT, "disk quota exceeded", "превышена дисковая квота"},
         {EROFS, "read-only file system", "файловая система доступна только для чтения"},
-        {EACCES, "permission denied", "нет прав на запись"},
-        {EPERM, "permission denied", "нет прав на запись"},
+        {EACCES, "permission denied", "нет доступа"},
+        {EPERM, "permission denied", "нет доступа"},
         {EFBIG, "file too large", "файл больше, чем разрешено"},
-        {EIO, "Input/output error", "Input/output error"},
+        {ENOENT, "no such file or folder", "нет такого файла или папки"},
+        // The system's own words are English: shown in English only.
+        {EIO, "Input/output error", nullptr},
     };
     for (const auto& c : cases) {
         ConvertFailure f{FailureKind::CannotWrite, "/out/a.jpg", strerror(c.systemError)};
         f.systemError = c.systemError;
         EXPECT_TRUE(FailureText(f, "/in/a.png", kEnglish).endsWith(QString(": ") + c.english))
             << c.english;
-        EXPECT_TRUE(FailureText(f, "/in/a.png", kRussian).endsWith(QString(": ") + c.russian))
-            << c.english;
+        const QString russian = FailureText(f, "/in/a.png", kRussian);
+        if (c.russian)
+            EXPECT_TRUE(russian.endsWith(QString(": ") + c.russian)) << c.english;
+        else
+            EXPECT_EQ(russian, LangText("FailWriteLng", kRussian) + " " +
+                                   QDir::toNativeSeparators("/out/a.jpg"));
     }
 
     // Through the write itself: a read-only folder, and a read-only file that

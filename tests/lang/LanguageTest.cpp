@@ -65,8 +65,12 @@ std::vector<std::string> ExpectedKeys() {
         keys.push_back("Fail" + std::string(kind) + "Lng");
     keys.push_back("AutoOrientLng");
     keys.push_back("FailNameLng");
-    for (std::string_view cause : {"NoSpace", "Quota", "ReadOnly", "Denied", "FileSize"})
+    for (std::string_view cause :
+         {"NoSpace", "Quota", "ReadOnly", "Denied", "FileSize", "NoFile", "IsFolder", "NotRegular",
+          "Empty", "PixelLimit", "NoSuchOutput", "OnlyRead", "Extension", "NoNumber"})
         keys.push_back("Fail" + std::string(cause) + "Lng");
+    for (std::string_view size : {"NoSource", "TooLarge", "NoArea", "BeyondLimit"})
+        keys.push_back("Size" + std::string(size) + "Lng");
     return keys;
 }
 
@@ -84,7 +88,7 @@ bool HasCyrillic(const QString& s) {
 
 TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     const std::vector<std::string> expected = ExpectedKeys();
-    ASSERT_EQ(expected.size(), 160u);
+    ASSERT_EQ(expected.size(), 173u);
 
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())
