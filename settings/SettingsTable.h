@@ -53,6 +53,10 @@ inline constexpr const char* GridPosition = "GridPosition";
 inline constexpr const char* CheckNews = "CheckNews";
 // Our own: stand photos upright by their EXIF orientation.
 inline constexpr const char* AutoOrient = "AutoOrient";
+// Our own: outputs without the source's photo information, or without only
+// its location.
+inline constexpr const char* StripInfo = "StripInfo";
+inline constexpr const char* StripLocation = "StripLocation";
 inline constexpr const char* FileNameTable = "FileNameTable";
 inline constexpr const char* FileSize = "FileSize";
 inline constexpr const char* FilePath = "FilePath";

@@ -106,6 +106,8 @@ const Feed kFeeds[] = {
     {Where::Dialog, "Label20", Part::Text, 0, "NewsLng", ":"},
     {Where::Dialog, "NewsCheckBox", Part::Text, 0, "NewsCheckLng", ""},
     {Where::Dialog, "AutoOrientCheckBox", Part::Text, 0, "AutoOrientLng", ""},
+    {Where::Dialog, "StripInfoCheckBox", Part::Text, 0, "StripInfoLng", ""},
+    {Where::Dialog, "StripLocationCheckBox", Part::Text, 0, "StripLocationLng", ""},
     {Where::Dialog, "Label2", Part::Text, 0, "GridLanguage", ""},
     {Where::Dialog, "gridPositionCheckBox", Part::Text, 0, "LbGridLanguage", ""},
     {Where::Dialog, "BasicOpt", Part::Text, 0, "BasicOptLng", ""},

@@ -283,6 +283,8 @@ TEST_F(OptionsFormTest, OkStoresEveryValueAndTheNextStartLoadsThem) {
     options->gridPositionCheckBox->setChecked(true);
     options->NewsCheckBox->setChecked(false);
     options->AutoOrientCheckBox->setChecked(false);
+    options->StripInfoCheckBox->setChecked(true);
+    options->StripLocationCheckBox->setChecked(true);
     options->Button1Click();
     EXPECT_FALSE(options->isVisible());
 
@@ -293,9 +295,10 @@ TEST_F(OptionsFormTest, OkStoresEveryValueAndTheNextStartLoadsThem) {
         {key::ReplaceName, "holiday"}, {key::NameFile, "_small"},    {key::ShowGreeting, "1"},
         {key::ChangeFileName, "1"},    {key::Compression_TIFF, "0"}, {key::SizeTable, "1"},
         {key::ShowFilterMenu, "1"},    {key::Language, "1"},         {key::GridPosition, "1"},
-        {key::CheckNews, "0"},         {key::AutoOrient, "0"}};
+        {key::CheckNews, "0"},         {key::AutoOrient, "0"},       {key::StripInfo, "1"},
+        {key::StripLocation, "1"}};
     const auto all = Snapshot();
-    EXPECT_EQ(all.size(), 20);
+    EXPECT_EQ(all.size(), 22);
     for (const auto& [name, value] : stored)
         EXPECT_EQ(all.value(name), value) << name;
     // OK applied the grid lines and the table size at once.
@@ -324,6 +327,10 @@ TEST_F(OptionsFormTest, OkStoresEveryValueAndTheNextStartLoadsThem) {
     EXPECT_FALSE(options->CheckNews());
     EXPECT_FALSE(options->AutoOrientCheckBox->isChecked());
     EXPECT_FALSE(main->Live().Bool(key::AutoOrient));
+    EXPECT_TRUE(options->StripInfoCheckBox->isChecked());
+    EXPECT_TRUE(options->StripLocationCheckBox->isChecked());
+    EXPECT_TRUE(main->Live().Bool(key::StripInfo));
+    EXPECT_TRUE(main->Live().Bool(key::StripLocation));
 }
 
 TEST_F(OptionsFormTest, EnglishChosenWithOkHoldsAtOnceAndAfterARestart) {

@@ -64,6 +64,8 @@ std::vector<std::string> ExpectedKeys() {
           "Draw", "Encode", "Write", "Stopped"})
         keys.push_back("Fail" + std::string(kind) + "Lng");
     keys.push_back("AutoOrientLng");
+    keys.push_back("StripInfoLng");
+    keys.push_back("StripLocationLng");
     return keys;
 }
 
@@ -81,7 +83,7 @@ bool HasCyrillic(const QString& s) {
 
 TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     const std::vector<std::string> expected = ExpectedKeys();
-    ASSERT_EQ(expected.size(), 154u);
+    ASSERT_EQ(expected.size(), 156u);
 
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())
