@@ -110,8 +110,8 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
     if (out.failure.failed()) return out;
     // Only the metadata is read here, by its own file handle; the pixels
     // come later.
-    if (!job.job.stripInfo && InfoRouteFor(FindOutput(out.formatIndex)->format->name) !=
-                                  InfoRoute::None)
+    if (!job.job.stripInfo &&
+        InfoRouteFor(FindOutput(out.formatIndex)->format->name) != InfoRoute::None)
         out.info = ReadPhotoInfo(job.path, job.job.stripLocation);
     const ImageHeader header = AsOriented(source.Header(), job.job.autoOrient);
     const TargetSizeResult target = TargetSize(job.job.size, header.size);
@@ -203,8 +203,10 @@ QByteArray EncodeOutput(const QImage& frame, int formatIndex, const EncoderSetti
         }
         QString reason;
         bytes = EncodeFrame(frame, *output->format, request, &reason);
-        if (bytes.isEmpty()) result = Failed(FailureKind::CannotEncode, {}, reason);
-        else if (route == InfoRoute::Rewrite) EmbedPhotoInfo(bytes, info, frame.size());
+        if (bytes.isEmpty())
+            result = Failed(FailureKind::CannotEncode, {}, reason);
+        else if (route == InfoRoute::Rewrite)
+            EmbedPhotoInfo(bytes, info, frame.size());
     }
     if (failure) *failure = result;
     return bytes;

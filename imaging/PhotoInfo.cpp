@@ -52,20 +52,15 @@ void InitialiseExiv2() {
 // laid out: wrong for any output, and a TIFF output writes its own.
 bool IsLayoutTag(std::string_view name) {
     static constexpr std::string_view kLayout[] = {
-        "NewSubfileType",  "SubfileType",     "ImageWidth",
-        "ImageLength",     "BitsPerSample",   "Compression",
-        "PhotometricInterpretation",          "FillOrder",
-        "StripOffsets",    "SamplesPerPixel", "RowsPerStrip",
-        "StripByteCounts", "PlanarConfiguration",
-        "Predictor",       "TileWidth",       "TileLength",
-        "TileOffsets",     "TileByteCounts",  "SubIFDs",
-        "ExtraSamples",    "SampleFormat",    "JPEGTables",
-        "JPEGInterchangeFormat",              "JPEGInterchangeFormatLength",
-        "ColorMap",        "YCbCrSubSampling",
+        "NewSubfileType", "SubfileType", "ImageWidth", "ImageLength", "BitsPerSample",
+        "Compression", "PhotometricInterpretation", "FillOrder", "StripOffsets", "SamplesPerPixel",
+        "RowsPerStrip", "StripByteCounts", "PlanarConfiguration", "Predictor", "TileWidth",
+        "TileLength", "TileOffsets", "TileByteCounts", "SubIFDs", "ExtraSamples", "SampleFormat",
+        "JPEGTables", "JPEGInterchangeFormat", "JPEGInterchangeFormatLength", "ColorMap",
+        "YCbCrSubSampling",
         // Blocks a TIFF source keeps as tags; exiv2 gives them as XMP and
         // IPTC already, and a colour profile belongs to the pixels.
-        "XMLPacket",       "IPTCNAA",         "ImageResources",
-        "InterColorProfile"};
+        "XMLPacket", "IPTCNAA", "ImageResources", "InterColorProfile"};
     for (std::string_view layout : kLayout)
         if (name == layout) return true;
     return false;
@@ -74,8 +69,8 @@ bool IsLayoutTag(std::string_view name) {
 // Directories other than the picture's own: the thumbnail (IFD1) and the
 // further pictures of a TIFF or raw file.
 bool IsOtherPicture(std::string_view group) {
-    return group == "Thumbnail" || group.starts_with("SubImage") ||
-           group.starts_with("SubThumb") || group == "Image2" || group == "Image3";
+    return group == "Thumbnail" || group.starts_with("SubImage") || group.starts_with("SubThumb") ||
+           group == "Image2" || group == "Image3";
 }
 
 void SetIfPresent(Exiv2::XmpData& xmp, const char* key, long value) {
@@ -88,7 +83,8 @@ void SetIfPresent(Exiv2::XmpData& xmp, const char* key, long value) {
 void Trim(PhotoInfo::Data& d, bool dropLocation) {
     for (auto it = d.exif.begin(); it != d.exif.end();) {
         const std::string group = it->groupName();
-        const bool drop = IsOtherPicture(group) || (group == "Image" && IsLayoutTag(it->tagName())) ||
+        const bool drop = IsOtherPicture(group) ||
+                          (group == "Image" && IsLayoutTag(it->tagName())) ||
                           (dropLocation && group == "GPSInfo");
         it = drop ? d.exif.erase(it) : std::next(it);
     }

@@ -55,7 +55,9 @@ const std::array<SettingDef, 40> kTable = {{
 }};
 } // namespace
 
-std::span<const SettingDef> SettingsTable() { return kTable; }
+std::span<const SettingDef> SettingsTable() {
+    return kTable;
+}
 
 const SettingDef* FindSetting(const QString& name) {
     for (const auto& s : kTable)

@@ -74,7 +74,7 @@ inline constexpr const char* SupportMail = "SupportMail";
 
 // The seven column-width values, in column order.
 inline constexpr const char* ColumnWidthKeys[7] = {
-    key::FileNameTable, key::FileSize, key::FilePath, key::ImageSize,
+    key::FileNameTable, key::FileSize,   key::FilePath, key::ImageSize,
     key::FileType,      key::CreateDate, key::AttrFile};
 
 } // namespace pixolt

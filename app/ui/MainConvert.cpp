@@ -2,9 +2,9 @@
 
 #include "convert/BatchRun.h"
 #include "convert/ConvertTexts.h"
-#include "convert/ui/CreatedFileModule.h"
 #include "convert/JobValidation.h"
 #include "convert/SavingFormatText.h"
+#include "convert/ui/CreatedFileModule.h"
 #include "imagelist/ui/ImageListWidget.h"
 #include "imagelist/ui/PictureBox.h"
 #include "imaging/Formats.h"
@@ -34,11 +34,10 @@ struct StandardSize {
     int height;
 };
 constexpr StandardSize kStandardSizes[26] = {
-    {0, 0},       {0, 0},       {0, 0},       {320, 200},   {640, 480},  {800, 600},
-    {1024, 768},  {1200, 900},  {1280, 800},  {1600, 1280}, {1920, 1200}, {2048, 1536},
-    {220, 176},   {320, 240},   {480, 320},   {480, 320},   {960, 640},  {1136, 640},
-    {1134, 750},  {1920, 1080}, {1024, 768},  {2048, 1536}, {480, 272},  {1920, 720},
-    {1920, 1080}, {1024, 768}};
+    {0, 0},       {0, 0},      {0, 0},       {320, 200},   {640, 480},   {800, 600},   {1024, 768},
+    {1200, 900},  {1280, 800}, {1600, 1280}, {1920, 1200}, {2048, 1536}, {220, 176},   {320, 240},
+    {480, 320},   {480, 320},  {960, 640},   {1136, 640},  {1134, 750},  {1920, 1080}, {1024, 768},
+    {2048, 1536}, {480, 272},  {1920, 720},  {1920, 1080}, {1024, 768}};
 constexpr int kOriginalSizeItem = 1;
 constexpr int kScreenItem = 2;
 
@@ -64,7 +63,9 @@ void TPixoltForm::ConnectJobControls() {
     CreatedFileForm->LanguageSource = [this] { return LanguageIndex(); };
 }
 
-void TPixoltForm::ChangeImageComboBoxClick() { ApplyStandardSize(ChangeImageComboBox->currentIndex()); }
+void TPixoltForm::ChangeImageComboBoxClick() {
+    ApplyStandardSize(ChangeImageComboBox->currentIndex());
+}
 
 void TPixoltForm::ApplyStandardSize(int index) {
     if (index < kScreenItem || index >= int(std::size(kStandardSizes))) return;
@@ -212,9 +213,9 @@ void TPixoltForm::FinishBatch() {
     SetListCommandsEnabled(true);
     if (!run->Failures().empty()) {
         const int lang = LanguageIndex();
-        ErrorMessage(LangText("ErrorMesLng", lang),
-                   FailedRowsText(run->Failures(), run->RowCount(), run->Written(), lang,
-                                  kFailuresShown));
+        ErrorMessage(
+            LangText("ErrorMesLng", lang),
+            FailedRowsText(run->Failures(), run->RowCount(), run->Written(), lang, kFailuresShown));
     }
     // Renders of rows a skip-all left behind may still be finishing.
     run->deleteLater();

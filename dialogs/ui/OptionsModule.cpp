@@ -329,8 +329,8 @@ void TOptionsForm::BuildPages() {
     AutoOrientCheckBox = NewCheck(p, "AutoOrientCheckBox",
                                   QStringLiteral("Поворачивать фотографии по данным EXIF"), 140);
     AutoOrientCheckBox->setChecked(true);
-    StripInfoCheckBox = NewCheck(p, "StripInfoCheckBox",
-                                 QStringLiteral("Удалять сведения о снимке (EXIF, XMP, IPTC)"), 165);
+    StripInfoCheckBox = NewCheck(
+        p, "StripInfoCheckBox", QStringLiteral("Удалять сведения о снимке (EXIF, XMP, IPTC)"), 165);
     StripLocationCheckBox = NewCheck(p, "StripLocationCheckBox",
                                      QStringLiteral("Удалять только местоположение (GPS)"), 190);
 

@@ -11,8 +11,8 @@
 #include "imaging/Formats.h"
 #include "lang/Language.h"
 #include "platform/ui/WidgetDesktop.h"
-#include "settings/SettingsStore.h"
 #include "settings/LiveSettings.h"
+#include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
 #include <QAction>
