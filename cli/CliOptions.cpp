@@ -16,21 +16,20 @@ namespace pixolt::cli {
 namespace {
 
 const char* const kTiffNames[] = {"lzw", "ccitt3", "ccitt4", "rle", "none"};
-const char* const kFilterNames[] = {"none",         "laplace",      "hipass", "find-edges",
-                                    "sharpen",      "edge-enhance", "color-emboss",
-                                    "soften",       "blur",         "soften-less"};
+const char* const kFilterNames[] = {"none",    "laplace",      "hipass",       "find-edges",
+                                    "sharpen", "edge-enhance", "color-emboss", "soften",
+                                    "blur",    "soften-less"};
 
-template <size_t N>
-int IndexOf(const char* const (&names)[N], const QString& value) {
+template <size_t N> int IndexOf(const char* const (&names)[N], const QString& value) {
     for (size_t i = 0; i < N; ++i)
         if (value == QLatin1String(names[i])) return int(i);
     return -1;
 }
 
-template <size_t N>
-QString Choices(const char* const (&names)[N]) {
+template <size_t N> QString Choices(const char* const (&names)[N]) {
     QStringList list;
-    for (const char* n : names) list << QLatin1String(n);
+    for (const char* n : names)
+        list << QLatin1String(n);
     return list.join(QLatin1Char('|'));
 }
 
@@ -90,16 +89,18 @@ ParseResult ParseCommandLine(const QStringList& arguments) {
     };
     const auto output = opt({"o", "output"}, "Output folder (required; made when missing).", "DIR");
     const auto width = opt({"W", "width"}, "Output width in pixels (default 1280).", "N", "1280");
-    const auto height = opt({"H", "height"}, "Output height in pixels (default 1024).", "N", "1024");
-    const auto keep = opt({"keep-proportions"}, "Height from the width and the source's proportions.");
+    const auto height =
+        opt({"H", "height"}, "Output height in pixels (default 1024).", "N", "1024");
+    const auto keep =
+        opt({"keep-proportions"}, "Height from the width and the source's proportions.");
     const auto fixed = opt({"fixed-height"}, "Width from the height and the source's proportions.");
     const auto original = opt({"original-size"}, "Each source keeps its own size.");
     const QByteArray formatHelp = FormatNames().join(QLatin1Char('|')).toUtf8() +
                                   " (default jpg); source keeps each file's own format.";
     const auto format = opt({"f", "format"}, formatHelp.constData(), "FORMAT", "jpg");
     const auto quality = opt({"q", "quality"}, "JPEG quality, 1 to 100 (default 80).", "N", "80");
-    const auto tiff = opt({"tiff-compression"}, "lzw|ccitt3|ccitt4|rle|none (default none).",
-                          "KIND", "none");
+    const auto tiff =
+        opt({"tiff-compression"}, "lzw|ccitt3|ccitt4|rle|none (default none).", "KIND", "none");
     const auto replace = opt({"replace-name"}, "Replace every file name by TEXT.", "TEXT");
     const auto before = opt({"add-before"}, "Put TEXT and a blank before the name.", "TEXT");
     const auto after = opt({"add-after"}, "Put a blank and TEXT after the name.", "TEXT");
@@ -107,7 +108,8 @@ ParseResult ParseCommandLine(const QStringList& arguments) {
                               "overwrite|rename|skip: what to do when an output file exists "
                               "(default skip; rename adds _new_N).",
                               "ACTION", "skip");
-    const auto rotate = opt({"rotate"}, "Turn clockwise by DEGREES, a multiple of 90.", "DEGREES", "0");
+    const auto rotate =
+        opt({"rotate"}, "Turn clockwise by DEGREES, a multiple of 90.", "DEGREES", "0");
     const auto flip = opt({"flip"}, "Flip top to bottom.");
     const auto mirror = opt({"mirror"}, "Mirror left to right.");
     const auto noAutoOrient = opt({"no-auto-orient"}, "Take each picture as stored, without "
@@ -123,16 +125,24 @@ ParseResult ParseCommandLine(const QStringList& arguments) {
     const auto wmText = opt({"watermark"}, "Draw TEXT on every output.", "TEXT");
     const auto wmFont = opt({"font"}, "Watermark font family (default Tahoma or its stand-in).",
                             "FAMILY", "Tahoma");
-    const auto wmSize = opt({"font-size"}, "Watermark font size in pixels of the reference "
-                                           "picture (default 24).", "N", "24");
-    const auto wmColor = opt({"color"}, "Watermark colour as RRGGBB (default 000000).", "RRGGBB",
-                             "000000");
-    const auto wmAlpha = opt({"transparency"}, "Watermark transparency step 1 to 50, twice that "
-                                               "in percent (default 1).", "N", "1");
-    const auto wmPos = opt({"position"}, "Top-left corner of the watermark on the reference "
-                                         "picture (default 0,0).", "X,Y", "0,0");
-    const auto wmRef = opt({"reference"}, "Size of the picture the watermark was placed on "
-                                          "(default: the output width and height).", "WxH");
+    const auto wmSize = opt({"font-size"},
+                            "Watermark font size in pixels of the reference "
+                            "picture (default 24).",
+                            "N", "24");
+    const auto wmColor =
+        opt({"color"}, "Watermark colour as RRGGBB (default 000000).", "RRGGBB", "000000");
+    const auto wmAlpha = opt({"transparency"},
+                             "Watermark transparency step 1 to 50, twice that "
+                             "in percent (default 1).",
+                             "N", "1");
+    const auto wmPos = opt({"position"},
+                           "Top-left corner of the watermark on the reference "
+                           "picture (default 0,0).",
+                           "X,Y", "0,0");
+    const auto wmRef = opt({"reference"},
+                           "Size of the picture the watermark was placed on "
+                           "(default: the output width and height).",
+                           "WxH");
     const auto jobs = opt({"j", "jobs"}, "Rendering threads (default: one per core).", "N");
     const auto quiet = opt({"quiet"}, "No progress bar and no summary; failures are still named.");
     const auto help = opt({"h", "help"}, "Show this help.");
@@ -160,7 +170,8 @@ ParseResult ParseCommandLine(const QStringList& arguments) {
     }
 
     CliJob& c = r.job;
-    if (!p.isSet(output) || p.value(output).isEmpty()) return fail(QStringLiteral("-o DIR is required"));
+    if (!p.isSet(output) || p.value(output).isEmpty())
+        return fail(QStringLiteral("-o DIR is required"));
     c.job.folder = QDir::toNativeSeparators(QDir::cleanPath(p.value(output)));
 
     const auto w = Number(p.value(width), 1, 99999);
@@ -195,10 +206,14 @@ ParseResult ParseCommandLine(const QStringList& arguments) {
         return fail(NamingProblemText(problem, kEnglish, true));
 
     const QString action = p.value(existing).toLower();
-    if (action == QLatin1String("overwrite")) c.existing = OverwriteAll;
-    else if (action == QLatin1String("rename")) c.existing = RenameAll;
-    else if (action == QLatin1String("skip")) c.existing = Skip;
-    else return fail(QStringLiteral("--existing wants overwrite, rename or skip"));
+    if (action == QLatin1String("overwrite"))
+        c.existing = OverwriteAll;
+    else if (action == QLatin1String("rename"))
+        c.existing = RenameAll;
+    else if (action == QLatin1String("skip"))
+        c.existing = Skip;
+    else
+        return fail(QStringLiteral("--existing wants overwrite, rename or skip"));
 
     bool ok = false;
     const int degrees = p.value(rotate).toInt(&ok);
@@ -230,7 +245,8 @@ ParseResult ParseCommandLine(const QStringList& arguments) {
         const uint value = rgb.toUInt(&ok, 16);
         if (rgb.size() != 6 || !ok) return fail(QStringLiteral("--color wants RRGGBB, as ff8000"));
         // Stored red in the lowest byte.
-        e.WatermarkColor = qint32(((value >> 16) & 0xff) | (value & 0xff00) | ((value & 0xff) << 16));
+        e.WatermarkColor =
+            qint32(((value >> 16) & 0xff) | (value & 0xff00) | ((value & 0xff) << 16));
         const auto step = Number(p.value(wmAlpha), 1, 50);
         if (!step) return fail(QStringLiteral("--transparency wants a number from 1 to 50"));
         e.WatermarkTransparency = *step;
@@ -265,8 +281,10 @@ ParseResult ParseCommandLine(const QStringList& arguments) {
     if (positional.isEmpty()) return fail(QStringLiteral("no SOURCE given"));
     for (const QString& source : positional) {
         const QFileInfo info(source);
-        if (info.isDir()) c.sources << FolderImages(source);
-        else c.sources << source;
+        if (info.isDir())
+            c.sources << FolderImages(source);
+        else
+            c.sources << source;
     }
     r.outcome = ParseOutcome::Run;
     return r;

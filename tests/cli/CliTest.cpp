@@ -21,7 +21,9 @@
 using namespace pixolt;
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace {
@@ -38,8 +40,10 @@ CliResult RunCli(const QStringList& args, const QStringList& wrapper = {},
                  std::function<void()> childSetup = {}) {
     QProcess p;
     if (childSetup) p.setChildProcessModifier(childSetup);
-    if (wrapper.isEmpty()) p.start(kCli, args);
-    else p.start(wrapper.first(), wrapper.mid(1) + QStringList{kCli} + args);
+    if (wrapper.isEmpty())
+        p.start(kCli, args);
+    else
+        p.start(wrapper.first(), wrapper.mid(1) + QStringList{kCli} + args);
     CliResult r;
     if (!p.waitForFinished(300000)) return r;
     r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
@@ -56,7 +60,8 @@ QImage Noise(int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);
     auto* rng = QRandomGenerator::global();
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) img.setPixel(x, y, rng->generate() | 0xff000000u);
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, rng->generate() | 0xff000000u);
     return img;
 }
 
@@ -118,7 +123,8 @@ TEST_F(CliTest, UsageErrors) {
     const CliResult help = RunCli({"--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_TRUE(help.out.contains("--existing")) << help.out.toStdString();
-    EXPECT_TRUE(help.out.startsWith("Usage: pixoltx-cli [options] SOURCE...")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.startsWith("Usage: pixoltx-cli [options] SOURCE..."))
+        << help.out.toStdString();
     const CliResult version = RunCli({"--version"});
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out.trimmed(), "pixoltx-cli " PIXOLT_VERSION);
@@ -143,7 +149,8 @@ TEST_F(CliTest, SizesAndTurns) {
     };
     for (const auto& c : cases) {
         const QString dir = test::MakeTempDir();
-        const CliResult r = RunCli(QStringList{"-o", dir, "-f", "png"} + c.args + QStringList{in + "/" + c.source});
+        const CliResult r =
+            RunCli(QStringList{"-o", dir, "-f", "png"} + c.args + QStringList{in + "/" + c.source});
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         const QString output = dir + "/" + QFileInfo(c.source).completeBaseName() + ".png";
         EXPECT_EQ(SizeOf(output), c.expected) << c.args.join(' ').toStdString();
@@ -173,13 +180,15 @@ TEST_F(CliTest, PhotosComeOutUprightUnlessToldOtherwise) {
 
 TEST_F(CliTest, PhotoInformationIsKeptUnlessStripped) {
     WriteBytes(in + "/photo.jpg", test::JpegWithExif(test::Quarters(32, 16), test::ExifBlock(1)));
-    WriteBytes(in + "/photo-thumb.jpg", test::JpegWithExif(test::Quarters(8, 4), test::ExifBlock(1)));
+    WriteBytes(in + "/photo-thumb.jpg",
+               test::JpegWithExif(test::Quarters(8, 4), test::ExifBlock(1)));
     ASSERT_TRUE(test::AddCameraInfo(in + "/photo.jpg", in + "/photo-thumb.jpg"));
     const struct {
         QStringList args;
         bool kept;
         bool location;
-    } cases[] = {{{}, true, true}, {{"--strip"}, false, false}, {{"--strip-location"}, true, false}};
+    } cases[] = {
+        {{}, true, true}, {{"--strip"}, false, false}, {{"--strip-location"}, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const QString dir = test::MakeTempDir();
@@ -234,34 +243,47 @@ TEST_F(CliTest, EncoderSettings) {
 }
 
 TEST_F(CliTest, ExistingOutputsAndNames) {
-    for (const char* name : {"a.png", "b.png", "c.png"}) ASSERT_TRUE(Noise(20, 10).save(in + "/" + name));
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        ASSERT_TRUE(Noise(20, 10).save(in + "/" + name));
     struct Case {
         QStringList args;
         QStringList existing;
-        QStringList after;      // the output folder's files after the run
-        QStringList untouched;  // of the existing ones
+        QStringList after;     // the output folder's files after the run
+        QStringList untouched; // of the existing ones
     };
     const Case cases[] = {
         {{}, {"a.jpg"}, {"a.jpg", "b.jpg", "c.jpg"}, {"a.jpg"}}, // skip by default
-        {{"--existing", "skip"}, {"a.jpg", "c.jpg"}, {"a.jpg", "b.jpg", "c.jpg"}, {"a.jpg", "c.jpg"}},
+        {{"--existing", "skip"},
+         {"a.jpg", "c.jpg"},
+         {"a.jpg", "b.jpg", "c.jpg"},
+         {"a.jpg", "c.jpg"}},
         {{"--existing", "overwrite"}, {"a.jpg"}, {"a.jpg", "b.jpg", "c.jpg"}, {}},
-        {{"--existing", "rename"}, {"a.jpg", "a_new_1.jpg"},
-         {"a.jpg", "a_new_1.jpg", "a_new_2.jpg", "b.jpg", "c.jpg"}, {"a.jpg", "a_new_1.jpg"}},
-        {{"--replace-name", "holiday", "--existing", "rename"}, {},
-         {"holiday.jpg", "holiday_new_1.jpg", "holiday_new_2.jpg"}, {}},
+        {{"--existing", "rename"},
+         {"a.jpg", "a_new_1.jpg"},
+         {"a.jpg", "a_new_1.jpg", "a_new_2.jpg", "b.jpg", "c.jpg"},
+         {"a.jpg", "a_new_1.jpg"}},
+        {{"--replace-name", "holiday", "--existing", "rename"},
+         {},
+         {"holiday.jpg", "holiday_new_1.jpg", "holiday_new_2.jpg"},
+         {}},
         {{"--replace-name", "holiday"}, {}, {"holiday.jpg"}, {}},
         {{"--add-before", "web"}, {}, {"web a.jpg", "web b.jpg", "web c.jpg"}, {}},
-        {{"--add-after", "small", "-f", "png"}, {}, {"a small.png", "b small.png", "c small.png"}, {}},
+        {{"--add-after", "small", "-f", "png"},
+         {},
+         {"a small.png", "b small.png", "c small.png"},
+         {}},
     };
     for (const auto& c : cases) {
         const QString dir = test::MakeTempDir();
-        for (const QString& e : c.existing) WriteBytes(dir + "/" + e, "old");
-        const CliResult r =
-            RunCli(QStringList{"-o", dir} + c.args + QStringList{in + "/a.png", in + "/b.png", in + "/c.png"});
+        for (const QString& e : c.existing)
+            WriteBytes(dir + "/" + e, "old");
+        const CliResult r = RunCli(QStringList{"-o", dir} + c.args +
+                                   QStringList{in + "/a.png", in + "/b.png", in + "/c.png"});
         EXPECT_EQ(r.code, 0) << c.args.join(' ').toStdString() << r.err.toStdString();
         EXPECT_EQ(QDir(dir).entryList(QDir::Files), c.after) << c.args.join(' ').toStdString();
         for (const QString& name : c.after)
-            EXPECT_EQ(Contents(dir + "/" + name) == "old", c.untouched.contains(name)) << name.toStdString();
+            EXPECT_EQ(Contents(dir + "/" + name) == "old", c.untouched.contains(name))
+                << name.toStdString();
     }
 }
 
@@ -334,10 +356,13 @@ TEST_F(CliTest, AReadOnlyFolderFailsEveryFileAndLosesNothing) {
     WriteBytes(out + "/a.jpg", "keep me");
     ASSERT_EQ(chmod(out.toLocal8Bit().constData(), 0555), 0);
     QStringList wrapper;
-    if (geteuid() == 0) wrapper = {"setpriv", "--bounding-set", "-dac_override,-dac_read_search", "--"};
-    const CliResult r = RunCli({"-o", out, "--existing", "overwrite", in + "/a.png", in + "/b.png"}, wrapper);
+    if (geteuid() == 0)
+        wrapper = {"setpriv", "--bounding-set", "-dac_override,-dac_read_search", "--"};
+    const CliResult r =
+        RunCli({"-o", out, "--existing", "overwrite", in + "/a.png", in + "/b.png"}, wrapper);
     chmod(out.toLocal8Bit().constData(), 0755);
-    if (r.code == 0) GTEST_SKIP() << "this process can write into a folder without write permission";
+    if (r.code == 0)
+        GTEST_SKIP() << "this process can write into a folder without write permission";
     EXPECT_EQ(r.code, 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("a.png: ")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("b.png: ")) << r.err.toStdString();
@@ -351,13 +376,13 @@ TEST_F(CliTest, AFullDiskLeavesTheOldFileWhole) {
     ASSERT_TRUE(Noise(300, 300).save(in + "/a.png"));
     ASSERT_TRUE(QDir().mkpath(out));
     WriteBytes(out + "/a.png", "keep me");
-    const CliResult r = RunCli({"-o", out, "-f", "png", "--original-size", "--existing", "overwrite",
-                                in + "/a.png"},
-                               {}, [] {
-                                   std::signal(SIGXFSZ, SIG_IGN);
-                                   const rlimit limit{4096, RLIM_INFINITY};
-                                   setrlimit(RLIMIT_FSIZE, &limit);
-                               });
+    const CliResult r = RunCli(
+        {"-o", out, "-f", "png", "--original-size", "--existing", "overwrite", in + "/a.png"}, {},
+        [] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{4096, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
     EXPECT_EQ(r.code, 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("a.png: ")) << r.err.toStdString();
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"a.png"});
@@ -365,16 +390,23 @@ TEST_F(CliTest, AFullDiskLeavesTheOldFileWhole) {
 }
 
 TEST_F(CliTest, WatermarkFilterAndThreadsGiveTheSameFilesEveryTime) {
-    for (int i = 0; i < 6; ++i) ASSERT_TRUE(Noise(120, 90).save(in + QStringLiteral("/p%1.png").arg(i)));
-    const QStringList job = {"-f", "png", "-W", "80", "-H", "60", "--filter", "sharpen",
-                             "--watermark", "Pixolt", "--font-size", "20", "--color", "ff0000",
-                             "--transparency", "5", "--position", "4,8", in};
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(Noise(120, 90).save(in + QStringLiteral("/p%1.png").arg(i)));
+    const QStringList job = {"-f",       "png",         "-W",
+                             "80",       "-H",          "60",
+                             "--filter", "sharpen",     "--watermark",
+                             "Pixolt",   "--font-size", "20",
+                             "--color",  "ff0000",      "--transparency",
+                             "5",        "--position",  "4,8",
+                             in};
     const QString one = test::MakeTempDir();
     const QString many = test::MakeTempDir();
     const QString plain = test::MakeTempDir();
     ASSERT_EQ(RunCli(QStringList{"-o", one, "-j", "1"} + job).code, 0);
     ASSERT_EQ(RunCli(QStringList{"-o", many, "-j", "4"} + job).code, 0);
-    ASSERT_EQ(RunCli({"-o", plain, "-f", "png", "-W", "80", "-H", "60", "--filter", "sharpen", in}).code, 0);
+    ASSERT_EQ(
+        RunCli({"-o", plain, "-f", "png", "-W", "80", "-H", "60", "--filter", "sharpen", in}).code,
+        0);
     for (int i = 0; i < 6; ++i) {
         const QString name = QStringLiteral("/p%1.png").arg(i);
         EXPECT_EQ(Contents(one + name), Contents(many + name)) << i;
