@@ -97,7 +97,9 @@ TEST_F(PhotoInfoTest, OutputsKeepItUprightWithTheirOwnSizeAndNoThumbnail) {
             const Output out = Convert(job, dir + "/out" + k.extension);
             // Turned upright, the 64 x 48 source stands 30 x 40.
             EXPECT_EQ(out.size.width(), 30);
-            if (autoOrient) EXPECT_EQ(out.size.height(), 40);
+            if (autoOrient) {
+                EXPECT_EQ(out.size.height(), 40);
+            }
             const auto& f = out.fields;
             EXPECT_EQ(f.value("Exif.Image.Make"), "Canon");
             EXPECT_EQ(f.value("Exif.Image.Model"), "PowerShot S1");
