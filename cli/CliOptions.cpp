@@ -129,6 +129,10 @@ ParseResult ParseCommandLine(const QStringList& arguments) {
     const auto mirror = opt({"mirror"}, "Mirror left to right.");
     const auto noAutoOrient = opt({"no-auto-orient"}, "Take each picture as stored, without "
                                                       "turning it by its EXIF orientation.");
+    const auto strip = opt({"strip"}, "Write no photo information (EXIF, XMP, IPTC); by default "
+                                      "outputs keep the source's.");
+    const auto stripLocation = opt({"strip-location"}, "Keep the photo information but not the "
+                                                       "location (the GPS fields).");
     const auto filter = opt({"filter"},
                             "none|laplace|hipass|find-edges|sharpen|edge-enhance|color-emboss|"
                             "soften|blur|soften-less (default none).",
@@ -234,6 +238,8 @@ ParseResult ParseCommandLine(const QStringList& arguments) {
     RowSettings& e = c.edits;
     e.Angle = ((degrees % 360) + 360) % 360;
     c.job.autoOrient = !p.isSet(noAutoOrient);
+    c.job.stripInfo = p.isSet(strip);
+    c.job.stripLocation = p.isSet(stripLocation);
     if (p.isSet(flip)) {
         e.FlipScaleX = 1;
         e.FlipScaleY = -1;

@@ -23,9 +23,10 @@ QString SameFileKey(const QString& path) {
 // started, on the rendering thread, so that encoding runs on every core.
 void BatchRun::EncodeRendered(RenderedRow& rendered, const EncoderSettings& settings) {
     rendered.encoded = EncodeOutput(rendered.frame, rendered.formatIndex, settings,
-                                    rendered.iconSize, &rendered.encodeFailure);
+                                    rendered.iconSize, &rendered.encodeFailure, rendered.info);
     rendered.encodedWith = settings;
     rendered.frame = QImage(); // only the bytes wait for the write
+    rendered.info = PhotoInfo();
 }
 
 BatchRun::BatchRun(Sources sources, QObject* parent)

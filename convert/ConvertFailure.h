@@ -35,8 +35,8 @@ struct ConvertFailure {
     // The system's error number of a failed read or write, 0 when none (a
     // special file is EINVAL, a folder EISDIR).
     int systemError = 0;
-    std::string_view detailKey;
-    QStringList detailArgs;
+    std::string_view detailKey{};
+    QStringList detailArgs{};
 
     bool failed() const { return kind != FailureKind::None; }
 };

@@ -126,6 +126,11 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
     OpenedSource source;
     out.failure = OpenSource(job.path, source);
     if (out.failure.failed()) return out;
+    // Only the metadata is read here, by its own file handle; the pixels
+    // come later.
+    if (!job.job.stripInfo &&
+        InfoRouteFor(FindOutput(out.formatIndex)->format->name) != InfoRoute::None)
+        out.info = ReadPhotoInfo(job.path, job.job.stripLocation);
     const ImageHeader header = AsOriented(source.Header(), job.job.autoOrient);
     const TargetSizeResult target = TargetSize(job.job.size, header.size);
     if (!target.ok()) {
@@ -193,7 +198,7 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
 }
 
 QByteArray EncodeOutput(const QImage& frame, int formatIndex, const EncoderSettings& settings,
-                        QSize iconSize, ConvertFailure* failure) {
+                        QSize iconSize, ConvertFailure* failure, const PhotoInfo& info) {
     ConvertFailure result;
     QByteArray bytes;
     const OutputFormat* output = FindOutput(formatIndex);
@@ -209,9 +214,18 @@ QByteArray EncodeOutput(const QImage& frame, int formatIndex, const EncoderSetti
         request.parameters = ParameterSetFor(formatIndex, settings, jpeg, tiff);
         request.pngCompressionLevel = settings.pngCompressionLevel;
         request.iconSize = iconSize;
+        const InfoRoute route = info.empty() ? InfoRoute::None : InfoRouteFor(output->format->name);
+        if (route == InfoRoute::Encoder) {
+            PhotoInfoBlocks blocks = PhotoInfoBlocksFor(info, frame.size());
+            request.exif = std::move(blocks.exif);
+            request.xmp = std::move(blocks.xmp);
+        }
         QString reason;
         bytes = EncodeFrame(frame, *output->format, request, &reason);
-        if (bytes.isEmpty()) result = Failed(FailureKind::CannotEncode, {}, reason);
+        if (bytes.isEmpty())
+            result = Failed(FailureKind::CannotEncode, {}, reason);
+        else if (route == InfoRoute::Rewrite)
+            EmbedPhotoInfo(bytes, info, frame.size());
     }
     if (failure) *failure = result;
     return bytes;
@@ -236,9 +250,9 @@ ConvertFailure WriteOutput(const QString& path, const QByteArray& bytes) {
 }
 
 ConvertFailure SaveOutput(const QImage& frame, int formatIndex, const QString& path,
-                          const EncoderSettings& settings, QSize iconSize) {
+                          const EncoderSettings& settings, QSize iconSize, const PhotoInfo& info) {
     ConvertFailure failure;
-    const QByteArray bytes = EncodeOutput(frame, formatIndex, settings, iconSize, &failure);
+    const QByteArray bytes = EncodeOutput(frame, formatIndex, settings, iconSize, &failure, info);
     if (failure.failed()) return failure;
     return WriteOutput(path, bytes);
 }
@@ -246,7 +260,7 @@ ConvertFailure SaveOutput(const QImage& frame, int formatIndex, const QString& p
 ConvertFailure SaveRendered(const RenderedRow& row, const QString& path,
                             const EncoderSettings& settings) {
     if (row.failure.failed()) return row.failure;
-    return SaveOutput(row.frame, row.formatIndex, path, settings, row.iconSize);
+    return SaveOutput(row.frame, row.formatIndex, path, settings, row.iconSize, row.info);
 }
 
 ConvertFailure ConvertImage(const RowJob& job, const QString& outputPath,

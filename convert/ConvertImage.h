@@ -7,6 +7,7 @@
 #include "imageops/RowSettings.h"
 #include "imaging/Decode.h"
 #include "imaging/EncoderSettings.h"
+#include "imaging/PhotoInfo.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -41,6 +42,10 @@ struct JobParams {
     // Stand each source upright by its EXIF orientation before the row's own
     // edits; off, the picture is taken as stored.
     bool autoOrient = true;
+    // The output goes without the source's photo information (EXIF, XMP,
+    // IPTC), or without only its location (the GPS fields).
+    bool stripInfo = false;
+    bool stripLocation = false;
     bool operator==(const JobParams&) const = default;
 };
 
@@ -98,6 +103,9 @@ struct RenderedRow {
     QByteArray encoded;
     ConvertFailure encodeFailure;
     EncoderSettings encodedWith;
+    // The source's photo information the output keeps; empty when the job
+    // strips it or the output format holds none.
+    PhotoInfo info;
 };
 
 // The render stage for one row: the format, the source opened once (its
@@ -109,10 +117,12 @@ struct RenderedRow {
 RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget = nullptr);
 
 // The encode stage: the bytes of `frame` in output format `formatIndex`;
-// `iconSize` is the size an icon output is made for. Empty, with the
-// failure, when the picture cannot be encoded. Safe on any thread.
+// `iconSize` is the size an icon output is made for; `info` goes into the
+// file where the format holds it (a block that cannot be written is left
+// out, never failing the output). Empty, with the failure, when the picture
+// cannot be encoded. Safe on any thread.
 QByteArray EncodeOutput(const QImage& frame, int formatIndex, const EncoderSettings& settings,
-                        QSize iconSize, ConvertFailure* failure);
+                        QSize iconSize, ConvertFailure* failure, const PhotoInfo& info = {});
 
 // Whether output format `formatIndex` comes out the same with `a` and `b`.
 bool SameEncoding(int formatIndex, const EncoderSettings& a, const EncoderSettings& b);
@@ -124,7 +134,8 @@ ConvertFailure WriteOutput(const QString& path, const QByteArray& bytes);
 
 // Encodes and writes in one step.
 ConvertFailure SaveOutput(const QImage& frame, int formatIndex, const QString& path,
-                          const EncoderSettings& settings, QSize iconSize);
+                          const EncoderSettings& settings, QSize iconSize,
+                          const PhotoInfo& info = {});
 
 // Encodes and writes a rendered row, or gives back why it has no frame.
 ConvertFailure SaveRendered(const RenderedRow& row, const QString& path,

@@ -38,7 +38,8 @@ QString ResultText(avifResult result) {
 
 } // namespace
 
-bool EncodeAvif(const QImage& frame, int quality, QIODevice& out, QString* error) {
+bool EncodeAvif(const QImage& frame, int quality, const QByteArray& exif, const QByteArray& xmp,
+                QIODevice& out, QString* error) {
     const bool alpha = HasTransparency(frame);
     // Byte-ordered pixels convert the same on every machine.
     const QImage image =
@@ -64,6 +65,14 @@ bool EncodeAvif(const QImage& frame, int quality, QIODevice& out, QString* error
         *error = ResultText(result);
         return false;
     }
+
+    // libavif finds the TIFF header in the block and writes its offset itself.
+    if (!exif.isEmpty())
+        avifImageSetMetadataExif(yuv.get(), reinterpret_cast<const uint8_t*>(exif.constData()),
+                                 size_t(exif.size()));
+    if (!xmp.isEmpty())
+        avifImageSetMetadataXMP(yuv.get(), reinterpret_cast<const uint8_t*>(xmp.constData()),
+                                size_t(xmp.size()));
 
     std::unique_ptr<avifEncoder, EncoderDestroy> encoder(avifEncoderCreate());
     if (!encoder) {

@@ -20,7 +20,9 @@ bool EncodeBmp(const QImage& frame, QIODevice& out, QString* error);
 bool EncodeTiff(const QImage& frame, quint32 compression, QIODevice& out, QString* error);
 // `quality` 1 to 100, as for JPEG.
 bool EncodeWebp(const QImage& frame, int quality, QIODevice& out, QString* error);
-bool EncodeAvif(const QImage& frame, int quality, QIODevice& out, QString* error);
+// `exif` (a TIFF structure) and `xmp` go into the file when not empty.
+bool EncodeAvif(const QImage& frame, int quality, const QByteArray& exif, const QByteArray& xmp,
+                QIODevice& out, QString* error);
 
 // Appends a number in little-endian byte order (BMP and ICO headers).
 void AppendLittleEndian16(QByteArray& out, quint16 value);

@@ -174,7 +174,7 @@ const ImageFormat kFormats[] = {
      [](QIODevice& d) { return decode::ReadHeifHeader(d, "AVIF"); },
      [](QIODevice& d, QSize) { return decode::DecodeHeif(d, "AVIF"); }, nullptr, nullptr,
      [](const QImage& frame, const EncodeRequest& r, QIODevice& out, QString* error) {
-         return encode::EncodeAvif(frame, JpegQuality(r), out, error);
+         return encode::EncodeAvif(frame, JpegQuality(r), r.exif, r.xmp, out, error);
      }},
     {"jxl", "JPEG XL", "", kJxlExtensions, ParameterSet::None,
      [](const QByteArray& head) {

@@ -32,6 +32,10 @@ struct EncodeRequest {
     const EncoderParameters* parameters = nullptr; // the format's set; null: none
     int pngCompressionLevel = kDefaultPngLevel;
     QSize iconSize; // the size an icon output is made for
+    // The photo information an encoder embeds itself (AVIF): the EXIF as a
+    // TIFF structure and the XMP packet; empty for none.
+    QByteArray exif;
+    QByteArray xmp;
 };
 
 // One extension of a format. `number` is the output format number stored in

@@ -235,6 +235,11 @@ constexpr auto kEntries = std::to_array<Entry>({
     // The options' check box that stands photos upright by their EXIF orientation.
     {"AutoOrientLng", u"Поворачивать фотографии по данным EXIF",
      u"Turn photos upright by their EXIF orientation"},
+    // The options' check boxes that keep the source's photo information out
+    // of the outputs, all of it or only the location.
+    {"StripInfoLng", u"Удалять сведения о снимке (EXIF, XMP, IPTC)",
+     u"Remove photo information (EXIF, XMP, IPTC)"},
+    {"StripLocationLng", u"Удалять только местоположение (GPS)", u"Remove only the location (GPS)"},
     // A row whose output name, made with the renaming settings of its moment,
     // would lie outside the output folder; the offending text follows.
     {"FailNameLng", u"имя файла вывело бы его из папки сохранения",

@@ -11,7 +11,7 @@ PIXOLT_BUILD_PACKAGES=(
   # Debian 12's libheif1 links its decoders (libde265, dav1d, libaom) itself;
   # there are no separate decoder plugin packages to install.
   libwebp-dev libheif-dev libavif-dev libjxl-dev
-  libexif-dev
+  libexif-dev libexiv2-dev
   liblcms2-dev
   libjemalloc-dev
   fonts-dejavu-core
@@ -20,7 +20,7 @@ PIXOLT_BUILD_PACKAGES=(
 PIXOLT_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libtiff-tools imagemagick
   webp libheif-examples libavif-bin libjxl-tools
-  liblcms2-utils
+  liblcms2-utils exiv2
 )
 
 pixolt_missing() {

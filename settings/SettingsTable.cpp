@@ -7,7 +7,7 @@ namespace pixolt {
 namespace {
 using T = SettingType;
 
-const std::array<SettingDef, 38> kTable = {{
+const std::array<SettingDef, 40> kTable = {{
     // The main window and the welcome window.
     {key::WidthForm, T::Number, QVariant()},
     {key::HeightForm, T::Number, QVariant()},
@@ -36,6 +36,8 @@ const std::array<SettingDef, 38> kTable = {{
     {key::GridPosition, T::Truth, false},
     {key::CheckNews, T::Truth, true},
     {key::AutoOrient, T::Truth, true},
+    {key::StripInfo, T::Truth, false},
+    {key::StripLocation, T::Truth, false},
     // Column widths of the image list.
     {key::FileNameTable, T::Number, 213},
     {key::FileSize, T::Number, 100},
@@ -53,7 +55,9 @@ const std::array<SettingDef, 38> kTable = {{
 }};
 } // namespace
 
-std::span<const SettingDef> SettingsTable() { return kTable; }
+std::span<const SettingDef> SettingsTable() {
+    return kTable;
+}
 
 const SettingDef* FindSetting(const QString& name) {
     for (const auto& s : kTable)

@@ -53,6 +53,10 @@ inline constexpr const char* GridPosition = "GridPosition";
 inline constexpr const char* CheckNews = "CheckNews";
 // Our own: stand photos upright by their EXIF orientation.
 inline constexpr const char* AutoOrient = "AutoOrient";
+// Our own: outputs without the source's photo information, or without only
+// its location.
+inline constexpr const char* StripInfo = "StripInfo";
+inline constexpr const char* StripLocation = "StripLocation";
 inline constexpr const char* FileNameTable = "FileNameTable";
 inline constexpr const char* FileSize = "FileSize";
 inline constexpr const char* FilePath = "FilePath";
@@ -70,7 +74,7 @@ inline constexpr const char* SupportMail = "SupportMail";
 
 // The seven column-width values, in column order.
 inline constexpr const char* ColumnWidthKeys[7] = {
-    key::FileNameTable, key::FileSize, key::FilePath, key::ImageSize,
+    key::FileNameTable, key::FileSize,   key::FilePath, key::ImageSize,
     key::FileType,      key::CreateDate, key::AttrFile};
 
 } // namespace pixolt

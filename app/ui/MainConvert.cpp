@@ -132,6 +132,8 @@ JobParams TPixoltForm::ReadJobParams() const {
     job.folder = SaveFolderLabeledEdit->text();
     job.naming = CurrentNamingOptions();
     job.autoOrient = Live().Bool(key::AutoOrient);
+    job.stripInfo = Live().Bool(key::StripInfo);
+    job.stripLocation = Live().Bool(key::StripLocation);
     return job;
 }
 

@@ -179,7 +179,9 @@ std::vector<TOptionsForm::SettingControl> TOptionsForm::SettingControls() const 
             {key::Language, ComboBox2, false},
             {key::GridPosition, gridPositionCheckBox, false},
             {key::CheckNews, NewsCheckBox, true},
-            {key::AutoOrient, AutoOrientCheckBox, true}};
+            {key::AutoOrient, AutoOrientCheckBox, true},
+            {key::StripInfo, StripInfoCheckBox, true},
+            {key::StripLocation, StripLocationCheckBox, true}};
 }
 
 void TOptionsForm::PublishControls() {
@@ -327,6 +329,10 @@ void TOptionsForm::BuildPages() {
     AutoOrientCheckBox = NewCheck(p, "AutoOrientCheckBox",
                                   QStringLiteral("Поворачивать фотографии по данным EXIF"), 140);
     AutoOrientCheckBox->setChecked(true);
+    StripInfoCheckBox = NewCheck(
+        p, "StripInfoCheckBox", QStringLiteral("Удалять сведения о снимке (EXIF, XMP, IPTC)"), 165);
+    StripLocationCheckBox = NewCheck(p, "StripLocationCheckBox",
+                                     QStringLiteral("Удалять только местоположение (GPS)"), 190);
 
     // Language.
     p = TabControl3;

@@ -164,7 +164,9 @@ public:
     QCheckBox* CheckBox5 = nullptr;
     QLabel* Label20 = nullptr;
     QCheckBox* NewsCheckBox = nullptr;
-    QCheckBox* AutoOrientCheckBox = nullptr; // photos upright by their EXIF orientation
+    QCheckBox* AutoOrientCheckBox = nullptr;    // photos upright by their EXIF orientation
+    QCheckBox* StripInfoCheckBox = nullptr;     // outputs without EXIF, XMP and IPTC
+    QCheckBox* StripLocationCheckBox = nullptr; // outputs without the GPS fields
 
     // Bottom row.
     QToolButton* documentationImage = nullptr;

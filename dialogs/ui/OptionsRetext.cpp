@@ -23,6 +23,8 @@ void TOptionsForm::Retext(int languageIndex) {
     SetLabel(Label20, t("NewsLng") + colon);
     SetButton(NewsCheckBox, t("NewsCheckLng"));
     SetButton(AutoOrientCheckBox, t("AutoOrientLng"));
+    SetButton(StripInfoCheckBox, t("StripInfoLng"));
+    SetButton(StripLocationCheckBox, t("StripLocationLng"));
     SetLabel(Label2, t("GridLanguage"));
     SetButton(gridPositionCheckBox, t("LbGridLanguage"));
     static const char* const kPageKeys[5] = {"BasicOptLng", "ImageOptLng", "LanguageOptLng",

@@ -1,4 +1,5 @@
 #include "../convert/IdentifyImage.h"
+#include "../convert/PhotoInfoTools.h"
 #include "OrientedFixtures.h"
 #include "TestEnv.h"
 #include "imaging/Decode.h"
@@ -169,12 +170,47 @@ TEST_F(CliTest, PhotosComeOutUprightUnlessToldOtherwise) {
         const QString output = dir + "/portrait.jpg";
         EXPECT_EQ(SizeOf(output), autoOrient ? QSize(32, 64) : QSize(64, 32));
         // The output carries no orientation of its own to be turned by again.
-        EXPECT_FALSE(Contents(output).contains(QByteArray("Exif\0\0", 6)));
+        EXPECT_EQ(test::PhotoFields(output).value("Exif.Image.Orientation"), "1");
         const QImage written(output);
         // The upright top left is red; the stored top left is the upright top right.
         const QRgb topLeft = written.pixel(4, 4);
         EXPECT_EQ(qRed(topLeft) > 150 && qGreen(topLeft) < 80, autoOrient);
     }
+}
+
+TEST_F(CliTest, PhotoInformationIsKeptUnlessStripped) {
+    WriteBytes(in + "/photo.jpg", test::JpegWithExif(test::Quarters(32, 16), test::ExifBlock(1)));
+    WriteBytes(in + "/photo-thumb.jpg",
+               test::JpegWithExif(test::Quarters(8, 4), test::ExifBlock(1)));
+    ASSERT_TRUE(test::AddCameraInfo(in + "/photo.jpg", in + "/photo-thumb.jpg"));
+    const struct {
+        QStringList args;
+        bool kept;
+        bool location;
+    } cases[] = {
+        {{}, true, true}, {{"--strip"}, false, false}, {{"--strip-location"}, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const QString dir = test::MakeTempDir();
+        const CliResult r = RunCli(QStringList{"-o", dir, "-f", "webp", "-W", "20", "-H", "10"} +
+                                   c.args + QStringList{in + "/photo.jpg"});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const auto fields = test::PhotoFields(dir + "/photo.webp");
+        EXPECT_EQ(fields.value("Exif.Image.Model"), c.kept ? "PowerShot S1" : "");
+        EXPECT_EQ(fields.value("Xmp.dc.creator"), c.kept ? "Ann Smith" : "");
+        EXPECT_EQ(fields.contains("Exif.GPSInfo.GPSLatitude"), c.location);
+        EXPECT_EQ(fields.contains("Xmp.exif.GPSLatitude"), c.location);
+    }
+    EXPECT_TRUE(RunCli({"--help"}).out.contains("--strip-location"));
+
+    // exiv2's complaints about a damaged block never reach the user.
+    QByteArray damaged = Contents(in + "/photo.jpg");
+    damaged.replace(damaged.indexOf(QByteArray("Exif\0\0", 6)) + 6, 4, "XX*\0");
+    WriteBytes(in + "/damaged.jpg", damaged);
+    const CliResult r = RunCli({"-o", out, "--quiet", in + "/damaged.jpg"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, QString());
+    EXPECT_EQ(test::PhotoFields(out + "/damaged.jpg").value("Exif.Image.Model"), "");
 }
 
 TEST_F(CliTest, EncoderSettings) {

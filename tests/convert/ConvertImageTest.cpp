@@ -136,8 +136,9 @@ TEST(ConvertImageTest, EachStageSaysWhyThereIsNoOutput) {
             EXPECT_TRUE(FailureText(failure, job.path, language)
                             .startsWith(FailureText({c.kind, {}, {}}, {}, language)));
         const QString russian = FailureText(failure, failure.path, kRussian);
-        if (!QString(c.name).startsWith("own "))
+        if (!QString(c.name).startsWith("own ")) {
             EXPECT_FALSE(russian.contains(QRegularExpression("[A-Za-z]"))) << russian.toStdString();
+        }
     }
     EXPECT_TRUE(QDir(out).isEmpty());
 }
@@ -177,11 +178,12 @@ TEST(ConvertImageTest, AFailedWriteNamesItsCause) {
         EXPECT_TRUE(FailureText(f, "/in/a.png", kEnglish).endsWith(QString(": ") + c.english))
             << c.english;
         const QString russian = FailureText(f, "/in/a.png", kRussian);
-        if (c.russian)
+        if (c.russian) {
             EXPECT_TRUE(russian.endsWith(QString(": ") + c.russian)) << c.english;
-        else
+        } else {
             EXPECT_EQ(russian, LangText("FailWriteLng", kRussian) + " " +
                                    QDir::toNativeSeparators("/out/a.jpg"));
+        }
     }
 
     // Through the write itself: a read-only folder, and a read-only file that

@@ -218,6 +218,16 @@ TEST_F(ConvertWindowTest, TheJobTurnsPhotosUprightUnlessTheSettingSaysOtherwise)
     EXPECT_FALSE(form->ReadJobParams().autoOrient);
 }
 
+TEST_F(ConvertWindowTest, TheJobKeepsPhotoInformationUnlessTheSettingsStripIt) {
+    EXPECT_FALSE(form->ReadJobParams().stripInfo);
+    EXPECT_FALSE(form->ReadJobParams().stripLocation);
+    form->Live().Set(key::StripLocation, true);
+    EXPECT_TRUE(form->ReadJobParams().stripLocation);
+    EXPECT_FALSE(form->ReadJobParams().stripInfo);
+    form->Live().Set(key::StripInfo, true);
+    EXPECT_TRUE(form->ReadJobParams().stripInfo);
+}
+
 TEST_F(ConvertWindowTest, OutputFolderChooser) {
     form->SaveFolderLabeledEdit->setText("/before");
     desktop.nextFolder.clear();

@@ -106,6 +106,8 @@ const Feed kFeeds[] = {
     {Where::Dialog, "Label20", Part::Text, 0, "NewsLng", ":"},
     {Where::Dialog, "NewsCheckBox", Part::Text, 0, "NewsCheckLng", ""},
     {Where::Dialog, "AutoOrientCheckBox", Part::Text, 0, "AutoOrientLng", ""},
+    {Where::Dialog, "StripInfoCheckBox", Part::Text, 0, "StripInfoLng", ""},
+    {Where::Dialog, "StripLocationCheckBox", Part::Text, 0, "StripLocationLng", ""},
     {Where::Dialog, "Label2", Part::Text, 0, "GridLanguage", ""},
     {Where::Dialog, "gridPositionCheckBox", Part::Text, 0, "LbGridLanguage", ""},
     {Where::Dialog, "BasicOpt", Part::Text, 0, "BasicOptLng", ""},
@@ -165,10 +167,13 @@ class ApplyLanguageTest : public test::OptionsFixture {
 protected:
     QObject* Find(const Feed& f) {
         switch (f.where) {
-        case Where::Menu: return main->findChild<QObject*>(QLatin1String(f.name));
+        case Where::Menu:
+            return main->findChild<QObject*>(QLatin1String(f.name));
         // The main window's own controls, not the dialog's namesakes.
-        case Where::Main: return main->centralWidget()->findChild<QObject*>(QLatin1String(f.name));
-        case Where::Dialog: return options->findChild<QObject*>(QLatin1String(f.name));
+        case Where::Main:
+            return main->centralWidget()->findChild<QObject*>(QLatin1String(f.name));
+        case Where::Dialog:
+            return options->findChild<QObject*>(QLatin1String(f.name));
         }
         return nullptr;
     }
@@ -182,7 +187,8 @@ TEST_F(ApplyLanguageTest, EveryControlTakesItsKeysTextInTheChosenLanguage) {
         const QString titleBefore = options->windowTitle();
         options->ApplyLanguage(lang);
         for (const Feed& f : kFeeds) {
-            SCOPED_TRACE(std::string(f.name) + " <- " + f.key + " in language " + std::to_string(lang));
+            SCOPED_TRACE(std::string(f.name) + " <- " + f.key + " in language " +
+                         std::to_string(lang));
             QObject* o = Find(f);
             if (!o && f.part == Part::Hint) continue; // orientation buttons not built yet
             ASSERT_NE(o, nullptr);
@@ -193,11 +199,18 @@ TEST_F(ApplyLanguageTest, EveryControlTakesItsKeysTextInTheChosenLanguage) {
             if (qobject_cast<QToolButton*>(o)) expected = expected.trimmed();
             QString actual;
             switch (f.part) {
-            case Part::Text: actual = Shown(o); break;
-            case Part::Hint: actual = qobject_cast<QWidget*>(o)->toolTip(); break;
-            case Part::Item: actual = qobject_cast<QComboBox*>(o)->itemText(f.index); break;
+            case Part::Text:
+                actual = Shown(o);
+                break;
+            case Part::Hint:
+                actual = qobject_cast<QWidget*>(o)->toolTip();
+                break;
+            case Part::Item:
+                actual = qobject_cast<QComboBox*>(o)->itemText(f.index);
+                break;
             case Part::Column:
-                actual = main->ImageListView->Model()->headerData(f.index, Qt::Horizontal).toString();
+                actual =
+                    main->ImageListView->Model()->headerData(f.index, Qt::Horizontal).toString();
                 break;
             }
             EXPECT_EQ(actual, expected);
@@ -275,20 +288,29 @@ TEST_F(ApplyLanguageTest, CaptionsStandBesideTheirControlsInBothLanguages) {
 
         // The dialog: each caption ends 4 px before its control.
         const std::pair<QLabel*, QWidget*> pairs[] = {
-            {options->Label10, options->ChangeFileNameComboBox}, {options->Label12, options->ShowGridCheckBox},
-            {options->Label16, options->NameFileEdit},           {options->Label15, options->ChangeFileNameCheckBox},
-            {options->Label18, options->ReplaceNameEdit},        {options->Label9, options->QualityJPEGTrackBar},
-            {options->Label14, options->ComboBox1},              {options->Label8, options->ComboBox2},
-            {options->Label6, options->AutoCheckUpdateCheckBox}, {options->Label1, options->UseFilterCheckBox},
-            {options->Label11, options->UseWatermarkCheckBox},   {options->Label3, options->EditFilterCheckBox},
-            {options->Label4, options->SizeTableComboBox},       {options->Label5, options->CheckBox5},
-            {options->Label2, options->gridPositionCheckBox},    {options->Label20, options->NewsCheckBox}};
+            {options->Label10, options->ChangeFileNameComboBox},
+            {options->Label12, options->ShowGridCheckBox},
+            {options->Label16, options->NameFileEdit},
+            {options->Label15, options->ChangeFileNameCheckBox},
+            {options->Label18, options->ReplaceNameEdit},
+            {options->Label9, options->QualityJPEGTrackBar},
+            {options->Label14, options->ComboBox1},
+            {options->Label8, options->ComboBox2},
+            {options->Label6, options->AutoCheckUpdateCheckBox},
+            {options->Label1, options->UseFilterCheckBox},
+            {options->Label11, options->UseWatermarkCheckBox},
+            {options->Label3, options->EditFilterCheckBox},
+            {options->Label4, options->SizeTableComboBox},
+            {options->Label5, options->CheckBox5},
+            {options->Label2, options->gridPositionCheckBox},
+            {options->Label20, options->NewsCheckBox}};
         for (const auto& [label, control] : pairs) {
             SCOPED_TRACE(label->objectName().toStdString());
             EXPECT_EQ(label->x() + label->width() + 4, control->x());
             EXPECT_GE(label->width(), label->sizeHint().width());
         }
-        for (QFrame* page : options->Pages) ExpectTidy(page, page->objectName().toLatin1().constData());
+        for (QFrame* page : options->Pages)
+            ExpectTidy(page, page->objectName().toLatin1().constData());
 
         // The main window's job group: edits 6 px after the height caption
         // (or the width caption when that is wider), lists 4 px after
@@ -299,7 +321,8 @@ TEST_F(ApplyLanguageTest, CaptionsStandBesideTheirControlsInBothLanguages) {
         EXPECT_EQ(main->WidthImage->x(), main->HeightImage->x());
         EXPECT_EQ(main->ChangeImageComboBox->x(), main->Label4->x() + main->Label4->width() + 4);
         EXPECT_EQ(main->OutputImageComboBox->x(), main->Label3->x() + main->Label3->width() + 4);
-        EXPECT_EQ(main->ChangeImageComboBox->geometry().right(), main->OutputImageComboBox->geometry().right());
+        EXPECT_EQ(main->ChangeImageComboBox->geometry().right(),
+                  main->OutputImageComboBox->geometry().right());
         ExpectTidy(main->InformationGroupBox, "InformationGroupBox");
     }
 }

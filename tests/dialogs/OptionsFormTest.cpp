@@ -283,6 +283,8 @@ TEST_F(OptionsFormTest, OkStoresEveryValueAndTheNextStartLoadsThem) {
     options->gridPositionCheckBox->setChecked(true);
     options->NewsCheckBox->setChecked(false);
     options->AutoOrientCheckBox->setChecked(false);
+    options->StripInfoCheckBox->setChecked(true);
+    options->StripLocationCheckBox->setChecked(true);
     options->Button1Click();
     EXPECT_FALSE(options->isVisible());
 
@@ -293,11 +295,12 @@ TEST_F(OptionsFormTest, OkStoresEveryValueAndTheNextStartLoadsThem) {
         {key::ReplaceName, "holiday"}, {key::NameFile, "_small"},    {key::ShowGreeting, "1"},
         {key::ChangeFileName, "1"},    {key::Compression_TIFF, "0"}, {key::SizeTable, "1"},
         {key::ShowFilterMenu, "1"},    {key::Language, "1"},         {key::GridPosition, "1"},
-        {key::CheckNews, "0"},         {key::AutoOrient, "0"}};
+        {key::CheckNews, "0"},         {key::AutoOrient, "0"},       {key::StripInfo, "1"},
+        {key::StripLocation, "1"}};
     const auto all = Snapshot();
     // Ticking "remember the column widths" stores the seven widths of the
-    // moment beside the twenty values.
-    EXPECT_EQ(all.size(), 27);
+    // moment beside the twenty-two values.
+    EXPECT_EQ(all.size(), 29);
     for (const char* width : ColumnWidthKeys)
         EXPECT_TRUE(all.contains(width)) << width;
     for (const auto& [name, value] : stored)
@@ -328,6 +331,10 @@ TEST_F(OptionsFormTest, OkStoresEveryValueAndTheNextStartLoadsThem) {
     EXPECT_FALSE(options->CheckNews());
     EXPECT_FALSE(options->AutoOrientCheckBox->isChecked());
     EXPECT_FALSE(main->Live().Bool(key::AutoOrient));
+    EXPECT_TRUE(options->StripInfoCheckBox->isChecked());
+    EXPECT_TRUE(options->StripLocationCheckBox->isChecked());
+    EXPECT_TRUE(main->Live().Bool(key::StripInfo));
+    EXPECT_TRUE(main->Live().Bool(key::StripLocation));
 }
 
 TEST_F(OptionsFormTest, EnglishChosenWithOkHoldsAtOnceAndAfterARestart) {

@@ -64,6 +64,8 @@ std::vector<std::string> ExpectedKeys() {
           "Draw", "Encode", "Write", "Stopped"})
         keys.push_back("Fail" + std::string(kind) + "Lng");
     keys.push_back("AutoOrientLng");
+    keys.push_back("StripInfoLng");
+    keys.push_back("StripLocationLng");
     keys.push_back("FailNameLng");
     for (std::string_view cause :
          {"NoSpace", "Quota", "ReadOnly", "Denied", "FileSize", "NoFile", "IsFolder", "NotRegular",
@@ -88,7 +90,7 @@ bool HasCyrillic(const QString& s) {
 
 TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     const std::vector<std::string> expected = ExpectedKeys();
-    ASSERT_EQ(expected.size(), 173u);
+    ASSERT_EQ(expected.size(), 175u);
 
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())

@@ -1,0 +1,61 @@
+#pragma once
+
+// The photo information of a source (its EXIF, XMP and IPTC blocks), read
+// with exiv2 and carried to the output: upright (orientation 1, for the
+// pixels are written upright or as stored, never to be turned again), with
+// the output's pixel dimensions and without the source's thumbnail, which
+// would show the old picture. A block exiv2 cannot read or write is left out;
+// nothing here ever fails a conversion. Safe on any thread.
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+namespace pixolt {
+
+// The blocks an encoder embeds itself: the EXIF as a TIFF structure (from
+// its byte-order mark) and the XMP packet, each empty when there is none.
+struct PhotoInfoBlocks {
+    QByteArray exif;
+    QByteArray xmp;
+};
+
+class PhotoInfo {
+public:
+    bool empty() const { return !data_; }
+
+    struct Data;
+
+private:
+    friend PhotoInfo ReadPhotoInfo(const QString& path, bool dropLocation);
+    friend bool EmbedPhotoInfo(QByteArray& encoded, const PhotoInfo& info, QSize size);
+    friend PhotoInfoBlocks PhotoInfoBlocksFor(const PhotoInfo& info, QSize size);
+
+    std::shared_ptr<const Data> data_; // shared: a rendered row is copied between threads
+};
+
+// How an output format takes the photo information.
+enum class InfoRoute {
+    None,    // the format holds none (GIF, BMP, ICO)
+    Rewrite, // exiv2 writes it into the encoded file (JPEG, PNG, TIFF, WebP)
+    Encoder, // the encoder embeds the blocks (AVIF)
+};
+// The route for a format by ImageFormat::name.
+InfoRoute InfoRouteFor(const char* formatName);
+
+// The source's photo information; empty when it has none or none exiv2 can
+// read. With `dropLocation`, without its GPS fields. Reads only the file's
+// metadata, never its pixels.
+PhotoInfo ReadPhotoInfo(const QString& path, bool dropLocation);
+
+// Writes `info` into the encoded file `encoded` (of a Rewrite format) for a
+// picture of `size` pixels. False, with `encoded` unchanged, when nothing
+// could be written; a block that cannot be written is left out.
+bool EmbedPhotoInfo(QByteArray& encoded, const PhotoInfo& info, QSize size);
+
+// The blocks of `info` for a picture of `size` pixels.
+PhotoInfoBlocks PhotoInfoBlocksFor(const PhotoInfo& info, QSize size);
+
+} // namespace pixolt
