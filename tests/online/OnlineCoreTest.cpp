@@ -42,9 +42,80 @@ TEST(ParseStrTest, PiecesBetweenTags) {
         {"unmatched closing tag skips ahead", "<t><t>y", "<t>", "</t>", {""}},
         {"skip does not run past the end", "ab<t>c", "<t>", "</t>", {""}},
         {"empty opening tag", "abc", "", "</t>", {}},
+        // The skip after "b" swallows the opening tag before "c".
+        {"unclosed tags after the last closing one are empty", "<t>a</t><t>b<t>c<t>d", "<t>",
+         "</t>", {"a", "", ""}},
+        {"closing tag far behind many openings", "<t><t><t><t>x</t><t>y</t>", "<t>", "</t>",
+         {"<t><t><t>x", "y"}},
+        {"closing tag before the opening one is not taken", "</t><t>a", "<t>", "</t>", {""}},
+        {"tags that overlap", "<t>a<t>b</t>", "<t>", "t>", {"a<"}},
+        {"empty closing tag", "<t>a<t>", "<t>", "", {"", ""}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseStr(c.text, c.open, c.close), c.expected) << c.what;
+}
+
+// The reading as it was first written: one search for the closing tag after
+// every opening tag. Slow on unclosed tags, but the reference for the results.
+QStringList ParseStrOneSearchPerTag(const QString& str, const QString& open,
+                                    const QString& close) {
+    QStringList pieces;
+    if (open.isEmpty()) return pieces;
+    qsizetype pos = 0;
+    for (qsizetype at; (at = str.indexOf(open, pos)) >= 0;) {
+        pos = at + open.size();
+        const qsizetype end = str.indexOf(close, pos);
+        if (end < 0) {
+            pieces.append(QString());
+            pos = std::min(str.size(), pos + std::max<qsizetype>(close.size() - 1, 0));
+            continue;
+        }
+        pieces.append(str.mid(pos, end - pos));
+        pos = end + close.size();
+    }
+    return pieces;
+}
+
+TEST(ParseStrTest, SameResultsAsOneSearchPerOpeningTag) {
+    // Short texts over the tags' own letters give every arrangement of
+    // opening, closing, overlapping and unclosed tags many times over.
+    const std::pair<QString, QString> tags[] = {
+        {"<t>", "</t>"}, {"<t>", "t>"}, {"t", "t"}, {"<", ">"}, {"<t>", ""}, {"</t>", "<t>"}};
+    const QString letters = QStringLiteral("<t>/a");
+    quint32 seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 4000; ++round) {
+        QString text;
+        for (int n = int(next() % 24); n > 0; --n)
+            text += letters[int(next() % letters.size())];
+        for (const auto& [open, close] : tags)
+            ASSERT_EQ(ParseStr(text, open, close), ParseStrOneSearchPerTag(text, open, close))
+                << text.toStdString() << " " << open.toStdString() << " " << close.toStdString();
+    }
+}
+
+TEST(ParseStrTest, WorkStaysLinearOnHostileDocuments) {
+    const qsizetype size = 1 << 20;
+    const struct {
+        const char* what;
+        QString text;
+    } cases[] = {
+        {"only opening tags", QStringLiteral("<t>").repeated(size / 3)},
+        {"opening tags, one closing tag at the end",
+         QStringLiteral("<t>").repeated(size / 3) + QStringLiteral("</t>")},
+        {"opening tags and text", QStringLiteral("<t>ab").repeated(size / 5)},
+        {"pairs", QStringLiteral("<t>a</t>").repeated(size / 8)},
+    };
+    for (const auto& c : cases) {
+        qsizetype searched = 0;
+        ParseStr(c.text, "<t>", "</t>", &searched);
+        EXPECT_LE(searched, 2 * c.text.size()) << c.what;
+    }
+    // A whole document read the same way stays within the same bound per tag.
+    qsizetype searched = 0;
+    const QString unclosed = QStringLiteral("<active>").repeated(size / 8);
+    EXPECT_EQ(ParseStr(unclosed, "<active>", "</active>", &searched).size(), size / 8);
+    EXPECT_LE(searched, 2 * unclosed.size());
 }
 
 // ---- versions and descriptions -------------------------------------------------
