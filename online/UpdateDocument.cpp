@@ -3,6 +3,7 @@
 #include "lang/Language.h"
 #include "online/ParseStr.h"
 #include "online/ServerAddress.h"
+#include "online/ServerText.h"
 #include "online/Version.h"
 
 namespace pixolt {
@@ -72,7 +73,7 @@ QStringList UpdateNoticeLines(const UpdateDocument& d) {
 
 QString UpdateBalloonText(int languageIndex, const QString& serverVersion) {
     return LangText("AvailableNewVersionLng", languageIndex) + QStringLiteral(" (") +
-           serverVersion + QStringLiteral(") ") + LangText("ForNewVersionLng", languageIndex) +
+           ServerTextLine(serverVersion) + QStringLiteral(") ") + LangText("ForNewVersionLng", languageIndex) +
            QStringLiteral(" Quorna - Pixolt X");
 }
 

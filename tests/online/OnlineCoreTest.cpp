@@ -8,6 +8,7 @@
 #include "online/ParseStr.h"
 #include "online/ServerAddress.h"
 #include "online/ServerReachable.h"
+#include "online/ServerText.h"
 #include "online/UpdateDocument.h"
 #include "online/Version.h"
 #include "settings/SettingsStore.h"
@@ -116,6 +117,31 @@ TEST(ParseStrTest, WorkStaysLinearOnHostileDocuments) {
     const QString unclosed = QStringLiteral("<active>").repeated(size / 8);
     EXPECT_EQ(ParseStr(unclosed, "<active>", "</active>", &searched).size(), size / 8);
     EXPECT_LE(searched, 2 * unclosed.size());
+}
+
+// ---- a server's text in a message --------------------------------------------------
+
+TEST(ServerTextTest, OneShortLine) {
+    const QString eighty = QString(80, QLatin1Char('x'));
+    const QString ellipsis = QString(QChar(0x2026));
+    const QString face = QString::fromUtf16(u"\U0001F600"); // two UTF-16 units
+    const struct {
+        const char* what;
+        QString text, shown;
+    } cases[] = {
+        {"short line kept", "Not Found", "Not Found"},
+        {"empty", "", ""},
+        {"first line only", "yes\nand more", "yes" + ellipsis},
+        {"carriage return ends the line", "yes\r\n", "yes" + ellipsis},
+        {"text after an empty first line", "\nsecond", ellipsis},
+        {"exactly the limit", eighty, eighty},
+        {"one over the limit", eighty + "y", eighty + ellipsis},
+        {"a megabyte", QString(1 << 20, QLatin1Char('z')), QString(80, QLatin1Char('z')) + ellipsis},
+        {"no half character at the cut", QString(79, QLatin1Char('x')) + face + "y",
+         QString(79, QLatin1Char('x')) + ellipsis},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ServerTextLine(c.text), c.shown) << c.what;
 }
 
 // ---- versions and descriptions -------------------------------------------------
@@ -259,6 +285,16 @@ TEST(UpdateDocumentTest, NoticeLinesInOrder) {
               "New version available (1.7.0.0) for Quorna - Pixolt X");
 }
 
+TEST(UpdateDocumentTest, BalloonNamesALongVersionInOneShortLine) {
+    // Still a number once its dots are gone, so it counts as newer.
+    const QString version = "1" + QString(1 << 20, QLatin1Char('.')) + "7";
+    ASSERT_EQ(JudgeVersion(version), UpdateVerdict::Newer);
+    const QString text = UpdateBalloonText(1, version);
+    EXPECT_LT(text.size(), 200);
+    EXPECT_TRUE(text.startsWith("New version available (1....")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QString(QChar(0x2026)) + ") for Quorna - Pixolt X"));
+}
+
 TEST(UpdateDocumentTest, EveryRequiredElementMustBeThere) {
     for (const char* name : {"version", "downloadlink", "WhatIsNew"}) {
         QString text = kFullUpdate;
@@ -291,6 +327,11 @@ TEST(NewsDocumentTest, ActiveDecidesFirst) {
         {"inactive needs nothing else", "<active>0</active>", NewsRead::Inactive, {}},
         {"active not a number", "<active>yes</active><title>T</title>", NewsRead::Unusable,
          "'yes' is not a valid integer value"},
+        {"long active value quoted in one short line",
+         "<active>" + QString(100, QLatin1Char('y')) + "\n" + QString(1 << 20, QLatin1Char('z')) +
+             "</active>",
+         NewsRead::Unusable,
+         "'" + QString(80, QLatin1Char('y')) + QChar(0x2026) + "' is not a valid integer value"},
         {"no active", "<title>T</title>", NewsRead::Unusable,
          "The news document has no <active> element."},
         {"active without features2",
@@ -355,6 +396,7 @@ TEST(FetchTest, FailuresAreReported) {
     TestHttpServer server;
     server.Respond("/broken", {500, "Internal Server Error", "oops", {}});
     server.Respond("/huge", {200, "OK", QByteArray(kMaxDocumentBytes + 10, 'x'), {}});
+    server.Respond("/wordy", {503, QByteArray(5000, 'w'), "", {}});
 
     FetchResult r = PostEmptyForm(RequestTo(server, "/broken"), 5000);
     EXPECT_FALSE(r.ok);
@@ -363,6 +405,12 @@ TEST(FetchTest, FailuresAreReported) {
     r = PostEmptyForm(RequestTo(server, "/missing"), 5000);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains("404")) << r.error.toStdString();
+
+    // The reason phrase is the server's own: quoted in one short line.
+    r = PostEmptyForm(RequestTo(server, "/wordy"), 5000);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.endsWith("HTTP 503 " + QString(80, QLatin1Char('w')) + QChar(0x2026)))
+        << r.error.left(300).toStdString();
 
     r = PostEmptyForm(RequestTo(server, "/huge"), 5000);
     EXPECT_FALSE(r.ok);
