@@ -42,13 +42,11 @@ int main(int argc, char** argv) {
     pixolt::TerminationSignals termination;
     QObject::connect(&termination, &pixolt::TerminationSignals::Terminate, &form, &QWidget::close);
 
-    // Last of the long-lived windows (the existing-file dialog comes with the
-    // main window): it loads the settings and applies them, language
-    // included, to the main window before that is shown.
-    form.CreateOptionsForm();
-
-    // The news arrive a little after the window is up.
-    form.ArmNewsTimer();
+    // The news timer, then the last of the long-lived windows (the
+    // existing-file dialog comes with the main window): the settings dialog
+    // loads the settings and applies them, language included, to the main
+    // window before that is shown.
+    form.StartUp();
 
     form.show();
     const int code = app.exec();

@@ -58,6 +58,11 @@ bool TPixoltForm::AutoCheckUpdate() {
     return CheckUpdate1(UpdateInputs(this)) == UpdateCheckResult::NewerVersionShown;
 }
 
+void TPixoltForm::StartUp(bool wireUpdateCheck) {
+    ArmNewsTimer();
+    CreateOptionsForm(wireUpdateCheck);
+}
+
 void TPixoltForm::ArmNewsTimer() {
     ArmOpenNewsTimer(this, [this] {
         NewsInputs in;
