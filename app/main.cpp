@@ -1,5 +1,6 @@
 #include "app/ui/MainModule.h"
 #include "dialogs/ui/HelloModule.h"
+#include "dialogs/ui/Pictures.h"
 #include "imagelist/ListRow.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Quorna Software"));
     QApplication::setApplicationName(QStringLiteral("PixoltX"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorna - Pixolt X"));
+    // Every window, the welcome pages included, carries the program's icon.
+    QApplication::setWindowIcon(pixolt::ProgramIcon());
     // Message boxes, choosers and addresses of every window go through here.
     pixolt::WidgetDesktop desktop;
     pixolt::ScopedDesktop useDesktop(desktop);

@@ -252,6 +252,12 @@ TEST_F(UpdateCheckTest, NewsTimerIsArmedBeforeTheStartNoticeOpens) {
     EXPECT_TRUE(armed) << "the news could not come up over the update notice";
 }
 
+TEST(MainWindowTrayTest, TheTrayIconIsTheProgramsIcon) {
+    TPixoltForm form;
+    ASSERT_NE(form.TrayIcon1, nullptr);
+    EXPECT_FALSE(form.TrayIcon1->icon().isNull());
+}
+
 TEST(WidgetDesktopTest, ShowsServerTextAsPlainText) {
     QString shownText;
     Qt::TextFormat format = Qt::RichText;
