@@ -73,8 +73,8 @@ QStringList UpdateNoticeLines(const UpdateDocument& d) {
 
 QString UpdateBalloonText(int languageIndex, const QString& serverVersion) {
     return LangText("AvailableNewVersionLng", languageIndex) + QStringLiteral(" (") +
-           ServerTextLine(serverVersion) + QStringLiteral(") ") + LangText("ForNewVersionLng", languageIndex) +
-           QStringLiteral(" Quorna - Pixolt X");
+           ServerTextLine(serverVersion) + QStringLiteral(") ") +
+           LangText("ForNewVersionLng", languageIndex) + QStringLiteral(" Quorna - Pixolt X");
 }
 
 } // namespace pixolt

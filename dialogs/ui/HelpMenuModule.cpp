@@ -13,9 +13,8 @@ void OpenHelp(QWidget* parent, int languageIndex) {
     XdgChmViewerProbe probe;
     QPointer<QWidget> owner(parent);
     Desktop& desktop = CurrentDesktop();
-    OpenHelp(languageIndex, DefaultHelpLocations(), ExpectedHelpDigest(),
-             ExpectedHtmlHelpDigests(), probe, desktop,
-             [owner, &desktop](const QString& caption, const QString& text) {
+    OpenHelp(languageIndex, DefaultHelpLocations(), ExpectedHelpDigest(), ExpectedHtmlHelpDigests(),
+             probe, desktop, [owner, &desktop](const QString& caption, const QString& text) {
                  desktop.ShowMessage(owner.data(), Desktop::Icon::Error, caption, text, false);
              });
 }

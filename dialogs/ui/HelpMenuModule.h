@@ -22,7 +22,6 @@ void OpenHelp(QWidget* parent, int languageIndex);
 // digests, the viewer question, the opener and the report.
 HelpOpenResult OpenHelp(int languageIndex, const HelpLocations& where,
                         const QString& expectedDigest, const HtmlHelpDigests& htmlDigests,
-                        ChmViewerProbe& probe, Desktop& opener,
-                        const HelpErrorReport& report);
+                        ChmViewerProbe& probe, Desktop& opener, const HelpErrorReport& report);
 
 } // namespace pixolt

@@ -232,9 +232,9 @@ QPixmap ProgramPicture(QSize size) {
     fit.scale(size, Qt::KeepAspectRatio);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    icon.render(&p, QRectF(QPointF((size.width() - fit.width()) / 2,
-                                   (size.height() - fit.height()) / 2),
-                           fit));
+    icon.render(
+        &p,
+        QRectF(QPointF((size.width() - fit.width()) / 2, (size.height() - fit.height()) / 2), fit));
     return pm;
 }
 

@@ -44,9 +44,15 @@ TEST(ParseStrTest, PiecesBetweenTags) {
         {"skip does not run past the end", "ab<t>c", "<t>", "</t>", {""}},
         {"empty opening tag", "abc", "", "</t>", {}},
         // The skip after "b" swallows the opening tag before "c".
-        {"unclosed tags after the last closing one are empty", "<t>a</t><t>b<t>c<t>d", "<t>",
-         "</t>", {"a", "", ""}},
-        {"closing tag far behind many openings", "<t><t><t><t>x</t><t>y</t>", "<t>", "</t>",
+        {"unclosed tags after the last closing one are empty",
+         "<t>a</t><t>b<t>c<t>d",
+         "<t>",
+         "</t>",
+         {"a", "", ""}},
+        {"closing tag far behind many openings",
+         "<t><t><t><t>x</t><t>y</t>",
+         "<t>",
+         "</t>",
          {"<t><t><t>x", "y"}},
         {"closing tag before the opening one is not taken", "</t><t>a", "<t>", "</t>", {""}},
         {"tags that overlap", "<t>a<t>b</t>", "<t>", "t>", {"a<"}},
@@ -58,8 +64,7 @@ TEST(ParseStrTest, PiecesBetweenTags) {
 
 // The reading as it was first written: one search for the closing tag after
 // every opening tag. Slow on unclosed tags, but the reference for the results.
-QStringList ParseStrOneSearchPerTag(const QString& str, const QString& open,
-                                    const QString& close) {
+QStringList ParseStrOneSearchPerTag(const QString& str, const QString& open, const QString& close) {
     QStringList pieces;
     if (open.isEmpty()) return pieces;
     qsizetype pos = 0;
@@ -80,8 +85,8 @@ QStringList ParseStrOneSearchPerTag(const QString& str, const QString& open,
 TEST(ParseStrTest, SameResultsAsOneSearchPerOpeningTag) {
     // Short texts over the tags' own letters give every arrangement of
     // opening, closing, overlapping and unclosed tags many times over.
-    const std::pair<QString, QString> tags[] = {
-        {"<t>", "</t>"}, {"<t>", "t>"}, {"t", "t"}, {"<", ">"}, {"<t>", ""}, {"</t>", "<t>"}};
+    const std::pair<QString, QString> tags[] = {{"<t>", "</t>"}, {"<t>", "t>"}, {"t", "t"},
+                                                {"<", ">"},      {"<t>", ""},   {"</t>", "<t>"}};
     const QString letters = QStringLiteral("<t>/a");
     quint32 seed = 12345;
     auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
@@ -136,7 +141,8 @@ TEST(ServerTextTest, OneShortLine) {
         {"text after an empty first line", "\nsecond", ellipsis},
         {"exactly the limit", eighty, eighty},
         {"one over the limit", eighty + "y", eighty + ellipsis},
-        {"a megabyte", QString(1 << 20, QLatin1Char('z')), QString(80, QLatin1Char('z')) + ellipsis},
+        {"a megabyte", QString(1 << 20, QLatin1Char('z')),
+         QString(80, QLatin1Char('z')) + ellipsis},
         {"no half character at the cut", QString(79, QLatin1Char('x')) + face + "y",
          QString(79, QLatin1Char('x')) + ellipsis},
     };
