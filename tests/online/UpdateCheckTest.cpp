@@ -241,6 +241,7 @@ TEST_F(UpdateCheckTest, NewsTimerIsArmedBeforeTheStartNoticeOpens) {
     store.WriteBool(key::ShowCheckUpdate, false);
     store.WriteBool(key::CheckNews, false); // should the timer fire, it fetches nothing
     store.Sync();
+    ScopedDesktop useSink(sink); // nothing reaches the real desktop
     std::unique_ptr<TPixoltForm> form = std::make_unique<TPixoltForm>();
     bool armed = false;
     WhenShown<TUpdateCenterForm> notice([&](TUpdateCenterForm&) {
