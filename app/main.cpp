@@ -1,5 +1,6 @@
 #include "app/ui/MainModule.h"
 #include "dialogs/ui/HelloModule.h"
+#include "dialogs/ui/Pictures.h"
 #include "imagelist/ListRow.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Quorna Software"));
     QApplication::setApplicationName(QStringLiteral("PixoltX"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorna - Pixolt X"));
+    // Every window, the welcome pages included, carries the program's icon.
+    QApplication::setWindowIcon(pixolt::ProgramIcon());
     // Message boxes, choosers and addresses of every window go through here.
     pixolt::WidgetDesktop desktop;
     pixolt::ScopedDesktop useDesktop(desktop);
@@ -42,13 +45,11 @@ int main(int argc, char** argv) {
     pixolt::TerminationSignals termination;
     QObject::connect(&termination, &pixolt::TerminationSignals::Terminate, &form, &QWidget::close);
 
-    // Last of the long-lived windows (the existing-file dialog comes with the
-    // main window): it loads the settings and applies them, language
-    // included, to the main window before that is shown.
-    form.CreateOptionsForm();
-
-    // The news arrive a little after the window is up.
-    form.ArmNewsTimer();
+    // The news timer, then the last of the long-lived windows (the
+    // existing-file dialog comes with the main window): the settings dialog
+    // loads the settings and applies them, language included, to the main
+    // window before that is shown.
+    form.StartUp();
 
     form.show();
     const int code = app.exec();

@@ -105,21 +105,59 @@ ChmViewer XdgChmViewerProbe::Query() {
     return ChmViewer::Absent;
 }
 
-QString HelpHtmlPage(const QString& chmPath, int languageIndex) {
-    const QString language = languageIndex == 1 ? QStringLiteral("en") : QStringLiteral("ru");
-    const QString page =
-        QFileInfo(chmPath).dir().filePath(QString::fromLatin1(kHelpHtmlFolder) + QLatin1Char('/') +
-                                          language + QStringLiteral("/index.html"));
-    return QFileInfo(page).isFile() ? page : QString();
+HtmlHelpDigests ExpectedHtmlHelpDigests() {
+    HtmlHelpDigests digests;
+    for (const auto& file : helpbuild::kHtmlDigests)
+        digests.insert(QString::fromUtf8(file.path), QString::fromLatin1(file.md5));
+    return digests;
+}
+
+QStringList HtmlHelpFolders(const HelpLocations& where) {
+    QStringList folders;
+    for (const QString& dir : {where.executableDir, where.installedDir}) {
+        if (dir.isEmpty()) continue;
+        const QString folder =
+            QDir::cleanPath(QDir(dir).absoluteFilePath(QString::fromLatin1(kHelpHtmlFolder)));
+        if (!folders.contains(folder)) folders.append(folder);
+    }
+    return folders;
+}
+
+namespace {
+
+bool CarriesDigest(const QString& path, const QString& expected) {
+    if (!QFileInfo(path).isFile()) return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
+    const std::optional<QString> digest = HelpDigest(file);
+    return digest && *digest == expected;
+}
+
+} // namespace
+
+QString HelpHtmlPage(const HelpLocations& where, int languageIndex,
+                     const HtmlHelpDigests& expected) {
+    const QString page = (languageIndex == 1 ? QStringLiteral("en") : QStringLiteral("ru")) +
+                         QStringLiteral("/index.html");
+    if (!expected.contains(page)) return {};
+    for (const QString& folder : HtmlHelpFolders(where)) {
+        const QDir dir(folder);
+        bool intact = true;
+        for (auto it = expected.cbegin(); intact && it != expected.cend(); ++it)
+            intact = CarriesDigest(dir.filePath(it.key()), it.value());
+        if (intact) return dir.filePath(page);
+    }
+    return {};
 }
 
 HelpOpenResult OpenHelpFile(const HelpLocations& where, const QString& expectedDigest,
-                            int languageIndex, ChmViewerProbe& probe, Desktop& opener) {
+                            const HtmlHelpDigests& htmlDigests, int languageIndex,
+                            ChmViewerProbe& probe, Desktop& opener) {
     HelpOpenResult result;
     result.check = FindVerifiedHelp(where, expectedDigest);
     if (result.check.status != HelpCheck::Verified) return result;
 
-    const QString html = HelpHtmlPage(result.check.path, languageIndex);
+    const QString html = HelpHtmlPage(where, languageIndex, htmlDigests);
     if (html.isEmpty() || probe.Query() != ChmViewer::Absent) {
         if (opener.OpenUrl(QUrl::fromLocalFile(result.check.path))) {
             result.opened = HelpOpened::Chm;

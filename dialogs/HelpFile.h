@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -12,8 +13,8 @@ namespace pixolt {
 class Desktop;
 
 inline constexpr const char* kHelpFileName = "help.chm";
-// The folder beside help.chm that holds the same help as plain HTML pages,
-// one subfolder per language, for desktops without a CHM viewer.
+// The folder that holds the same help as plain HTML pages, one subfolder per
+// language, for desktops without a CHM viewer.
 inline constexpr const char* kHelpHtmlFolder = "help-html";
 inline constexpr qint64 kDigestBlockSize = 4096;
 
@@ -77,9 +78,25 @@ public:
 // True when the output of "xdg-mime query default" names a desktop file.
 bool NamesDesktopFile(const QByteArray& xdgMimeOutput);
 
-// The HTML start page of the help beside a verified help.chm for a language
-// index (1 English, every other index Russian); empty when it is not there.
-QString HelpHtmlPage(const QString& chmPath, int languageIndex);
+// What each file of the HTML help digests to (as HelpDigest writes it), by
+// its path inside the HTML folder with forward slashes.
+using HtmlHelpDigests = QMap<QString, QString>;
+
+// The digests of the HTML help that was built together with this program.
+HtmlHelpDigests ExpectedHtmlHelpDigests();
+
+// The HTML folders searched, in this order: beside the executable, then in
+// the installed data folder, without repeats. Never the current folder: any
+// folder can be current, and pages planted beside a genuine help.chm there
+// would be opened as the program's own.
+QStringList HtmlHelpFolders(const HelpLocations& where);
+
+// The HTML start page of the help for a language index (1 English, every
+// other index Russian) in the first folder where every expected file is
+// present with its expected digest, since a page's links lead to the others;
+// empty when there is no such folder.
+QString HelpHtmlPage(const HelpLocations& where, int languageIndex,
+                     const HtmlHelpDigests& expected);
 
 enum class HelpOpened { Nothing, Chm, Html };
 
@@ -91,8 +108,9 @@ struct HelpOpenResult {
 // Opens the help: nothing unless a help.chm with the expected digest is
 // found. With a CHM viewer (or when that cannot be told) the CHM file is
 // handed to the desktop; without one, or when the desktop refuses it, the
-// HTML pages in the language are opened in the browser.
+// verified HTML pages in the language are opened in the browser.
 HelpOpenResult OpenHelpFile(const HelpLocations& where, const QString& expectedDigest,
-                            int languageIndex, ChmViewerProbe& probe, Desktop& opener);
+                            const HtmlHelpDigests& htmlDigests, int languageIndex,
+                            ChmViewerProbe& probe, Desktop& opener);
 
 } // namespace pixolt

@@ -49,6 +49,20 @@ endforeach()
 
 file(MD5 ${OUT_CHM} digest)
 string(TOUPPER ${digest} digest)
+
+# Every file of the HTML copy with its digest: the program opens those pages
+# only while each file is the one built here.
+file(GLOB_RECURSE html_files RELATIVE ${OUT_HTML} ${OUT_HTML}/*)
+list(SORT html_files)
+set(html_table "")
+foreach(f IN LISTS html_files)
+  if(f MATCHES "[\"\\\\]")
+    message(FATAL_ERROR "The help page name ${f} cannot be written into the program")
+  endif()
+  file(MD5 ${OUT_HTML}/${f} d)
+  string(TOUPPER ${d} d)
+  string(APPEND html_table "    {\"${f}\", \"${d}\"},\n")
+endforeach()
 get_filename_component(header_dir ${OUT_HEADER} DIRECTORY)
 file(MAKE_DIRECTORY ${header_dir})
 file(WRITE ${OUT_HEADER}
@@ -59,6 +73,13 @@ namespace pixolt::helpbuild {
 inline constexpr char kExpectedDigest[] = \"${digest}\";
 // Where an installed copy keeps help.chm and its HTML pages.
 inline constexpr char kInstalledDir[] = \"${INSTALLED_DIR}\";
+struct HtmlFileDigest {
+    const char* path; // inside the HTML folder, with forward slashes
+    const char* md5;  // upper-case hexadecimal
+};
+// Every file of the HTML copy of the help built with this program.
+inline constexpr HtmlFileDigest kHtmlDigests[] = {
+${html_table}};
 } // namespace pixolt::helpbuild
 ")
 message(STATUS "help.chm MD5 ${digest}")

@@ -1,5 +1,7 @@
 #include "online/HttpFetch.h"
 
+#include "online/ServerText.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -64,7 +66,10 @@ FetchResult PostEmptyForm(const HttpRequest& request, int timeoutMs) {
     } else if (tooLarge) {
         result.error = QStringLiteral("%1: the answer is too large.").arg(where);
     } else if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
-        result.error = QStringLiteral("%1: HTTP %2 %3").arg(where).arg(status.toInt()).arg(reason);
+        result.error = QStringLiteral("%1: HTTP %2 %3")
+                           .arg(where)
+                           .arg(status.toInt())
+                           .arg(ServerTextLine(reason));
     } else if (reply->error() != QNetworkReply::NoError) {
         result.error = QStringLiteral("%1: %2").arg(where, reply->errorString());
     } else if (!status.isValid()) {

@@ -2,6 +2,7 @@
 
 #include "online/ParseStr.h"
 #include "online/ServerAddress.h"
+#include "online/ServerText.h"
 #include "online/Version.h"
 
 namespace pixolt {
@@ -25,7 +26,8 @@ NewsRead ReadNewsDocument(const QString& text) {
     }
     const auto flag = ParseDecimalInt(active.first());
     if (!flag) {
-        read.error = QStringLiteral("'%1' is not a valid integer value").arg(active.first());
+        read.error =
+            QStringLiteral("'%1' is not a valid integer value").arg(ServerTextLine(active.first()));
         return read;
     }
     if (*flag == 0) {

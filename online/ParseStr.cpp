@@ -4,15 +4,37 @@
 
 namespace pixolt {
 
-QStringList ParseStr(const QString& str, const QString& Tag1, const QString& Tag2) {
+QStringList ParseStr(const QString& str, const QString& Tag1, const QString& Tag2,
+                     qsizetype* searched) {
     QStringList pieces;
-    if (Tag1.isEmpty()) return pieces; // would never advance
-    qsizetype pos = 0;                 // start of the remaining text
+    qsizetype work = 0;
+    if (Tag1.isEmpty()) { // would never advance
+        if (searched) *searched = work;
+        return pieces;
+    }
+    // The first closing tag at or after the place it was last looked for from.
+    // Searches start further on each time, so while that tag still lies ahead
+    // it is the answer again; once none was found, none will be. Each stretch
+    // of text is thus searched for the closing tag at most once, which keeps a
+    // document full of unclosed opening tags from costing its length squared.
+    qsizetype nextClose = -1;
+    bool closeKnown = false;
+    auto findClose = [&](qsizetype from) {
+        if (!closeKnown || (nextClose >= 0 && nextClose < from)) {
+            nextClose = str.indexOf(Tag2, from);
+            work += (nextClose < 0 ? str.size() : nextClose) - from;
+            closeKnown = true;
+        }
+        return nextClose;
+    };
+
+    qsizetype pos = 0; // start of the remaining text
     for (;;) {
         const qsizetype open = str.indexOf(Tag1, pos);
+        work += (open < 0 ? str.size() : open) - pos;
         if (open < 0) break;
         pos = open + Tag1.size();
-        const qsizetype close = str.indexOf(Tag2, pos);
+        const qsizetype close = findClose(pos);
         if (close < 0) {
             pieces.append(QString());
             pos = std::min(str.size(), pos + std::max<qsizetype>(Tag2.size() - 1, 0));
@@ -21,6 +43,7 @@ QStringList ParseStr(const QString& str, const QString& Tag1, const QString& Tag
         pieces.append(str.mid(pos, close - pos));
         pos = close + Tag2.size();
     }
+    if (searched) *searched = work;
     return pieces;
 }
 

@@ -3,6 +3,7 @@
 #include "lang/Language.h"
 #include "online/ParseStr.h"
 #include "online/ServerAddress.h"
+#include "online/ServerText.h"
 #include "online/Version.h"
 
 namespace pixolt {
@@ -72,8 +73,8 @@ QStringList UpdateNoticeLines(const UpdateDocument& d) {
 
 QString UpdateBalloonText(int languageIndex, const QString& serverVersion) {
     return LangText("AvailableNewVersionLng", languageIndex) + QStringLiteral(" (") +
-           serverVersion + QStringLiteral(") ") + LangText("ForNewVersionLng", languageIndex) +
-           QStringLiteral(" Quorna - Pixolt X");
+           ServerTextLine(serverVersion) + QStringLiteral(") ") +
+           LangText("ForNewVersionLng", languageIndex) + QStringLiteral(" Quorna - Pixolt X");
 }
 
 } // namespace pixolt

@@ -42,7 +42,7 @@ UpdateVerdict JudgeVersion(const QString& serverVersion);
 // empty line, then every show, about and lastBuildDate value.
 QStringList UpdateNoticeLines(const UpdateDocument& document);
 
-// The tray balloon's text for a newer version.
+// The tray balloon's text for a newer version, which it names in one short line.
 QString UpdateBalloonText(int languageIndex, const QString& serverVersion);
 
 } // namespace pixolt

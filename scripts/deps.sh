@@ -7,6 +7,8 @@ set -euo pipefail
 PIXOLT_BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # QSvgRenderer, which draws the program's icon (app/icons/pixoltx.svg)
+  qt6-svg-dev
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev libimagequant-dev
   # Debian 12's libheif1 links its decoders (libde265, dav1d, libaom) itself;
   # there are no separate decoder plugin packages to install.

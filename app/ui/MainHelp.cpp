@@ -3,6 +3,7 @@
 #include "dialogs/HelpLinks.h"
 #include "dialogs/ui/AboutModule.h"
 #include "dialogs/ui/HelpMenuModule.h"
+#include "dialogs/ui/Pictures.h"
 #include "online/ui/NewsFeed.h"
 #include "online/ui/UpdateCheck.h"
 #include "settings/LiveSettings.h"
@@ -18,7 +19,7 @@ void TPixoltForm::ConnectHelp() {
     TrayIcon1 = new QSystemTrayIcon(this);
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
     TrayIcon1->setToolTip(QStringLiteral("Quorna - Pixolt X"));
-    TrayIcon1->setIcon(windowIcon());
+    TrayIcon1->setIcon(ProgramIcon());
     connect(N25, &QAction::triggered, this, &TPixoltForm::N25Click);
     connect(N8, &QAction::triggered, this, &TPixoltForm::N8Click);
     connect(Y1, &QAction::triggered, this, &TPixoltForm::Y1Click);
@@ -56,6 +57,11 @@ void TPixoltForm::N14Click() {
 
 bool TPixoltForm::AutoCheckUpdate() {
     return CheckUpdate1(UpdateInputs(this)) == UpdateCheckResult::NewerVersionShown;
+}
+
+void TPixoltForm::StartUp(bool wireUpdateCheck) {
+    ArmNewsTimer();
+    CreateOptionsForm(wireUpdateCheck);
 }
 
 void TPixoltForm::ArmNewsTimer() {

@@ -293,8 +293,13 @@ public:
     // The automatic update check of the start, run by the settings dialog's
     // creation when it is turned on: true when a newer version was shown.
     bool AutoCheckUpdate();
-    // Starts the one-shot news timer: the last step of the start.
+    // Starts the one-shot news timer.
     void ArmNewsTimer();
+    // The start once this window is built: the news timer is armed as the
+    // last step of this window's creation, then the settings dialog is
+    // created. That order lets the news come up even while the notice of the
+    // automatic update check, which the dialog's creation runs, is still open.
+    void StartUp(bool wireUpdateCheck = true);
     QSystemTrayIcon* TrayIcon1 = nullptr;
     // --- end of help ---
 

@@ -19,9 +19,9 @@ using HelpErrorReport = std::function<void(const QString& caption, const QString
 void OpenHelp(QWidget* parent, int languageIndex);
 
 // The same with every part given, so that tests choose the folders, the
-// digest, the viewer question, the opener and the report.
+// digests, the viewer question, the opener and the report.
 HelpOpenResult OpenHelp(int languageIndex, const HelpLocations& where,
-                        const QString& expectedDigest, ChmViewerProbe& probe, Desktop& opener,
-                        const HelpErrorReport& report);
+                        const QString& expectedDigest, const HtmlHelpDigests& htmlDigests,
+                        ChmViewerProbe& probe, Desktop& opener, const HelpErrorReport& report);
 
 } // namespace pixolt

@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgRenderer>
 
 #include <cmath>
 
@@ -225,15 +226,23 @@ QPixmap WelcomePicture(int page, int side) {
 
 QPixmap ProgramPicture(QSize size) {
     QPixmap pm = Canvas(size);
+    QSvgRenderer icon(QStringLiteral(":/icons/pixoltx.svg"));
+    if (!icon.isValid()) return pm;
+    QSizeF fit = icon.defaultSize();
+    fit.scale(size, Qt::KeepAspectRatio);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal w = size.width();
-    const qreal h = size.height();
-    // A photograph and its smaller copy.
-    DrawPhoto(p, QRectF(1, 2, w * 0.8, w * 0.64));
-    DrawPhoto(p, QRectF(w * 0.44, h * 0.58, w * 0.54, w * 0.43));
-    Arrow(p, QPointF(w * 0.14, h * 0.66), QPointF(w * 0.38, h * 0.86), 2.0);
+    icon.render(
+        &p,
+        QRectF(QPointF((size.width() - fit.width()) / 2, (size.height() - fit.height()) / 2), fit));
     return pm;
+}
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int side : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(ProgramPicture(QSize(side, side)));
+    return icon;
 }
 
 } // namespace pixolt

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
 #include <QSize>
 
@@ -10,7 +11,12 @@ namespace pixolt {
 // screen scale and need no image files beside the program.
 QPixmap WelcomePicture(int page, int side = 130);
 
-// The program's own picture: a framed photograph.
+// The program's icon (app/icons/pixoltx.svg) drawn as large as fits size,
+// centred, transparent around it; an empty picture of that size when the
+// icon cannot be read.
 QPixmap ProgramPicture(QSize size);
+
+// The program's icon at the sizes windows, task bars and the tray ask for.
+QIcon ProgramIcon();
 
 } // namespace pixolt

@@ -1,5 +1,7 @@
 #include "online/ui/NewsModule.h"
 
+#include "dialogs/ui/Pictures.h"
+
 #include "online/Version.h"
 
 #include <QGuiApplication>
@@ -10,6 +12,9 @@
 namespace pixolt {
 
 namespace {
+// The program's icon in the picture strip at the left, with a margin.
+constexpr int kNewsPictureSide = 176;
+
 QLabel* PlainLabel(QWidget* parent, const char* name, int top, int pixelSize, bool bold) {
     auto* l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
@@ -46,6 +51,7 @@ TNewsForm::TNewsForm(QWidget* parent)
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, 201, 405);
     Image1->setAlignment(Qt::AlignCenter);
+    Image1->setPixmap(ProgramPicture(QSize(kNewsPictureSide, kNewsPictureSide)));
     Image1->setAccessibleName(windowTitle());
 
     Label1 = PlainLabel(this, "Label1", 8, 19, true);

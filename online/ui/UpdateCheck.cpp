@@ -62,7 +62,7 @@ UpdateCheckResult RunCheck(const UpdateCheckInputs& in, bool manual) {
     notice.SetTexts(LangText("NewVersionLng1", lang), LangText("NewVersionLng2", lang));
     notice.AppendLines(UpdateNoticeLines(doc));
 
-    SystemTrayNotice systemTray(in.trayIcon, in.mainWindow);
+    SystemTrayNotice systemTray(in.trayIcon);
     UpdateTray& tray = in.tray ? *in.tray : systemTray;
     if (in.notifyInTray)
         tray.ShowBalloon(LangText("AvailableNewVersionLng", lang),

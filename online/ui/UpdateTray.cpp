@@ -1,14 +1,12 @@
 #include "online/ui/UpdateTray.h"
 
-#include <QApplication>
-#include <QStyle>
+#include "dialogs/ui/Pictures.h"
+
 #include <QSystemTrayIcon>
-#include <QWidget>
 
 namespace pixolt {
 
-SystemTrayNotice::SystemTrayNotice(QSystemTrayIcon* icon, QWidget* owner)
-    : icon_(icon), owner_(owner) {}
+SystemTrayNotice::SystemTrayNotice(QSystemTrayIcon* icon) : icon_(icon) {}
 
 SystemTrayNotice::~SystemTrayNotice() {
     delete own_;
@@ -17,16 +15,14 @@ SystemTrayNotice::~SystemTrayNotice() {
 void SystemTrayNotice::ShowBalloon(const QString& title, const QString& text) {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
     if (!icon_) {
-        QIcon picture = owner_ ? owner_->windowIcon() : QApplication::windowIcon();
-        if (picture.isNull())
-            picture = QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation);
-        own_ = new QSystemTrayIcon(picture);
+        own_ = new QSystemTrayIcon(ProgramIcon());
         own_->setToolTip(QStringLiteral("Quorna - Pixolt X"));
         icon_ = own_;
     }
+    if (icon_->icon().isNull()) icon_->setIcon(ProgramIcon());
     icon_->setVisible(true);
-    if (QSystemTrayIcon::supportsMessages())
-        icon_->showMessage(title, text, QSystemTrayIcon::Information);
+    // The balloon carries the program's icon: whose news this is.
+    if (QSystemTrayIcon::supportsMessages()) icon_->showMessage(title, text, ProgramIcon());
 }
 
 void SystemTrayNotice::Hide() {

@@ -4,7 +4,6 @@
 #include <QString>
 
 class QSystemTrayIcon;
-class QWidget;
 
 namespace pixolt {
 
@@ -18,18 +17,18 @@ public:
 };
 
 // Over a QSystemTrayIcon: the main window's own, or, when none is given, a
-// temporary icon made for this notice. Where the desktop has no
+// temporary icon made for this notice. Icon and balloon show the program's
+// icon. Where the desktop has no
 // notification area nothing is shown; the notice alone tells the user.
 class SystemTrayNotice : public UpdateTray {
 public:
-    SystemTrayNotice(QSystemTrayIcon* icon, QWidget* owner);
+    explicit SystemTrayNotice(QSystemTrayIcon* icon);
     ~SystemTrayNotice() override;
     void ShowBalloon(const QString& title, const QString& text) override;
     void Hide() override;
 
 private:
     QPointer<QSystemTrayIcon> icon_;
-    QPointer<QWidget> owner_;
     QSystemTrayIcon* own_ = nullptr;
 };
 

@@ -135,6 +135,18 @@ TEST(HelpDigest, TheShippedHelpFileCarriesTheBuiltInDigest) {
     EXPECT_EQ(check.status, HelpCheck::Verified) << check.path.toStdString();
 }
 
+TEST(HelpDigest, TheShippedHtmlPagesCarryTheBuiltInDigests) {
+    const HtmlHelpDigests digests = ExpectedHtmlHelpDigests();
+    EXPECT_TRUE(digests.contains("ru/index.html"));
+    EXPECT_TRUE(digests.contains("en/index.html"));
+    HelpLocations where;
+    where.executableDir = QStringLiteral(PIXOLT_BINARY_DIR);
+    for (const int language : {0, 1})
+        EXPECT_TRUE(HelpHtmlPage(where, language, digests)
+                        .endsWith(language ? "help-html/en/index.html" : "help-html/ru/index.html"))
+            << language;
+}
+
 namespace {
 
 // Three folders standing for the executable's folder, the installed data
@@ -146,6 +158,9 @@ protected:
         where.installedDir = test::MakeTempDir();
         where.currentDir = test::MakeTempDir();
         expected = WholeMd5(content);
+        htmlDigests.clear();
+        for (const auto& [path, bytes] : pages)
+            htmlDigests.insert(path, WholeMd5(bytes));
     }
     QString In(const QString& dir) const { return QDir(dir).filePath("help.chm"); }
     void PutGood(const QString& dir) const { WriteFile(In(dir), content); }
@@ -154,19 +169,30 @@ protected:
         b[5000] = char(b[5000] ^ 0x01);
         WriteFile(In(dir), b);
     }
-    void PutHtml(const QString& dir, const char* language) const {
-        const QString folder = QDir(dir).filePath(QStringLiteral("help-html/") + language);
-        QDir().mkpath(folder);
-        WriteFile(QDir(folder).filePath("index.html"), "<html></html>");
+    static QString HtmlFile(const QString& dir, const QString& path) {
+        return QDir(dir).filePath(QStringLiteral("help-html/") + path);
+    }
+    void PutHtml(const QString& dir) const {
+        for (const auto& [path, bytes] : pages) {
+            QDir().mkpath(QFileInfo(HtmlFile(dir, path)).path());
+            WriteFile(HtmlFile(dir, path), bytes);
+        }
     }
     HelpOpenResult Open(ChmViewer viewer, int language = 0) {
         FixedProbe probe(viewer);
-        return OpenHelpFile(where, expected, language, probe, opener);
+        return OpenHelpFile(where, expected, htmlDigests, language, probe, opener);
     }
 
     const QByteArray content = Pattern(3 * 4096 + 100);
+    // The pages link to each other and share the style sheet.
+    const std::vector<std::pair<QString, QByteArray>> pages = {
+        {"ru/index.html", "<html><a href='../en/index.html'>en</a></html>"},
+        {"en/index.html", "<html><a href='../ru/index.html'>ru</a></html>"},
+        {"style.css", "body { margin: 0 }"},
+    };
     HelpLocations where;
     QString expected;
+    HtmlHelpDigests htmlDigests;
     RecordingOpener opener;
 };
 
@@ -264,10 +290,7 @@ TEST_F(HelpFileTest, ChoosesChmViewerOrHtmlPages) {
         opener.opened.clear();
         opener.refuseChm = c.refuseChm;
         PutGood(where.executableDir);
-        if (c.html) {
-            PutHtml(where.executableDir, "ru");
-            PutHtml(where.executableDir, "en");
-        }
+        if (c.html) PutHtml(where.executableDir);
         const HelpOpenResult r = Open(c.viewer, c.language);
         EXPECT_EQ(r.opened, c.opened) << int(c.viewer) << c.html << c.language;
         ASSERT_FALSE(opener.opened.empty());
@@ -279,6 +302,65 @@ TEST_F(HelpFileTest, ChoosesChmViewerOrHtmlPages) {
                       .filePath(QStringLiteral("help-html/%1/index.html").arg(c.last));
         EXPECT_EQ(last, want) << int(c.viewer) << c.html << c.language;
     }
+}
+
+TEST_F(HelpFileTest, HtmlPagesOnlyFromTheProgramsFoldersAndUnaltered) {
+    enum Html { None, Good, AlteredPage, AlteredStyle, MissingStyle };
+    const struct {
+        const char* what;
+        Html exe, data, current;
+        int expectedDir; // 0 executable, 1 data, -1 none
+    } cases[] = {
+        {"beside the program", Good, None, None, 0},
+        {"installed", None, Good, None, 1},
+        {"beside the program first", Good, Good, None, 0},
+        {"never from the current folder", None, None, Good, -1},
+        {"an altered page", AlteredPage, None, None, -1},
+        {"an altered style sheet", AlteredStyle, None, None, -1},
+        {"a missing file", MissingStyle, None, None, -1},
+        {"an altered copy is passed over", AlteredPage, Good, None, 1},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        opener.opened.clear();
+        // The genuine help file is in the current folder, where the pages
+        // beside it could have been put by anyone.
+        PutGood(where.currentDir);
+        const QString dirs[3] = {where.executableDir, where.installedDir, where.currentDir};
+        const Html puts[3] = {c.exe, c.data, c.current};
+        for (int i = 0; i < 3; ++i) {
+            if (puts[i] == None) continue;
+            PutHtml(dirs[i]);
+            if (puts[i] == AlteredPage) WriteFile(HtmlFile(dirs[i], "en/index.html"), "<script>");
+            if (puts[i] == AlteredStyle) WriteFile(HtmlFile(dirs[i], "style.css"), "x");
+            if (puts[i] == MissingStyle) QFile::remove(HtmlFile(dirs[i], "style.css"));
+        }
+        opener.refuseChm = true; // so that only the pages could be opened
+        const HelpOpenResult r = Open(ChmViewer::Absent, 1);
+        ASSERT_FALSE(opener.opened.empty()) << c.what;
+        const QString last = opener.opened.back().toLocalFile();
+        if (c.expectedDir < 0) {
+            EXPECT_EQ(r.opened, HelpOpened::Nothing) << c.what;
+            EXPECT_EQ(last, In(where.currentDir)) << c.what;
+        } else {
+            EXPECT_EQ(r.opened, HelpOpened::Html) << c.what;
+            EXPECT_EQ(last, HtmlFile(dirs[c.expectedDir], "en/index.html")) << c.what;
+        }
+    }
+}
+
+TEST_F(HelpFileTest, NoDigestForThePageOpensNoPage) {
+    PutHtml(where.executableDir);
+    htmlDigests.remove("en/index.html");
+    EXPECT_TRUE(HelpHtmlPage(where, 1, htmlDigests).isEmpty());
+    EXPECT_FALSE(HelpHtmlPage(where, 0, htmlDigests).isEmpty());
+    EXPECT_TRUE(HelpHtmlPage(where, 0, {}).isEmpty());
+}
+
+TEST_F(HelpFileTest, HtmlFoldersAreTheProgramsOwn) {
+    where.installedDir = where.executableDir;
+    EXPECT_EQ(HtmlHelpFolders(where),
+              QStringList({QDir(where.executableDir).filePath("help-html")}));
 }
 
 TEST(ChmViewerProbe, ReadsTheDesktopFileFromXdgMime) {

@@ -2,6 +2,7 @@
 #include "TestEnv.h"
 #include "TestHttpServer.h"
 
+#include "dialogs/ui/Pictures.h"
 #include "lang/Language.h"
 #include "online/ui/NewsFeed.h"
 #include "online/ui/NewsModule.h"
@@ -65,6 +66,9 @@ TEST_F(NewsFeedTest, ActiveNewsIsShownAsPlainText) {
             EXPECT_FALSE(l->openExternalLinks());
         }
         EXPECT_TRUE(f.Memo1->isReadOnly());
+        // The strip at the left shows the program's icon, not a blank.
+        EXPECT_FALSE(f.Image1->pixmap().isNull());
+        EXPECT_EQ(f.Image1->pixmap().toImage(), ProgramPicture(QSize(176, 176)).toImage());
         EXPECT_EQ(f.Memo1->toPlainText().split('\n'),
                   QStringList({"First paragraph.", "Second", "and third.",
                                "<a href=\"http://evil.example/\">click</a>"}));

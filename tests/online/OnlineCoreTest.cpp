@@ -8,6 +8,7 @@
 #include "online/ParseStr.h"
 #include "online/ServerAddress.h"
 #include "online/ServerReachable.h"
+#include "online/ServerText.h"
 #include "online/UpdateDocument.h"
 #include "online/Version.h"
 #include "settings/SettingsStore.h"
@@ -42,9 +43,112 @@ TEST(ParseStrTest, PiecesBetweenTags) {
         {"unmatched closing tag skips ahead", "<t><t>y", "<t>", "</t>", {""}},
         {"skip does not run past the end", "ab<t>c", "<t>", "</t>", {""}},
         {"empty opening tag", "abc", "", "</t>", {}},
+        // The skip after "b" swallows the opening tag before "c".
+        {"unclosed tags after the last closing one are empty",
+         "<t>a</t><t>b<t>c<t>d",
+         "<t>",
+         "</t>",
+         {"a", "", ""}},
+        {"closing tag far behind many openings",
+         "<t><t><t><t>x</t><t>y</t>",
+         "<t>",
+         "</t>",
+         {"<t><t><t>x", "y"}},
+        {"closing tag before the opening one is not taken", "</t><t>a", "<t>", "</t>", {""}},
+        {"tags that overlap", "<t>a<t>b</t>", "<t>", "t>", {"a<"}},
+        {"empty closing tag", "<t>a<t>", "<t>", "", {"", ""}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseStr(c.text, c.open, c.close), c.expected) << c.what;
+}
+
+// The reading as it was first written: one search for the closing tag after
+// every opening tag. Slow on unclosed tags, but the reference for the results.
+QStringList ParseStrOneSearchPerTag(const QString& str, const QString& open, const QString& close) {
+    QStringList pieces;
+    if (open.isEmpty()) return pieces;
+    qsizetype pos = 0;
+    for (qsizetype at; (at = str.indexOf(open, pos)) >= 0;) {
+        pos = at + open.size();
+        const qsizetype end = str.indexOf(close, pos);
+        if (end < 0) {
+            pieces.append(QString());
+            pos = std::min(str.size(), pos + std::max<qsizetype>(close.size() - 1, 0));
+            continue;
+        }
+        pieces.append(str.mid(pos, end - pos));
+        pos = end + close.size();
+    }
+    return pieces;
+}
+
+TEST(ParseStrTest, SameResultsAsOneSearchPerOpeningTag) {
+    // Short texts over the tags' own letters give every arrangement of
+    // opening, closing, overlapping and unclosed tags many times over.
+    const std::pair<QString, QString> tags[] = {{"<t>", "</t>"}, {"<t>", "t>"}, {"t", "t"},
+                                                {"<", ">"},      {"<t>", ""},   {"</t>", "<t>"}};
+    const QString letters = QStringLiteral("<t>/a");
+    quint32 seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 4000; ++round) {
+        QString text;
+        for (int n = int(next() % 24); n > 0; --n)
+            text += letters[int(next() % letters.size())];
+        for (const auto& [open, close] : tags)
+            ASSERT_EQ(ParseStr(text, open, close), ParseStrOneSearchPerTag(text, open, close))
+                << text.toStdString() << " " << open.toStdString() << " " << close.toStdString();
+    }
+}
+
+TEST(ParseStrTest, WorkStaysLinearOnHostileDocuments) {
+    const qsizetype size = 1 << 20;
+    const struct {
+        const char* what;
+        QString text;
+    } cases[] = {
+        {"only opening tags", QStringLiteral("<t>").repeated(size / 3)},
+        {"opening tags, one closing tag at the end",
+         QStringLiteral("<t>").repeated(size / 3) + QStringLiteral("</t>")},
+        {"opening tags and text", QStringLiteral("<t>ab").repeated(size / 5)},
+        {"pairs", QStringLiteral("<t>a</t>").repeated(size / 8)},
+    };
+    for (const auto& c : cases) {
+        qsizetype searched = 0;
+        ParseStr(c.text, "<t>", "</t>", &searched);
+        EXPECT_LE(searched, 2 * c.text.size()) << c.what;
+    }
+    // A whole document read the same way stays within the same bound per tag.
+    qsizetype searched = 0;
+    const QString unclosed = QStringLiteral("<active>").repeated(size / 8);
+    // Each skip past an unclosed tag swallows the next opening tag.
+    EXPECT_EQ(ParseStr(unclosed, "<active>", "</active>", &searched).size(), size / 16);
+    EXPECT_LE(searched, 2 * unclosed.size());
+}
+
+// ---- a server's text in a message --------------------------------------------------
+
+TEST(ServerTextTest, OneShortLine) {
+    const QString eighty = QString(80, QLatin1Char('x'));
+    const QString ellipsis = QString(QChar(0x2026));
+    const QString face = QString::fromUtf16(u"\U0001F600"); // two UTF-16 units
+    const struct {
+        const char* what;
+        QString text, shown;
+    } cases[] = {
+        {"short line kept", "Not Found", "Not Found"},
+        {"empty", "", ""},
+        {"first line only", "yes\nand more", "yes" + ellipsis},
+        {"carriage return ends the line", "yes\r\n", "yes" + ellipsis},
+        {"text after an empty first line", "\nsecond", ellipsis},
+        {"exactly the limit", eighty, eighty},
+        {"one over the limit", eighty + "y", eighty + ellipsis},
+        {"a megabyte", QString(1 << 20, QLatin1Char('z')),
+         QString(80, QLatin1Char('z')) + ellipsis},
+        {"no half character at the cut", QString(79, QLatin1Char('x')) + face + "y",
+         QString(79, QLatin1Char('x')) + ellipsis},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ServerTextLine(c.text), c.shown) << c.what;
 }
 
 // ---- versions and descriptions -------------------------------------------------
@@ -188,6 +292,16 @@ TEST(UpdateDocumentTest, NoticeLinesInOrder) {
               "New version available (1.7.0.0) for Quorna - Pixolt X");
 }
 
+TEST(UpdateDocumentTest, BalloonNamesALongVersionInOneShortLine) {
+    // Still a number once its dots are gone, so it counts as newer.
+    const QString version = "1.7" + QString(1 << 20, QLatin1Char('.')) + "00";
+    ASSERT_EQ(JudgeVersion(version), UpdateVerdict::Newer);
+    const QString text = UpdateBalloonText(1, version);
+    EXPECT_LT(text.size(), 200);
+    EXPECT_TRUE(text.startsWith("New version available (1.7....")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QString(QChar(0x2026)) + ") for Quorna - Pixolt X"));
+}
+
 TEST(UpdateDocumentTest, EveryRequiredElementMustBeThere) {
     for (const char* name : {"version", "downloadlink", "WhatIsNew"}) {
         QString text = kFullUpdate;
@@ -220,6 +334,11 @@ TEST(NewsDocumentTest, ActiveDecidesFirst) {
         {"inactive needs nothing else", "<active>0</active>", NewsRead::Inactive, {}},
         {"active not a number", "<active>yes</active><title>T</title>", NewsRead::Unusable,
          "'yes' is not a valid integer value"},
+        {"long active value quoted in one short line",
+         "<active>" + QString(100, QLatin1Char('y')) + "\n" + QString(1 << 20, QLatin1Char('z')) +
+             "</active>",
+         NewsRead::Unusable,
+         "'" + QString(80, QLatin1Char('y')) + QChar(0x2026) + "' is not a valid integer value"},
         {"no active", "<title>T</title>", NewsRead::Unusable,
          "The news document has no <active> element."},
         {"active without features2",
@@ -284,6 +403,7 @@ TEST(FetchTest, FailuresAreReported) {
     TestHttpServer server;
     server.Respond("/broken", {500, "Internal Server Error", "oops", {}});
     server.Respond("/huge", {200, "OK", QByteArray(kMaxDocumentBytes + 10, 'x'), {}});
+    server.Respond("/wordy", {503, QByteArray(5000, 'w'), "", {}});
 
     FetchResult r = PostEmptyForm(RequestTo(server, "/broken"), 5000);
     EXPECT_FALSE(r.ok);
@@ -292,6 +412,12 @@ TEST(FetchTest, FailuresAreReported) {
     r = PostEmptyForm(RequestTo(server, "/missing"), 5000);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains("404")) << r.error.toStdString();
+
+    // The reason phrase is the server's own: quoted in one short line.
+    r = PostEmptyForm(RequestTo(server, "/wordy"), 5000);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.endsWith("HTTP 503 " + QString(80, QLatin1Char('w')) + QChar(0x2026)))
+        << r.error.left(300).toStdString();
 
     r = PostEmptyForm(RequestTo(server, "/huge"), 5000);
     EXPECT_FALSE(r.ok);

@@ -2,6 +2,7 @@
 #include "TestEnv.h"
 #include "TestHttpServer.h"
 
+#include "app/ui/MainModule.h"
 #include "lang/Language.h"
 #include "online/OpenAddress.h"
 #include "online/ui/UpdateCheck.h"
@@ -230,6 +231,32 @@ TEST_F(UpdateCheckTest, SystemTrayIconIsHiddenWhenTheNoticeCloses) {
     WhenShown<TUpdateCenterForm> notice;
     EXPECT_EQ(CheckUpdate1(in), UpdateCheckResult::NewerVersionShown);
     EXPECT_FALSE(icon.isVisible());
+}
+
+TEST_F(UpdateCheckTest, NewsTimerIsArmedBeforeTheStartNoticeOpens) {
+    Serve(UpdateDoc("9.9.9.9"));
+    SettingsStore store;
+    store.WriteInt(key::Language, kEnglish);
+    store.WriteBool(key::AutoCheckUpdate, true);
+    store.WriteBool(key::ShowCheckUpdate, false);
+    store.WriteBool(key::CheckNews, false); // should the timer fire, it fetches nothing
+    store.Sync();
+    ScopedDesktop useSink(sink); // nothing reaches the real desktop
+    std::unique_ptr<TPixoltForm> form = std::make_unique<TPixoltForm>();
+    bool armed = false;
+    WhenShown<TUpdateCenterForm> notice([&](TUpdateCenterForm&) {
+        const auto* timer = form->findChild<QTimer*>(QStringLiteral("OpenNewsTimer"));
+        armed = timer && timer->isActive();
+    });
+    form->StartUp();
+    EXPECT_EQ(notice.Count(), 1);
+    EXPECT_TRUE(armed) << "the news could not come up over the update notice";
+}
+
+TEST(MainWindowTrayTest, TheTrayIconIsTheProgramsIcon) {
+    TPixoltForm form;
+    ASSERT_NE(form.TrayIcon1, nullptr);
+    EXPECT_FALSE(form.TrayIcon1->icon().isNull());
 }
 
 TEST(WidgetDesktopTest, ShowsServerTextAsPlainText) {
