@@ -97,20 +97,17 @@ QString FailureText(const ConvertFailure& failure, const QString& sourcePath, in
 }
 
 QString NamingProblemText(const NamingProblem& problem, int languageIndex, bool commandLine) {
-    const bool en = commandLine || English(languageIndex);
     const bool replace = problem.kind == NamingProblem::ReplaceName;
-    const QString what =
-        replace ? (en ? QStringLiteral("The new file name") : QStringLiteral("Новое имя файла"))
-                : (en ? QStringLiteral("The text added to file names")
-                      : QStringLiteral("Текст, добавляемый к имени файла"));
-    if (!en)
-        return QStringLiteral("%1 «%2» поместит файлы вне папки сохранения: в нём не должно быть "
-                              "знака «/». Измените его в настройках.")
-            .arg(what, problem.text);
-    const QString change = !commandLine ? QStringLiteral("Change it in the settings.")
-                           : replace    ? QStringLiteral("Choose another --replace-name.")
-                                        : QStringLiteral("Choose another --add-before or "
-                                                            "--add-after text.");
+    if (!commandLine)
+        return LangText("NameOutsideLng", languageIndex)
+            .arg(LangText(replace ? "NameReplaceLng" : "NameAddedLng", languageIndex),
+                 problem.text);
+    // The converter speaks English and names its option.
+    const QString what = replace ? QStringLiteral("The new file name")
+                                 : QStringLiteral("The text added to file names");
+    const QString change = replace ? QStringLiteral("Choose another --replace-name.")
+                                   : QStringLiteral("Choose another --add-before or "
+                                                    "--add-after text.");
     return QStringLiteral("%1 \"%2\" would place files outside the output folder: it must not "
                           "contain \"/\". %3")
         .arg(what, problem.text, change);
@@ -118,13 +115,7 @@ QString NamingProblemText(const NamingProblem& problem, int languageIndex, bool 
 
 QString FailedRowsText(const std::vector<RowFailure>& failures, int rowCount, int written,
                        int languageIndex, int maxLines) {
-    const bool en = English(languageIndex);
-    QString text = en ? QStringLiteral("%1 of %2 files were written. Not converted:")
-                            .arg(written)
-                            .arg(rowCount)
-                      : QStringLiteral("Записано файлов: %1 из %2. Не преобразованы:")
-                            .arg(written)
-                            .arg(rowCount);
+    QString text = LangText("ReportWrittenLng", languageIndex).arg(written).arg(rowCount);
     int shown = 0;
     for (const RowFailure& f : failures) {
         if (shown == maxLines) break;
@@ -133,9 +124,7 @@ QString FailedRowsText(const std::vector<RowFailure>& failures, int rowCount, in
         ++shown;
     }
     const int rest = int(failures.size()) - shown;
-    if (rest > 0)
-        text += QLatin1Char('\n') + (en ? QStringLiteral("… and %1 more").arg(rest)
-                                        : QStringLiteral("… и ещё %1").arg(rest));
+    if (rest > 0) text += QLatin1Char('\n') + LangText("ReportMoreLng", languageIndex).arg(rest);
     return text;
 }
 

@@ -7,13 +7,43 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace pixolt {
+
+namespace {
+
+// Qt's folder listing leaves out names whose bytes are not valid UTF-8 (no
+// QString names them); the folder is read once more by its bytes to find the
+// regular files among them that are named like images.
+QStringList UndecodableImageNames(const QString& folder) {
+    QStringList names;
+    const QByteArray base = QFile::encodeName(QFileInfo(folder).absoluteFilePath());
+    DIR* dir = ::opendir(base.constData());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray raw(entry->d_name);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString name = utf8(raw);
+        if (!utf8.hasError() || !IsSupportedImage(name)) continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+        names << QFile::decodeName(base) + QLatin1Char('/') + name;
+    }
+    ::closedir(dir);
+    return names;
+}
+
+} // namespace
 
 RowReadResult ReadListRow(const QString& path) {
     RowReadResult result;
@@ -22,17 +52,17 @@ RowReadResult ReadListRow(const QString& path) {
     if (!fi.exists()) return result; // NotFound
     result.status = RowReadResult::Unreadable;
     if (fi.isDir()) {
-        result.error = QStringLiteral("is a folder");
+        result.reasonKey = "FailIsFolderLng";
         return result;
     }
     if (!fi.isFile()) {
-        result.error = QStringLiteral("not a regular file");
+        result.reasonKey = "FailNotRegularLng";
         return result;
     }
     const ImageHeader header = ReadImageHeader(path);
     if (!header.ok()) {
-        result.error =
-            header.error.isEmpty() ? QStringLiteral("not a supported image") : header.error;
+        result.reasonKey = header.error.isEmpty() ? "FailNotImageLng" : "FailDecodeLng";
+        result.error = header.error;
         return result;
     }
     ListRow& row = result.row;
@@ -49,7 +79,7 @@ RowReadResult ReadListRow(const QString& path) {
     return result;
 }
 
-QStringList FolderImageFiles(const QString& folder) {
+QStringList FolderImageFiles(const QString& folder, QStringList* badNames) {
     QStringList files;
     // Hidden files too, as the user asked for the whole folder; subfolders
     // are not entered, a folder named like an image is none, and neither is
@@ -60,6 +90,7 @@ QStringList FolderImageFiles(const QString& folder) {
         if (IsSupportedImage(it.fileName()) && it.fileInfo().isFile())
             files << QFileInfo(path).absoluteFilePath();
     }
+    if (badNames) *badNames = UndecodableImageNames(folder);
     return files;
 }
 
@@ -81,7 +112,8 @@ void ScanFolder(const QString& folder, const std::function<void(const RowReadRes
     // read at once; the rows still come out in folder order, a batch at a time.
     QThreadPool pool;
     pool.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
-    const QStringList files = FolderImageFiles(folder);
+    QStringList badNames;
+    const QStringList files = FolderImageFiles(folder, &badNames);
     constexpr qsizetype kBatch = 32;
     for (qsizetype i = 0; i < files.size(); i += kBatch) {
         if (cancel.load(std::memory_order_relaxed)) return;
@@ -92,6 +124,14 @@ void ScanFolder(const QString& folder, const std::function<void(const RowReadRes
             if (r.status == RowReadResult::NotFound) continue; // gone since it was listed
             onRow(r);
         }
+    }
+    for (const QString& name : badNames) {
+        if (cancel.load(std::memory_order_relaxed)) return;
+        RowReadResult r;
+        r.status = RowReadResult::Unreadable;
+        r.row.path = name;
+        r.reasonKey = "FailBadNameLng";
+        onRow(r);
     }
 }
 
@@ -107,10 +147,18 @@ QString OpenPictureFilter() {
         {QStringLiteral("Enhanced Metafiles (*.emf)"), QStringLiteral("Metafiles (*.wmf)")});
 }
 
-QString SkippedFilesText(const std::vector<SkippedFile>& files) {
-    QStringList lines;
-    for (const SkippedFile& f : files)
-        lines << QDir::toNativeSeparators(f.path) + QStringLiteral(": ") + f.reason;
+QString SkippedFilesText(const std::vector<SkippedFile>& files, int languageIndex, int maxLines) {
+    QStringList lines{LangText("SkippedLeadLng", languageIndex)};
+    const int shown = std::min<int>(maxLines, int(files.size()));
+    for (int i = 0; i < shown; ++i) {
+        const SkippedFile& f = files[size_t(i)];
+        QString reason = LangText(f.reasonKey, languageIndex);
+        if (languageIndex == kEnglish && !f.detail.isEmpty())
+            reason += QStringLiteral(" (") + f.detail + QLatin1Char(')');
+        lines << QDir::toNativeSeparators(f.path) + QStringLiteral(": ") + reason;
+    }
+    if (int(files.size()) > shown)
+        lines << LangText("ReportMoreLng", languageIndex).arg(int(files.size()) - shown);
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,7 +35,10 @@ struct RowReadResult {
     enum Status { Added, NotFound, Unreadable };
     Status status = NotFound;
     ListRow row;
-    QString error; // why an Unreadable file was not added
+    // Why an Unreadable file was not added: a catalogue key, and a library's
+    // own words (English) where there are any.
+    std::string_view reasonKey;
+    QString error;
 };
 
 // Reads everything a row shows. The pixel size comes from the image header
@@ -44,11 +48,15 @@ struct RowReadResult {
 RowReadResult ReadListRow(const QString& path);
 
 // The supported regular files directly in a folder (not in its subfolders),
-// as absolute paths, in the order the file system lists them.
-QStringList FolderImageFiles(const QString& folder);
+// as absolute paths, in the order the file system lists them. Names that are
+// not valid in the file-name encoding (UTF-8) cannot be opened by their
+// decoded form; those named like images go to `badNames` when given.
+QStringList FolderImageFiles(const QString& folder, QStringList* badNames = nullptr);
 
 // Reads the rows of a folder's supported files, in order, calling `onRow` for
-// each on the calling thread; stops early when `cancel` becomes true.
+// each on the calling thread; stops early when `cancel` becomes true. A name
+// that is not valid in the file-name encoding comes last, as an Unreadable
+// row saying so.
 void ScanFolder(const QString& folder, const std::function<void(const RowReadResult&)>& onRow,
                 const std::atomic<bool>& cancel);
 
@@ -65,12 +73,15 @@ QString OpenPictureFilter();
 // A file an add command could not add, and why.
 struct SkippedFile {
     QString path;
-    QString reason;
+    std::string_view reasonKey; // a catalogue key
+    QString detail;             // a library's own words (English), shown in English only
 };
 
-// The one message after an add command that skipped files: one line per file,
-// its path and the reason.
-QString SkippedFilesText(const std::vector<SkippedFile>& files);
+// The one message after an add command that skipped files: a lead sentence,
+// then one line per file with its path and the reason, at most `maxLines` of
+// them and a last line saying how many more there are.
+QString SkippedFilesText(const std::vector<SkippedFile>& files, int languageIndex,
+                         int maxLines = 20);
 
 // Width and height of a dimensions text: the parts before and after the first
 // "x"; a text without "x" gives the whole text for both.

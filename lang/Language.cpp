@@ -271,6 +271,21 @@ constexpr auto kEntries = std::to_array<Entry>({
      u"the output size %1 x %2 has no area"},
     {"SizeBeyondLimitLng", u"новый размер %1 × %2 слишком велик для одного изображения",
      u"the output size %1 x %2 is too large for one picture"},
+    // The end-of-run report, the skipped-files message and the refused name.
+    {"ReportWrittenLng", u"Записано файлов: %1 из %2. Не преобразованы:",
+     u"%1 of %2 files were written. Not converted:"},
+    {"ReportMoreLng", u"… и ещё %1", u"… and %1 more"},
+    {"SkippedLeadLng", u"Эти файлы не добавлены в список:",
+     u"These files were not added to the list:"},
+    {"FailBadNameLng", u"имя файла записано не в кодировке системы (UTF-8)",
+     u"the file name is not valid in the system's encoding (UTF-8)"},
+    {"NameReplaceLng", u"Новое имя файла", u"The new file name"},
+    {"NameAddedLng", u"Текст, добавляемый к имени файла", u"The text added to file names"},
+    {"NameOutsideLng",
+     u"%1 «%2» поместит файлы вне папки сохранения: в нём не должно быть знака «/». Измените "
+     u"его в настройках.",
+     u"%1 \"%2\" would place files outside the output folder: it must not contain \"/\". Change "
+     u"it in the settings."},
 });
 
 constexpr std::size_t kCount = kEntries.size();

@@ -92,7 +92,7 @@ public:
             form_->ImageListView->AppendRow(r.row);
             if (progress) progress->ShowFile(r.row.path, r.row.name, r.row.sizeText);
         } else {
-            skipped.push_back({r.row.path, r.error});
+            skipped.push_back({r.row.path, r.reasonKey, r.error});
         }
     }
 
@@ -187,7 +187,7 @@ bool TPixoltForm::AddImageFile(const QString& path) {
     case RowReadResult::NotFound:
         return false; // gone since it was chosen
     case RowReadResult::Unreadable:
-        listState_->skipped.push_back({QFileInfo(path).absoluteFilePath(), r.error});
+        listState_->skipped.push_back({QFileInfo(path).absoluteFilePath(), r.reasonKey, r.error});
         return false;
     case RowReadResult::Added:
         break;
@@ -202,7 +202,8 @@ void TPixoltForm::ReportSkippedFiles() {
     if (listState_->skipped.empty()) return;
     const std::vector<SkippedFile> skipped = std::move(listState_->skipped);
     listState_->skipped.clear();
-    ErrorMessage(LangText("ErrorMesLng", LanguageIndex()), SkippedFilesText(skipped));
+    ErrorMessage(LangText("ErrorMesLng", LanguageIndex()),
+                 SkippedFilesText(skipped, LanguageIndex()));
 }
 
 void TPixoltForm::N1Click() {

@@ -336,3 +336,36 @@ TEST(ConvertImageTest, AFailedWriteLeavesTheOldFileAsItWas) {
     EXPECT_FALSE(SaveOutput(TestPicture(), kPng, path, EncoderSettings(), size).failed());
     EXPECT_TRUE(oldBytes().startsWith("\x89PNG"));
 }
+
+// The end-of-run report and the refused-name message come from the catalogue:
+// no English in the Russian window, a cap on the lines, and the converter's
+// own English wording that names its option.
+TEST(ConvertImageTest, ReportsSpeakTheInterfaceLanguage) {
+    std::vector<RowFailure> failures;
+    for (int i = 0; i < 4; ++i) {
+        const QString path = QStringLiteral("/in/%1.jpg").arg(i);
+        failures.push_back(
+            {i, path, {FailureKind::CannotDecode, path, "Premature end of JPEG file"}});
+    }
+    const QString russian = FailedRowsText(failures, 9, 5, kRussian, 3);
+    const QStringList lines = russian.split('\n');
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], "Записано файлов: 5 из 9. Не преобразованы:");
+    EXPECT_EQ(lines[4], "… и ещё 1");
+    for (const QString& line : lines.mid(1, 3)) {
+        const QString reason = line.section(" — ", 1);
+        EXPECT_EQ(reason, LangText("FailDecodeLng", kRussian)) << line.toStdString();
+    }
+    const QString english = FailedRowsText(failures, 9, 5, kEnglish, 10);
+    EXPECT_TRUE(english.startsWith("5 of 9 files were written. Not converted:"));
+    EXPECT_TRUE(english.contains("Premature end of JPEG file"));
+
+    const NamingProblem name{NamingProblem::ReplaceName, "../x"};
+    const QString refused = NamingProblemText(name, kRussian);
+    EXPECT_TRUE(refused.startsWith("Новое имя файла «../x»")) << refused.toStdString();
+    EXPECT_FALSE(QString(refused).remove("../x").contains(QRegularExpression("[A-Za-z]")));
+    EXPECT_TRUE(NamingProblemText(name, kEnglish).endsWith("Change it in the settings."));
+    const QString cli = NamingProblemText({NamingProblem::AddedText, "a/b"}, kRussian, true);
+    EXPECT_TRUE(cli.startsWith("The text added to file names \"a/b\"")) << cli.toStdString();
+    EXPECT_TRUE(cli.endsWith("Choose another --add-before or --add-after text."));
+}

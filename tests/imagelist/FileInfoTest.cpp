@@ -10,6 +10,7 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -140,7 +141,7 @@ TEST(FileInfo, RowsThatCannotBeMade) {
     for (const char* name : {"text.jpg", "empty.png", "folder.jpg"}) {
         const RowReadResult r = ReadListRow(dir + "/" + name);
         EXPECT_EQ(r.status, RowReadResult::Unreadable) << name;
-        EXPECT_FALSE(r.error.isEmpty()) << name;
+        EXPECT_FALSE(r.reasonKey.empty()) << name;
         EXPECT_EQ(r.row.path, dir + "/" + name);
     }
     EXPECT_EQ(ReadListRow(dir + "/missing.png").status, RowReadResult::NotFound);
@@ -177,7 +178,7 @@ TEST(FileInfo, FolderFilesOnlyFromTheFolderItself) {
               QStringList({dir + "/.c.png", dir + "/a.JPG", dir + "/b.jpg", dir + "/link.jpg"}));
     const RowReadResult pipe = ReadListRow(dir + "/pipe.jpg");
     EXPECT_EQ(pipe.status, RowReadResult::Unreadable);
-    EXPECT_EQ(pipe.error, "not a regular file");
+    EXPECT_EQ(pipe.reasonKey, "FailNotRegularLng");
     EXPECT_FALSE(ReadImageHeader(dir + "/pipe.jpg").ok());
     EXPECT_FALSE(DecodeImage(dir + "/pipe.jpg").ok());
     cancel = true;
@@ -185,6 +186,43 @@ TEST(FileInfo, FolderFilesOnlyFromTheFolderItself) {
     ScanFolder(
         dir, [&](const RowReadResult&) { ++rows; }, cancel);
     EXPECT_EQ(rows, 0);
+}
+
+// A name whose bytes are not UTF-8 cannot be opened by its decoded form: the
+// scan names it instead of leaving it out without a word.
+TEST(FileInfo, NamesNotInTheFileNameEncodingAreReported) {
+    const QString dir = test::MakeTempDir();
+    WritePng(dir + "/good.png");
+    const QByteArray bad = QFile::encodeName(dir) + "/caf\xe9.png"; // Latin-1, not UTF-8
+    const int fd = ::open(bad.constData(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    std::vector<RowReadResult> rows;
+    std::atomic<bool> cancel{false};
+    ScanFolder(
+        dir, [&](const RowReadResult& r) { rows.push_back(r); }, cancel);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].status, RowReadResult::Added);
+    EXPECT_EQ(rows[1].status, RowReadResult::Unreadable);
+    EXPECT_EQ(rows[1].reasonKey, "FailBadNameLng");
+    EXPECT_TRUE(rows[1].row.path.startsWith(dir + "/caf"));
+}
+
+// The skipped-files message: a lead sentence, one line a file, at most
+// twenty, then how many more; the library's words in English only.
+TEST(FileInfo, SkippedFilesMessage) {
+    std::vector<SkippedFile> files;
+    for (int i = 0; i < 23; ++i)
+        files.push_back(
+            {QStringLiteral("/in/%1.jpg").arg(i), "FailDecodeLng", "bad Huffman table"});
+    const QStringList russian = SkippedFilesText(files, kRussian).split('\n');
+    ASSERT_EQ(russian.size(), 22);
+    EXPECT_EQ(russian[0], LangText("SkippedLeadLng", kRussian));
+    EXPECT_EQ(russian[1], "/in/0.jpg: " + LangText("FailDecodeLng", kRussian));
+    EXPECT_EQ(russian[21], LangText("ReportMoreLng", kRussian).arg(3));
+    const QStringList english = SkippedFilesText({files[0]}, kEnglish).split('\n');
+    ASSERT_EQ(english.size(), 2);
+    EXPECT_EQ(english[1], "/in/0.jpg: the file cannot be decoded (bad Huffman table)");
 }
 
 TEST(FileInfo, DialogTurnsAwayMetafilesAsSpelled) {

@@ -73,6 +73,10 @@ std::vector<std::string> ExpectedKeys() {
         keys.push_back("Fail" + std::string(cause) + "Lng");
     for (std::string_view size : {"NoSource", "TooLarge", "NoArea", "BeyondLimit"})
         keys.push_back("Size" + std::string(size) + "Lng");
+    for (std::string_view text :
+         {"ReportWrittenLng", "ReportMoreLng", "SkippedLeadLng", "FailBadNameLng", "NameReplaceLng",
+          "NameAddedLng", "NameOutsideLng"})
+        keys.emplace_back(text);
     return keys;
 }
 
@@ -90,7 +94,7 @@ bool HasCyrillic(const QString& s) {
 
 TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     const std::vector<std::string> expected = ExpectedKeys();
-    ASSERT_EQ(expected.size(), 175u);
+    ASSERT_EQ(expected.size(), 182u);
 
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())
