@@ -2,9 +2,12 @@
 #include "dialogs/ui/HelloModule.h"
 #include "dialogs/ui/Pictures.h"
 #include "imagelist/ListRow.h"
+#include "lang/ui/QtTranslations.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/ui/WidgetDesktop.h"
+#include "settings/SettingsStore.h"
+#include "settings/StartLanguage.h"
 
 #include <QApplication>
 
@@ -38,7 +41,8 @@ int main(int argc, char** argv) {
     pixolt::ScopedDesktop useDesktop(desktop);
 
     // The welcome pages come before the main window is shown, in the language
-    // stored for the start.
+    // stored for the start; Qt's own buttons speak it too.
+    pixolt::UseQtTranslations(pixolt::StartLanguageIndex(pixolt::SettingsStore()));
     pixolt::ShowWelcomeIfWanted(nullptr);
 
     pixolt::TPixoltForm form;

@@ -17,6 +17,8 @@ PIXOLT_BUILD_PACKAGES=(
   liblcms2-dev
   libjemalloc-dev
   fonts-dejavu-core
+  # Qt's own dialogs in Russian.
+  qt6-translations-l10n
   fp-utils
 )
 PIXOLT_TEST_PACKAGES=(

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -325,4 +326,19 @@ TEST_F(ApplyLanguageTest, CaptionsStandBesideTheirControlsInBothLanguages) {
                   main->OutputImageComboBox->geometry().right());
         ExpectTidy(main->InformationGroupBox, "InformationGroupBox");
     }
+}
+
+// Qt's own dialogs and buttons follow the interface language.
+TEST_F(ApplyLanguageTest, QtsOwnDialogsSpeakTheInterfaceLanguage) {
+    Start();
+    const auto qt = [](const char* context, const char* text) {
+        return QCoreApplication::translate(context, text);
+    };
+    options->ApplyLanguage(kRussian);
+    EXPECT_EQ(qt("QPlatformTheme", "Cancel"), "Отмена");
+    EXPECT_NE(qt("QFileDialog", "Look in:"), "Look in:");
+    EXPECT_NE(qt("QFileDialog", "Directory:"), "Directory:");
+    options->ApplyLanguage(kEnglish);
+    EXPECT_EQ(qt("QPlatformTheme", "Cancel"), "Cancel");
+    EXPECT_EQ(qt("QFileDialog", "Look in:"), "Look in:");
 }
