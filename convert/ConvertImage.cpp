@@ -268,11 +268,13 @@ ConvertFailure ConvertImage(const RowJob& job, const QString& outputPath,
     return SaveRendered(RenderRow(job, budget), outputPath, settings);
 }
 
-QImage PreviewImage(const QString& path, qint32 WindowWidth, qint32 WindowHeight, RowSettings& row,
-                    ConvertFailure* failure, bool autoOrient) {
+PreviewSource LoadPreviewSource(const QString& path, QSize box, bool autoOrient,
+                                ConvertFailure* failure) {
+    PreviewSource out;
     ConvertFailure result;
-    QImage picture;
-    if (WindowWidth > 0 && WindowHeight > 0) {
+    if (box.isEmpty()) {
+        result = Failed(FailureKind::CannotDraw, path);
+    } else {
         OpenedSource source;
         result = OpenSource(path, source);
         if (!result.failed()) {
@@ -280,28 +282,45 @@ QImage PreviewImage(const QString& path, qint32 WindowWidth, qint32 WindowHeight
             // which is at least twice the frame too: the frame is never wider
             // than the box, and a frame taller than the box has the source's
             // proportions.
-            const int orientation = autoOrient ? source.Header().orientation : 1;
-            const QSize box = UprightSize(QSize(WindowWidth, WindowHeight), orientation);
-            const DecodedImage decoded = DecodeSource(source, box, &result);
+            out.orientation = autoOrient ? source.Header().orientation : 1;
+            DecodedImage decoded = DecodeSource(source, UprightSize(box, out.orientation), &result);
             if (decoded.ok()) {
-                const QSize full = UprightSize(decoded.sourceSize.isValid() ? decoded.sourceSize
-                                                                            : decoded.image.size(),
-                                               orientation);
-                const QSize frame = PreviewFrameSize(full, WindowWidth, WindowHeight);
-                if (frame.isEmpty()) {
-                    result = Failed(FailureKind::CannotDraw, path);
-                } else {
-                    RotateOffset(row.Angle, frame.width(), frame.height(), row.OffsetX,
-                                 row.OffsetY);
-                    picture = DrawOriented(decoded.image, row, frame.width(), frame.height(),
-                                           orientation);
-                    if (picture.isNull()) result = Failed(FailureKind::CannotDraw, path);
-                }
+                out.fullSize = UprightSize(decoded.sourceSize.isValid() ? decoded.sourceSize
+                                                                        : decoded.image.size(),
+                                           out.orientation);
+                out.image = std::move(decoded.image);
             }
         }
-    } else {
-        result = Failed(FailureKind::CannotDraw, path);
     }
+    if (failure) *failure = result;
+    return out;
+}
+
+QImage DrawPreview(const PreviewSource& source, const QString& path, qint32 WindowWidth,
+                   qint32 WindowHeight, RowSettings& row, ConvertFailure* failure) {
+    ConvertFailure result;
+    QImage picture;
+    const QSize frame = PreviewFrameSize(source.fullSize, WindowWidth, WindowHeight);
+    if (source.image.isNull() || frame.isEmpty()) {
+        result = Failed(FailureKind::CannotDraw, path);
+    } else {
+        RotateOffset(row.Angle, frame.width(), frame.height(), row.OffsetX, row.OffsetY);
+        picture =
+            DrawOriented(source.image, row, frame.width(), frame.height(), source.orientation);
+        if (picture.isNull()) result = Failed(FailureKind::CannotDraw, path);
+    }
+    if (failure) *failure = result;
+    return picture;
+}
+
+QImage PreviewImage(const QString& path, qint32 WindowWidth, qint32 WindowHeight, RowSettings& row,
+                    ConvertFailure* failure, bool autoOrient) {
+    ConvertFailure result;
+    const PreviewSource source =
+        LoadPreviewSource(path, QSize(WindowWidth, WindowHeight), autoOrient, &result);
+    QImage picture;
+    if (!result.failed())
+        picture = DrawPreview(source, path, WindowWidth, WindowHeight, row, &result);
     if (failure) *failure = result;
     return picture;
 }

@@ -146,6 +146,24 @@ ConvertFailure SaveRendered(const RenderedRow& row, const QString& path,
 ConvertFailure ConvertImage(const RowJob& job, const QString& outputPath,
                             const EncoderSettings& settings, MemoryBudget* budget = nullptr);
 
+// The preview's source: the file decoded for a preview box (shrunk on load),
+// as stored, with the orientation that stands it upright and its full
+// upright size. The slow half of the preview, safe on any thread; kept while
+// a row stays selected, so that turns and filters only draw again.
+struct PreviewSource {
+    QImage image;
+    QSize fullSize;
+    int orientation = 1;
+};
+PreviewSource LoadPreviewSource(const QString& path, QSize box, bool autoOrient,
+                                ConvertFailure* failure = nullptr);
+
+// The fast half: the preview frame of `source` for a WindowWidth x
+// WindowHeight box with the row's orientation (the row's offsets are set for
+// that frame). Null, with the failure, when there is no frame.
+QImage DrawPreview(const PreviewSource& source, const QString& path, qint32 WindowWidth,
+                   qint32 WindowHeight, RowSettings& row, ConvertFailure* failure = nullptr);
+
 // The preview: the file stood upright by its EXIF orientation, at preview
 // size with the row's orientation (see RotateImageWindow), stopping before
 // any filter or encoding. Null, with the failure, when the file gives no

@@ -1,16 +1,17 @@
 #include "app/ui/MainModule.h"
 
+#include "convert/ConvertImage.h"
 #include "convert/ConvertTexts.h"
 #include "imagelist/ui/ImageListWidget.h"
 #include "imagelist/ui/PictureBox.h"
 #include "imageops/Filters.h"
-#include "imageops/RotateImageWindow.h"
 #include "imageops/ui/WatemarkModule.h"
 #include "lang/Language.h"
 #include "settings/LiveSettings.h"
 #include "settings/SettingsTable.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -18,7 +19,12 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
+#include <QThreadPool>
+
+#include <memory>
+#include <optional>
 
 namespace pixolt {
 
@@ -213,18 +219,87 @@ void TPixoltForm::MarkFilterMenu() {
     PopupFilterItems[f]->setChecked(true);
 }
 
-bool TPixoltForm::RenderPreview(PictureBox* Image, qint32 IndexFilter, QString* error) {
+// What the preview keeps while a row stays selected, and which decode is
+// the newest.
+class TPixoltForm::PreviewState : public QObject {
+public:
+    using QObject::QObject;
+    QString path;
+    QSize box;
+    bool autoOrient = true;
+    std::optional<PreviewSource> source;
+    quint64 latest = 0;
+    bool pending = false;
+    qint32 filter = 0;
+    bool report = false;
+};
+
+bool TPixoltForm::PreviewPending() const {
+    return preview_ && preview_->pending;
+}
+
+void TPixoltForm::RenderPreview(qint32 IndexFilter, bool fresh, bool report) {
     const int row = ImageListView->SelectedRow();
-    if (row < 0) return false;
+    if (row < 0) return;
+    if (!preview_) preview_ = new PreviewState(this);
+    PreviewState& p = *preview_;
     const QString path = ImageListView->RowPath(row);
-    // Every call starts again from the file, so filters never pile up.
+    const QSize box(WindowImage->width(), WindowImage->height());
+    const bool autoOrient = Live().Bool(key::AutoOrient);
+    p.filter = IndexFilter;
+    if (!fresh && p.source && p.path == path && p.box == box && p.autoOrient == autoOrient) {
+        DrawKeptPreview(IndexFilter);
+        return;
+    }
+    p.source.reset();
+    p.path = path;
+    p.box = box;
+    p.autoOrient = autoOrient;
+    p.report = report;
+    p.pending = true;
+    const quint64 request = ++p.latest;
+    // The decode runs on a worker; its result comes back through the event
+    // loop, to a window that may have gone meanwhile.
+    QPointer<TPixoltForm> self(this);
+    QThreadPool::globalInstance()->start([self, request, path, box, autoOrient] {
+        auto failure = std::make_shared<ConvertFailure>();
+        auto source = std::make_shared<PreviewSource>(
+            LoadPreviewSource(path, box, autoOrient, failure.get()));
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, request, source, failure] {
+                if (!self || !self->preview_ || request != self->preview_->latest) return;
+                PreviewState& state = *self->preview_;
+                state.pending = false;
+                const int selected = self->ImageListView->SelectedRow();
+                if (selected < 0 || self->ImageListView->RowPath(selected) != state.path) return;
+                if (failure->failed()) {
+                    self->WindowImage->Clear();
+                    if (state.report) {
+                        const int lang = self->LanguageIndex();
+                        self->ErrorMessage(LangText("ErrorMesLng", lang),
+                                           state.path + QStringLiteral(": ") +
+                                               FailureText(*failure, state.path, lang));
+                    }
+                    return;
+                }
+                state.source = std::move(*source);
+                self->DrawKeptPreview(state.filter);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TPixoltForm::DrawKeptPreview(qint32 IndexFilter) {
+    const int row = ImageListView->SelectedRow();
+    if (row < 0 || !preview_ || !preview_->source) return;
+    // Every drawing starts again from the kept source, so filters never pile up.
     ConvertFailure failure;
-    QImage picture = RotateImageWindow(path, Image->width(), Image->height(), Rows().Ref(row),
-                                       &failure, Live().Bool(key::AutoOrient));
+    QImage picture = DrawPreview(*preview_->source, preview_->path, WindowImage->width(),
+                                 WindowImage->height(), Rows().Ref(row), &failure);
     if (picture.isNull()) {
-        Image->Clear();
-        if (error) *error = FailureText(failure, path, LanguageIndex());
-        return false;
+        WindowImage->Clear();
+        return;
     }
     if (IsFilterIndex(IndexFilter)) {
         const FilterKernel& k = FilterKernels[static_cast<size_t>(IndexFilter)];
@@ -233,8 +308,7 @@ bool TPixoltForm::RenderPreview(PictureBox* Image, qint32 IndexFilter, QString* 
         ConvolveM(k.kernel.data(), 8, k.divisor, bitmap);
         picture = bitmap;
     }
-    Image->SetPicture(picture);
-    return true;
+    WindowImage->SetPicture(picture);
 }
 
 void TPixoltForm::AddFilter(PictureBox* Image, qint32 IndexFilter) {
@@ -243,7 +317,8 @@ void TPixoltForm::AddFilter(PictureBox* Image, qint32 IndexFilter) {
     // A file gone since it was listed keeps the old preview; the next click
     // on the list reports it.
     if (!QFileInfo::exists(ImageListView->RowPath(row))) return;
-    RenderPreview(Image, IndexFilter, nullptr);
+    Q_UNUSED(Image); // the preview box
+    RenderPreview(IndexFilter, false, false);
 }
 
 void TPixoltForm::FilterCommand(qint32 index) {

@@ -345,13 +345,8 @@ void TPixoltForm::ImageListViewClick() {
     }
     ShowPicturesCount();
     if (row < 0) return;
-    QString error;
-    if (!RenderPreview(WindowImage, Rows().At(row).Filter, &error)) {
-        ClearPreview();
-        const int lang = LanguageIndex();
-        ErrorMessage(LangText("ErrorMesLng", lang),
-                     ImageListView->RowPath(row) + QStringLiteral(": ") + error);
-    }
+    // A click reads the file again and says why when it gives no picture.
+    RenderPreview(Rows().At(row).Filter, true, true);
     UpdateStatusbar();
 }
 

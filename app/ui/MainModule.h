@@ -262,9 +262,21 @@ private:
     void ClearPreview();
     void ReportSkippedFiles();
     void FinishFolderScan();
-    // Renders the selected row's preview into Image with the filter given;
-    // false (Image emptied, the reason in error) when the file gives no picture.
-    bool RenderPreview(class PictureBox* Image, qint32 IndexFilter, QString* error);
+    // Shows the selected row's preview with the filter given. The file is
+    // decoded off this thread (the newest request wins; a stale result is
+    // dropped) and kept while the row stays selected, so turns and filters
+    // only draw again; `fresh` reads the file again. A failure empties the
+    // preview, and with `report` says why in a message.
+    void RenderPreview(qint32 IndexFilter, bool fresh, bool report);
+    void DrawKeptPreview(qint32 IndexFilter);
+    class PreviewState;
+    PreviewState* preview_ = nullptr;
+
+public:
+    // Whether a preview is still being decoded (tests wait for it).
+    bool PreviewPending() const;
+
+private:
     class ImageListState;
     class ScanChannel;
     ImageListState* listState_ = nullptr;

@@ -101,6 +101,13 @@ protected:
         const QRect r = table->visualRect(form->ImageListView->Model()->index(row, 0));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, mods, r.center());
         QCoreApplication::processEvents();
+        WaitForPreview();
+    }
+    // The preview is decoded off the window's thread.
+    void WaitForPreview() {
+        for (int i = 0; i < 1000 && form->PreviewPending(); ++i)
+            QTest::qWait(5);
+        ASSERT_FALSE(form->PreviewPending());
     }
     void ClickEmptyArea() {
         QTableView* table = form->ImageListView->Table();
@@ -581,6 +588,7 @@ TEST_F(ImageListWindowTest, EveryListCommandHasAKeyboardPath) {
     QTest::keyClick(table, Qt::Key_Home);
     EXPECT_FALSE(form->WindowImage->HasPicture()) << "moving the selection leaves the preview";
     QTest::keyClick(table, Qt::Key_Return);
+    WaitForPreview();
     EXPECT_EQ(Preview().size(), QSize(60, 40));
 
     // The context-menu key opens the pop-up menu of the selected row.
@@ -622,4 +630,30 @@ TEST_F(ImageListWindowTest, FilesDroppedOnTheWindow) {
     QDragEnterEvent words(at, Qt::CopyAction, &text, Qt::LeftButton, {});
     QCoreApplication::sendEvent(form.get(), &words);
     EXPECT_FALSE(words.isAccepted());
+}
+
+// The preview is decoded off the window's thread: of two quick clicks the
+// newer one wins, and the decoded file is kept while its row stays selected,
+// so a turn only draws again.
+TEST_F(ImageListWindowTest, ThePreviewDecodesAsideAndTheNewestClickWins) {
+    AddByDialog(WritePng(dir + "/wide.png", {80, 40}));
+    AddByDialog(WritePng(dir + "/tall.png", {30, 60}));
+    QTableView* table = form->ImageListView->Table();
+    const auto click = [&](int row) {
+        const QRect r = table->visualRect(form->ImageListView->Model()->index(row, 0));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, r.center());
+    };
+    click(0);
+    click(1);
+    QCoreApplication::processEvents();
+    WaitForPreview();
+    EXPECT_EQ(Preview().size(), QSize(30, 60)) << "the older click's picture is dropped";
+
+    Find<QPushButton>("RightRotateSpeedButton")->click();
+    EXPECT_FALSE(form->PreviewPending()) << "a turn draws the kept picture again";
+    EXPECT_EQ(Preview().size(), QSize(60, 30));
+    // A new click reads the file again: a changed file shows.
+    WritePng(dir + "/tall.png", {20, 50});
+    ClickRow(1);
+    EXPECT_EQ(Preview().size(), QSize(50, 20));
 }
