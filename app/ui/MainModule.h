@@ -204,6 +204,13 @@ public:
     bool AddImageFile(const QString& path);
     // Local files dropped on the window.
     void WMDropFiles(const QStringList& paths);
+    // Files and folders named on a command line (this start's, or another
+    // start's handed over), added in their order as the add commands add
+    // them: a folder's files all come before the next path. Kept until a
+    // batch run gives the commands back.
+    void OpenPaths(const QStringList& paths);
+    // Adds what other starts hand over on the channel, and comes to the front.
+    void AcceptPathsFrom(class InstanceServer& server);
     void DeleteButtonClick();
     void ClearAllButtonClick();
     void ImageListViewChange();
@@ -262,6 +269,7 @@ private:
     void ClearPreview();
     void ReportSkippedFiles();
     void FinishFolderScan();
+    void OpenPendingPaths();
     // Renders the selected row's preview into Image with the filter given;
     // false (Image emptied, the reason in error) when the file gives no picture.
     bool RenderPreview(class PictureBox* Image, qint32 IndexFilter, QString* error);
