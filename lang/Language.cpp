@@ -271,6 +271,14 @@ constexpr auto kEntries = std::to_array<Entry>({
      u"the output size %1 x %2 has no area"},
     {"SizeBeyondLimitLng", u"новый размер %1 × %2 слишком велик для одного изображения",
      u"the output size %1 x %2 is too large for one picture"},
+    // Stopping a run: the start button's text meanwhile, the question when
+    // the window closes during a run, and the report of a stopped run.
+    {"StopConvertLng", u"Остановить", u"Stop"},
+    {"StopRunCaptionLng", u"Остановить преобразование?", u"Stop the conversion?"},
+    {"StopRunQuestionLng", u"Изображения ещё преобразуются. Остановить и закрыть окно?",
+     u"Images are still being converted. Stop and close the window?"},
+    {"StoppedAfterLng", u"Остановлено после %1 из %2 изображений; записано: %3.",
+     u"Stopped after %1 of %2 images; %3 written."},
 });
 
 constexpr std::size_t kCount = kEntries.size();

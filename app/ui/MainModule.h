@@ -172,8 +172,16 @@ public:
         return batch_;
     }
 
+    // Beside the progress text (StatusPanel(5)) while a run goes on.
+    class QProgressBar* RunProgress = nullptr;
+
 private:
     void FinishBatch();
+    // Shows or hides the run's progress bar and the start button's two faces.
+    void ShowRunControls(bool running);
+    // Asked when the window closes during a run: true when it may close
+    // (the run has been told to stop).
+    bool StopRunForClose();
     class BatchRun* batch_ = nullptr;
     // --- end of job controls ---
 

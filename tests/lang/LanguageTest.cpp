@@ -73,6 +73,9 @@ std::vector<std::string> ExpectedKeys() {
         keys.push_back("Fail" + std::string(cause) + "Lng");
     for (std::string_view size : {"NoSource", "TooLarge", "NoArea", "BeyondLimit"})
         keys.push_back("Size" + std::string(size) + "Lng");
+    for (std::string_view stop :
+         {"StopConvert", "StopRunCaption", "StopRunQuestion", "StoppedAfter"})
+        keys.push_back(std::string(stop) + "Lng");
     return keys;
 }
 
@@ -90,7 +93,7 @@ bool HasCyrillic(const QString& s) {
 
 TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     const std::vector<std::string> expected = ExpectedKeys();
-    ASSERT_EQ(expected.size(), 175u);
+    ASSERT_EQ(expected.size(), 179u);
 
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())
