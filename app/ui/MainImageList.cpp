@@ -234,6 +234,8 @@ bool TPixoltForm::FolderScanRunning() const {
 void TPixoltForm::CancelFolderScan() {
     ImageListState* state = listState_;
     if (!state->scanning) return;
+    // Paths waiting for this scan go with it.
+    state->pending.clear();
     state->StopScan();
     FinishFolderScan();
 }

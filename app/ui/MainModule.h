@@ -13,6 +13,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QScreen;
 class QStatusBar;
@@ -173,7 +174,7 @@ public:
     }
 
     // Beside the progress text (StatusPanel(5)) while a run goes on.
-    class QProgressBar* RunProgress = nullptr;
+    QProgressBar* RunProgress = nullptr;
 
 private:
     void FinishBatch();
