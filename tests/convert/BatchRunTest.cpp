@@ -227,9 +227,10 @@ TEST(BatchRunTest, StopEndsAfterTheRowBeingWritten) {
         EXPECT_TRUE(rec.failed.isEmpty()) << rec.failed.join("; ").toStdString();
         EXPECT_EQ(QDir(out).entryList(QDir::Files).size(),
                   c.written + (c.existingRow >= c.written ? 1 : 0));
-        if (c.existingRow >= 0)
+        if (c.existingRow >= 0) {
             EXPECT_EQ(Contents(out + QStringLiteral("/r%1.png").arg(c.existingRow)),
                       Marker(QStringLiteral("r%1.png").arg(c.existingRow)));
+        }
         // Nothing further is rendered once stopped: at most the rows that
         // were ahead then.
         EXPECT_LE(renders.load(), c.done + 3);

@@ -208,7 +208,11 @@ TEST_F(ImageListWindowTest, PathsFromAnotherStartAreAddedInTheirOrder) {
     QStringList order;
     for (int r = 0; r < Rows(); ++r)
         order << form->ImageListView->Row(r).path;
-    EXPECT_EQ(order, QStringList({a, b1, b2, c}));
+    // The folder's own files come in the order the add-folder command reads them.
+    const QStringList folder = order.mid(1, 2);
+    EXPECT_TRUE(order.first() == a && order.last() == c && folder.contains(b1) &&
+                folder.contains(b2))
+        << order.join(" ").toStdString();
     EXPECT_TRUE(messages.empty()) << "a file gone since is passed over, as after a dialog";
     EXPECT_TRUE(Panel(4).endsWith("4"));
 
