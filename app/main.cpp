@@ -3,6 +3,7 @@
 #include "dialogs/ui/Pictures.h"
 #include "imagelist/ListRow.h"
 #include "lang/ui/QtTranslations.h"
+#include "platform/InstanceChannel.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/ui/WidgetDesktop.h"
@@ -27,13 +28,24 @@ QString ExecutableName(const char* argv0) {
 } // namespace
 
 int main(int argc, char** argv) {
-    pixolt::SingleInstance lock(ExecutableName(argc > 0 ? argv[0] : "pixoltx"));
-    if (!lock.Acquired()) return 0; // another copy runs: end silently
+    const QString executable = ExecutableName(argc > 0 ? argv[0] : "pixoltx");
+    pixolt::SingleInstance lock(executable);
+    if (!lock.Acquired()) {
+        // Another copy runs: it gets the files of this start, if any, and
+        // this one ends without a word either way.
+        QCoreApplication handoff(argc, argv);
+        const QStringList paths = QCoreApplication::arguments().mid(1);
+        if (!paths.isEmpty())
+            pixolt::SendPathsToRunningCopy(pixolt::InstanceSocketPath(executable), paths);
+        return 0;
+    }
 
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorna Software"));
     QApplication::setApplicationName(QStringLiteral("PixoltX"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorna - Pixolt X"));
+    // The desktop entry's name, so that a Wayland desktop ties the window to it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.quorna.PixoltX"));
     // Every window, the welcome pages included, carries the program's icon.
     QApplication::setWindowIcon(pixolt::ProgramIcon());
     // Message boxes, choosers and addresses of every window go through here.
@@ -56,6 +68,12 @@ int main(int argc, char** argv) {
     form.StartUp();
 
     form.show();
+    // Files of this start's command line, then those of later starts.
+    pixolt::InstanceServer otherStarts;
+    otherStarts.Listen(pixolt::InstanceSocketPath(executable));
+    form.AcceptPathsFrom(otherStarts);
+    form.OpenPaths(QApplication::arguments().mid(1));
+
     const int code = app.exec();
     // A folder scan hanging in the file system (a stalled network mount)
     // cannot be joined; it must not keep the process, nor its lock, alive.

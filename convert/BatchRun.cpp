@@ -61,9 +61,20 @@ void BatchRun::Start() {
     Pump();
 }
 
+void BatchRun::Stop() {
+    if (state_ != State::Running || stopRequested_) return;
+    stopRequested_ = true;
+    cancel_->store(true);
+    renderPool_.clear();
+    // A write under way ends the run when it is done (OnWritten); a
+    // question under way, when it is answered. Later, from the event loop:
+    // a stop from a row's signal must not end the run inside its own Pump.
+    QMetaObject::invokeMethod(this, &BatchRun::Pump, Qt::QueuedConnection);
+}
+
 // Starts rendering further rows while the window of frames ahead has room.
 void BatchRun::Dispatch() {
-    while (state_ == State::Running && dispatched_ < sources_.rowCount &&
+    while (state_ == State::Running && !stopRequested_ && dispatched_ < sources_.rowCount &&
            dispatched_ - next_ < sources_.framesAhead && memory_.ExistingFileAction != SkipAll) {
         const int row = dispatched_++;
         jobs_[row] = sources_.rowJob ? sources_.rowJob(row) : RowJob();
@@ -117,6 +128,11 @@ void BatchRun::OnRendered(int row, RenderedRow rendered) {
 
 void BatchRun::Pump() {
     while (state_ == State::Running && !busy_) {
+        if (stopRequested_ && next_ < sources_.rowCount) {
+            stoppedByRequest_ = true;
+            Finish();
+            return;
+        }
         if (next_ >= sources_.rowCount) {
             Finish();
             return;
@@ -172,6 +188,11 @@ void BatchRun::Pump() {
 
 void BatchRun::OnAnswered() {
     busy_ = false;
+    // Stopped while the question was open: the row is not written.
+    if (stopRequested_) {
+        Pump();
+        return;
+    }
     if (!ActOnChoice()) Pump();
 }
 

@@ -68,6 +68,10 @@ public:
 
     // Starts the run; it goes on in the event loop of this object's thread.
     void Start();
+    // Ends the run early: rows rendered ahead are dropped, and Finished comes
+    // once the row being written, if any, is on disk. The rows after it count
+    // as not converted.
+    void Stop();
     bool IsRunning() const { return state_ == State::Running; }
     bool IsFinished() const { return state_ == State::Finished; }
 
@@ -76,6 +80,9 @@ public:
     int Skipped() const { return skipped_; }
     const std::vector<RowFailure>& Failures() const { return failures_; }
     bool StoppedBySkipAll() const { return stoppedBySkipAll_; }
+    bool StoppedByRequest() const { return stoppedByRequest_; }
+    // The rows dealt with (written, skipped or failed) before the run ended.
+    int RowsDone() const { return next_; }
     // The most rows that were rendered or rendering at once.
     int PeakFramesAhead() const { return peakAhead_; }
 
@@ -132,6 +139,8 @@ private:
     int written_ = 0;
     int skipped_ = 0;
     bool stoppedBySkipAll_ = false;
+    bool stopRequested_ = false;
+    bool stoppedByRequest_ = false;
     std::vector<RowFailure> failures_;
 };
 

@@ -286,6 +286,14 @@ constexpr auto kEntries = std::to_array<Entry>({
      u"его в настройках.",
      u"%1 \"%2\" would place files outside the output folder: it must not contain \"/\". Change "
      u"it in the settings."},
+    // Stopping a run: the start button's text meanwhile, the question when
+    // the window closes during a run, and the report of a stopped run.
+    {"StopConvertLng", u"Остановить", u"Stop"},
+    {"StopRunCaptionLng", u"Остановить преобразование?", u"Stop the conversion?"},
+    {"StopRunQuestionLng", u"Изображения ещё преобразуются. Остановить и закрыть окно?",
+     u"Images are still being converted. Stop and close the window?"},
+    {"StoppedAfterLng", u"Остановлено после %1 из %2 изображений; записано: %3.",
+     u"Stopped after %1 of %2 images; %3 written."},
 });
 
 constexpr std::size_t kCount = kEntries.size();

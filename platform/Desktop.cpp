@@ -15,6 +15,7 @@ public:
     void ShowMessage(QObject*, Icon, const QString& caption, const QString& text, bool) override {
         qWarning().noquote() << caption << text;
     }
+    bool AskYesNo(QObject*, const QString&, const QString&) override { return false; }
     QString ChooseFile(QObject*, const FileChoice&) override { return {}; }
     QString ChooseFolder(QObject*, const FolderChoice&) override { return {}; }
     bool ChooseFont(QObject*, QFont&) override { return false; }

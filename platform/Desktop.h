@@ -23,6 +23,8 @@ public:
     // that looks like markup is shown as markup.
     virtual void ShowMessage(QObject* owner, Icon icon, const QString& caption, const QString& text,
                              bool plainText) = 0;
+    // A question with the answers Yes and No; true for Yes.
+    virtual bool AskYesNo(QObject* owner, const QString& caption, const QString& text) = 0;
 
     // One existing file; empty when cancelled.
     struct FileChoice {

@@ -20,11 +20,15 @@ PIXOLT_BUILD_PACKAGES=(
   # Qt's own dialogs in Russian.
   qt6-translations-l10n
   fp-utils
+  # rsvg-convert draws the PNG sizes of the program's icon
+  librsvg2-bin
 )
 PIXOLT_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libtiff-tools imagemagick
   webp libheif-examples libavif-bin libjxl-tools
   liblcms2-utils exiv2
+  # the install test validates the desktop entry and the AppStream file
+  desktop-file-utils appstream file
 )
 
 pixolt_missing() {

@@ -9,6 +9,7 @@
 #include "imagelist/ui/PictureBox.h"
 #include "imaging/Formats.h"
 #include "lang/Language.h"
+#include "platform/Desktop.h"
 #include "settings/LiveSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
@@ -19,9 +20,12 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
+
+#include <utility>
 
 namespace pixolt {
 
@@ -156,7 +160,12 @@ bool TPixoltForm::ValidateJob(const QString& widthText, const QString& heightTex
 }
 
 void TPixoltForm::ResizeButtonClick() {
-    if (batch_) return; // one run at a time
+    if (batch_) {
+        // The button stops the run; the rows being written are finished first.
+        batch_->Stop();
+        ResizeButton->setEnabled(false);
+        return;
+    }
     if (!ValidateJob(WidthImage->text(), HeightImage->text(), SaveFolderLabeledEdit->text(),
                      ImageListView->RowCount())) {
         WindowImage->Clear();
@@ -164,7 +173,6 @@ void TPixoltForm::ResizeButtonClick() {
     }
 
     // The list keeps its rows and edits while the run reads them.
-    ResizeButton->setEnabled(false);
     SetListCommandsEnabled(false);
 
     BatchRun::Sources sources;
@@ -189,6 +197,8 @@ void TPixoltForm::ResizeButtonClick() {
     auto progress = [this](int done, int total) {
         StatusPanel(5)->setText(LangText("ModifiedLng", LanguageIndex()) + QString::number(done) +
                                 QLatin1Char('\\') + QString::number(total));
+        RunProgress->setRange(0, total);
+        RunProgress->setValue(done);
     };
     connect(batch_, &BatchRun::RowStarted, this, selectOnly);
     connect(batch_, &BatchRun::RowOffsets, this, [this](int row, qint32 x, qint32 y) {
@@ -206,7 +216,36 @@ void TPixoltForm::ResizeButtonClick() {
         progress(total, total);
     });
     connect(batch_, &BatchRun::Finished, this, &TPixoltForm::FinishBatch, Qt::QueuedConnection);
+    RunProgress->setRange(0, batch_->RowCount());
+    RunProgress->setValue(0);
+    ShowRunControls(true);
     batch_->Start();
+}
+
+void TPixoltForm::ShowRunControls(bool running) {
+    RunProgress->setVisible(running);
+    LayoutPanels();
+    ResizeButton->setText(
+        LangText(running ? "StopConvertLng" : "StartConvertLVLng", LanguageIndex()));
+    ResizeButton->setEnabled(true);
+}
+
+bool TPixoltForm::StopRunForClose() {
+    if (!batch_) return true;
+    const int lang = LanguageIndex();
+    if (!CurrentDesktop().AskYesNo(this, LangText("StopRunCaptionLng", lang),
+                                   LangText("StopRunQuestionLng", lang)))
+        return false;
+    // The run may have ended while the question was open.
+    if (!batch_) return true;
+    // No report once the window is gone; the run's end waits for the row
+    // being written (the run's destructor waits for its write).
+    BatchRun* run = std::exchange(batch_, nullptr);
+    disconnect(run, nullptr, this, nullptr);
+    run->Stop();
+    ShowRunControls(false);
+    SetListCommandsEnabled(true);
+    return true;
 }
 
 void TPixoltForm::FinishBatch() {
@@ -214,13 +253,25 @@ void TPixoltForm::FinishBatch() {
     if (!run) return;
     batch_ = nullptr;
     WindowImage->Clear();
-    ResizeButton->setEnabled(true);
+    ShowRunControls(false);
     SetListCommandsEnabled(true);
+    const int lang = LanguageIndex();
+    // A stopped run says how far it came; the rows after it count as not
+    // converted, without a line each.
+    QString stopped;
+    if (run->StoppedByRequest())
+        stopped = LangText("StoppedAfterLng", lang)
+                      .arg(run->RowsDone())
+                      .arg(run->RowCount())
+                      .arg(run->Written());
     if (!run->Failures().empty()) {
-        const int lang = LanguageIndex();
-        ErrorMessage(
-            LangText("ErrorMesLng", lang),
-            FailedRowsText(run->Failures(), run->RowCount(), run->Written(), lang, kFailuresShown));
+        const QString failures =
+            FailedRowsText(run->Failures(), run->RowCount(), run->Written(), lang, kFailuresShown);
+        ErrorMessage(LangText("ErrorMesLng", lang),
+                     stopped.isEmpty() ? failures : stopped + QLatin1Char('\n') + failures);
+    } else if (!stopped.isEmpty()) {
+        CurrentDesktop().ShowMessage(this, Desktop::Icon::Information,
+                                     LangText("InformationLVLng", lang), stopped, true);
     }
     // Renders of rows a skip-all left behind may still be finishing.
     run->deleteLater();

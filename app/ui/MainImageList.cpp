@@ -9,6 +9,7 @@
 #include "imagelist/ui/ShowImageModule.h"
 #include "lang/Language.h"
 #include "platform/Desktop.h"
+#include "platform/InstanceChannel.h"
 #include "settings/LiveSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -97,6 +99,8 @@ public:
     }
 
     std::vector<SkippedFile> skipped;
+    // Command-line paths not yet added (see OpenPaths).
+    QStringList pending;
     std::shared_ptr<std::atomic<bool>> cancel;
     std::shared_ptr<ScanChannel> channel;
     QPointer<TLoadFilesForm> progress;
@@ -231,6 +235,8 @@ bool TPixoltForm::FolderScanRunning() const {
 void TPixoltForm::CancelFolderScan() {
     ImageListState* state = listState_;
     if (!state->scanning) return;
+    // Paths waiting for this scan go with it.
+    state->pending.clear();
     state->StopScan();
     FinishFolderScan();
 }
@@ -274,6 +280,7 @@ void TPixoltForm::FinishFolderScan() {
     ShowPicturesCount();
     ImageListViewChange();
     ReportSkippedFiles();
+    OpenPendingPaths();
 }
 
 void TPixoltForm::WMDropFiles(const QStringList& paths) {
@@ -284,6 +291,40 @@ void TPixoltForm::WMDropFiles(const QStringList& paths) {
     }
     ShowPicturesCount();
     ReportSkippedFiles();
+}
+
+void TPixoltForm::OpenPaths(const QStringList& paths) {
+    listState_->pending << paths;
+    OpenPendingPaths();
+}
+
+void TPixoltForm::OpenPendingPaths() {
+    ImageListState* state = listState_;
+    if (!state->commandsEnabled || state->scanning || state->pending.isEmpty()) return;
+    while (!state->pending.isEmpty()) {
+        const QString path = state->pending.takeFirst();
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            // The rest waits for the scan's end (FinishFolderScan).
+            if (AddFolderImages(info.absoluteFilePath())) return;
+        } else if (IsSupportedImage(path)) {
+            // Files of other kinds are passed over, as when dropped.
+            AddImageFile(info.absoluteFilePath());
+        }
+    }
+    ShowPicturesCount();
+    ReportSkippedFiles();
+}
+
+void TPixoltForm::AcceptPathsFrom(InstanceServer& server) {
+    connect(&server, &InstanceServer::PathsReceived, this, [this](const QStringList& paths) {
+        // Out of the tray or the task bar, in front of the other windows.
+        if (isMinimized()) showNormal();
+        show();
+        raise();
+        activateWindow();
+        OpenPaths(paths);
+    });
 }
 
 void TPixoltForm::ClearPreview() {
@@ -424,6 +465,9 @@ void TPixoltForm::SetListCommandsEnabled(bool enabled) {
     }
     for (QPushButton* b : {LeftRotateSpeedButton, RightRotateSpeedButton, Scale, ReflectionButton})
         b->setEnabled(enabled);
+    // Paths handed over during a run are added once it is over, after the
+    // run's own end has been dealt with.
+    if (enabled) QTimer::singleShot(0, this, [this] { OpenPendingPaths(); });
 }
 
 } // namespace pixolt

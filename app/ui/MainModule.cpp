@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
@@ -30,6 +31,7 @@ namespace pixolt {
 namespace {
 // Design widths of the status panels; panel 0 follows the window's width.
 constexpr int kPanelWidths[7] = {210, 100, 100, 120, 130, 120, 200};
+constexpr int kRunProgressWidth = 120;
 } // namespace
 
 TPixoltForm::TPixoltForm(QWidget* parent) : QMainWindow(parent) {
@@ -199,16 +201,29 @@ void TPixoltForm::BuildStatusBar() {
         panels_[i]->setTextFormat(Qt::PlainText);
         panelWidths_[i] = kPanelWidths[i];
     }
+    RunProgress = new QProgressBar(panelStrip_);
+    RunProgress->setObjectName(QStringLiteral("RunProgress"));
+    RunProgress->setTextVisible(false);
+    RunProgress->hide();
     LayoutPanels();
     InformationStatusBar->addWidget(panelStrip_, 1);
     setStatusBar(InformationStatusBar);
 }
 
 void TPixoltForm::LayoutPanels() {
+    // During a run the progress bar comes right after the progress text; the
+    // first panel, which holds the hints, gives up the room.
+    const bool bar = RunProgress && !RunProgress->isHidden();
     int x = 0;
     for (int i = 0; i < 7; ++i) {
-        panels_[i]->setGeometry(x, 0, panelWidths_[i], kStatusHeight);
-        x += panelWidths_[i];
+        const int width =
+            (i == 0 && bar) ? std::max(panelWidths_[0] - kRunProgressWidth, 0) : panelWidths_[i];
+        panels_[i]->setGeometry(x, 0, width, kStatusHeight);
+        x += width;
+        if (i == 5 && bar) {
+            RunProgress->setGeometry(x, 0, kRunProgressWidth, kStatusHeight);
+            x += kRunProgressWidth;
+        }
     }
 }
 
@@ -330,6 +345,10 @@ bool TPixoltForm::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TPixoltForm::closeEvent(QCloseEvent* e) {
+    if (!StopRunForClose()) {
+        e->ignore();
+        return;
+    }
     // A folder still being read (or hanging in the file system) does not keep
     // the program: its progress window goes with this one.
     CancelFolderScan();

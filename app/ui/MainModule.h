@@ -13,6 +13,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QScreen;
 class QStatusBar;
@@ -172,8 +173,16 @@ public:
         return batch_;
     }
 
+    // Beside the progress text (StatusPanel(5)) while a run goes on.
+    QProgressBar* RunProgress = nullptr;
+
 private:
     void FinishBatch();
+    // Shows or hides the run's progress bar and the start button's two faces.
+    void ShowRunControls(bool running);
+    // Asked when the window closes during a run: true when it may close
+    // (the run has been told to stop).
+    bool StopRunForClose();
     class BatchRun* batch_ = nullptr;
     // --- end of job controls ---
 
@@ -204,6 +213,13 @@ public:
     bool AddImageFile(const QString& path);
     // Local files dropped on the window.
     void WMDropFiles(const QStringList& paths);
+    // Files and folders named on a command line (this start's, or another
+    // start's handed over), added in their order as the add commands add
+    // them: a folder's files all come before the next path. Kept until a
+    // batch run gives the commands back.
+    void OpenPaths(const QStringList& paths);
+    // Adds what other starts hand over on the channel, and comes to the front.
+    void AcceptPathsFrom(class InstanceServer& server);
     void DeleteButtonClick();
     void ClearAllButtonClick();
     void ImageListViewChange();
@@ -262,6 +278,7 @@ private:
     void ClearPreview();
     void ReportSkippedFiles();
     void FinishFolderScan();
+    void OpenPendingPaths();
     // Shows the selected row's preview with the filter given. The file is
     // decoded off this thread (the newest request wins; a stale result is
     // dropped) and kept while the row stays selected, so turns and filters

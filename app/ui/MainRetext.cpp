@@ -84,7 +84,8 @@ void TPixoltForm::Retext(int languageIndex) {
     SetLabel(Label3, t("OutPutLVLng"));
     SetLabel(SaveFolderLabel, t("SaveImageLVLng"));
     SaveFolderButton->setAccessibleName(AccessibleFromCaption(t("SaveImageLVLng")));
-    ResizeButton->setText(t("StartConvertLVLng"));
+    // The button stops a run under way.
+    ResizeButton->setText(t(RunningBatch() ? "StopConvertLng" : "StartConvertLVLng"));
 
     // Pop-up menu.
     const std::pair<QAction*, const char*> popup[] = {

@@ -25,6 +25,14 @@ void WidgetDesktop::ShowMessage(QObject* owner, Icon icon, const QString& captio
     box.exec();
 }
 
+bool WidgetDesktop::AskYesNo(QObject* owner, const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                    Window(owner));
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 QString WidgetDesktop::ChooseFile(QObject* owner, const FileChoice& choice) {
     QFileDialog dialog(Window(owner));
     dialog.setObjectName(choice.objectName);

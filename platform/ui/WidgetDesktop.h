@@ -9,6 +9,7 @@ class WidgetDesktop : public Desktop {
 public:
     void ShowMessage(QObject* owner, Icon icon, const QString& caption, const QString& text,
                      bool plainText) override;
+    bool AskYesNo(QObject* owner, const QString& caption, const QString& text) override;
     QString ChooseFile(QObject* owner, const FileChoice& choice) override;
     QString ChooseFolder(QObject* owner, const FolderChoice& choice) override;
     bool ChooseFont(QObject* owner, QFont& font) override;

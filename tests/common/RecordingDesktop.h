@@ -30,6 +30,10 @@ public:
         messages.append({icon == Icon::Error, caption, text, plainText});
         if (onMessage) onMessage(messages.constLast());
     }
+    bool AskYesNo(QObject*, const QString& caption, const QString& text) override {
+        questions.append({false, caption, text, true});
+        return yesAnswer;
+    }
     QString ChooseFile(QObject*, const FileChoice& choice) override {
         fileChoices.append(choice.title);
         return nextFile;
@@ -46,6 +50,8 @@ public:
     }
 
     QList<Message> messages;
+    QList<Message> questions; // the yes-or-no questions asked
+    bool yesAnswer = false;   // the answer to each of them
     std::function<void(const Message&)> onMessage;
     QString nextFile;   // empty: cancelled
     QString nextFolder; // empty: cancelled

@@ -165,6 +165,78 @@ TEST(BatchRunTest, RowsComeOutInOrderWithABoundedWindow) {
     EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), kRows);
 }
 
+TEST(BatchRunTest, StopEndsAfterTheRowBeingWritten) {
+    constexpr int kRows = 8;
+    struct Case {
+        const char* what;
+        bool atStart;    // stop when the row's output is dealt with, else once written
+        int row;         // at this row
+        int existingRow; // a row whose output exists already (-1: none)
+        int written;     // then written
+        int done;        // rows dealt with
+        bool stopped;    // the run counts as stopped
+    };
+    const Case cases[] = {
+        {"after a write", false, 2, -1, 3, 3, true},
+        {"while a row is being written", true, 2, -1, 3, 3, true},
+        {"at the first row", true, 0, -1, 1, 1, true},
+        {"after the last row: nothing was left", false, kRows - 1, -1, kRows, kRows, false},
+        {"during the existing-file question: that row is not written", true, 3, 3, 3, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString out = test::MakeTempDir();
+        if (c.existingRow >= 0) WriteMarker(out, QStringLiteral("r%1.png").arg(c.existingRow));
+        std::atomic<int> renders{0};
+        BatchRun::Sources s;
+        s.rowCount = kRows;
+        s.threads = 2;
+        s.framesAhead = 3;
+        s.rowJob = [&](int row) {
+            RowJob j;
+            j.path = QStringLiteral("/in/r%1.png").arg(row);
+            j.job.folder = out;
+            j.job.formatIndex = 4;
+            return j;
+        };
+        s.render = [&](const RowJob& job) {
+            ++renders;
+            return FakeRender(job);
+        };
+        ScriptedAsker asker({ExistingFileChoice::Overwrite}, true);
+        s.asker = &asker;
+        BatchRun run(s);
+        int finished = 0;
+        QObject::connect(&run, &BatchRun::Finished, [&] { ++finished; });
+        auto stopAt = [&](int row) {
+            if (row == c.row) run.Stop();
+        };
+        if (c.atStart)
+            QObject::connect(&run, &BatchRun::RowStarted, stopAt);
+        else
+            QObject::connect(&run, &BatchRun::RowDone, stopAt);
+        Recorder rec;
+        RunToEnd(run, rec);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(finished, 1);
+        EXPECT_EQ(run.StoppedByRequest(), c.stopped);
+        EXPECT_EQ(run.Written(), c.written);
+        EXPECT_EQ(run.RowsDone(), c.done);
+        EXPECT_EQ(rec.doneCounts.size(), c.done);
+        EXPECT_TRUE(rec.failed.isEmpty()) << rec.failed.join("; ").toStdString();
+        EXPECT_EQ(QDir(out).entryList(QDir::Files).size(),
+                  c.written + (c.existingRow >= c.written ? 1 : 0));
+        if (c.existingRow >= 0) {
+            EXPECT_EQ(Contents(out + QStringLiteral("/r%1.png").arg(c.existingRow)),
+                      Marker(QStringLiteral("r%1.png").arg(c.existingRow)));
+        }
+        // Nothing further is rendered once stopped: at most the rows that
+        // were ahead then.
+        EXPECT_LE(renders.load(), c.done + 3);
+    }
+}
+
 namespace {
 struct ExistingCase {
     const char* what;

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
@@ -129,8 +130,9 @@ protected:
                 ASSERT_TRUE(answer)
                     << "unexpected question about " << dialog.AskedPath().toStdString();
                 asked << QFileInfo(dialog.AskedPath()).fileName();
-                // While the question is open the run waits and holds the list.
-                EXPECT_FALSE(form->ResizeButton->isEnabled());
+                // While the question is open the run waits and holds the
+                // list; the start button is the stop button.
+                EXPECT_EQ(form->ResizeButton->text(), Lang("StopConvertLng"));
                 EXPECT_FALSE(form->DeleteButton->isEnabled());
                 answer(dialog);
                 ASSERT_TRUE(WaitUntil([&] { return !dialog.isVisible(); }));
@@ -194,6 +196,83 @@ TEST_F(ConvertWindowTest, StandardSizes) {
     form->WidthImage->clear();
     QTest::keyClicks(form->WidthImage, "123456");
     EXPECT_EQ(form->WidthImage->text(), "1234");
+}
+
+TEST_F(ConvertWindowTest, TheStartButtonStopsARunAndTheReportSaysHowFarItCame) {
+    const QString in = test::MakeTempDir();
+    const QString out = test::MakeTempDir();
+    QStringList paths;
+    for (int i = 0; i < 6; ++i) {
+        paths << in + QStringLiteral("/p%1.png").arg(i);
+        ASSERT_TRUE(TestPicture(40, 30).save(paths.last()));
+    }
+    AddRows(paths);
+    SetJob(out, 20, 15, 4);
+    auto* bar = form->findChild<QProgressBar*>("RunProgress");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible());
+
+    form->ResizeButton->click();
+    ASSERT_NE(form->RunningBatch(), nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->maximum(), 6);
+    EXPECT_EQ(bar->geometry().left(), form->StatusPanel(5)->geometry().right() + 1)
+        << "the bar sits right after the progress text";
+    EXPECT_EQ(form->ResizeButton->text(), Lang("StopConvertLng"));
+    EXPECT_TRUE(form->ResizeButton->isEnabled());
+    EXPECT_FALSE(form->DeleteButton->isEnabled());
+
+    // Pressed before any row came to be written: none is.
+    form->ResizeButton->click();
+    ASSERT_TRUE(WaitUntil([&] { return !form->RunningBatch(); }));
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(form->ResizeButton->text(), Lang("StartConvertLVLng"));
+    EXPECT_TRUE(form->ResizeButton->isEnabled());
+    EXPECT_TRUE(form->DeleteButton->isEnabled());
+    EXPECT_EQ(messages, QStringList{Lang("InformationLVLng") + "|" +
+                                    Lang("StoppedAfterLng").arg(0).arg(6).arg(0)});
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+    ASSERT_FALSE(desktop.messages.isEmpty());
+    EXPECT_FALSE(desktop.messages.last().error);
+
+    // A run left alone converts every row and reports nothing.
+    messages.clear();
+    Run();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 6);
+}
+
+TEST_F(ConvertWindowTest, ClosingDuringARunAsksWhetherToStopIt) {
+    const QString in = test::MakeTempDir();
+    const QString out = test::MakeTempDir();
+    QStringList paths;
+    for (int i = 0; i < 4; ++i) {
+        paths << in + QStringLiteral("/p%1.png").arg(i);
+        ASSERT_TRUE(TestPicture(40, 30).save(paths.last()));
+    }
+    AddRows(paths);
+    SetJob(out, 20, 15, 4);
+
+    // No run: no question.
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(desktop.questions.isEmpty());
+    form->show();
+
+    form->ResizeButton->click();
+    desktop.yesAnswer = false;
+    EXPECT_FALSE(form->close()) << "No keeps the window and the run";
+    ASSERT_EQ(desktop.questions.size(), 1);
+    EXPECT_EQ(desktop.questions[0].caption, Lang("StopRunCaptionLng"));
+    EXPECT_EQ(desktop.questions[0].text, Lang("StopRunQuestionLng"));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_NE(form->RunningBatch(), nullptr);
+
+    desktop.yesAnswer = true;
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(form->RunningBatch(), nullptr);
+    // The window is gone: no report comes after it.
+    QTest::qWait(50);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
 }
 
 TEST_F(ConvertWindowTest, OutputFormatNamesItselfInTheStatusBar) {

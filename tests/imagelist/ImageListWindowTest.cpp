@@ -7,6 +7,7 @@
 #include "imagelist/ui/PropertiesModule.h"
 #include "imagelist/ui/ShowImageModule.h"
 #include "lang/Language.h"
+#include "platform/InstanceChannel.h"
 #include "settings/LiveSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
@@ -28,6 +29,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <future>
 
 using namespace pixolt;
 
@@ -186,6 +189,49 @@ TEST_F(ImageListWindowTest, DroppedItemsOnlySupportedFilesAndOneMessage) {
     EXPECT_FALSE(messages[0].text.contains("notes.txt"));
     EXPECT_FALSE(messages[0].text.contains("folder"));
     EXPECT_TRUE(Panel(4).endsWith("2"));
+}
+
+TEST_F(ImageListWindowTest, PathsFromAnotherStartAreAddedInTheirOrder) {
+    const QString a = WritePng(dir + "/a.png", {8, 8});
+    QDir().mkpath(dir + "/set");
+    const QString b1 = WritePng(dir + "/set/b1.png", {8, 8});
+    const QString b2 = WritePng(dir + "/set/b2.png", {8, 8});
+    const QString c = WritePng(dir + "/c.png", {8, 8});
+    WriteBytes(dir + "/notes.txt", "text");
+
+    const QString socket = dir + "/run.socket";
+    InstanceServer server;
+    ASSERT_TRUE(server.Listen(socket));
+    form->AcceptPathsFrom(server);
+    // The files after a folder wait for the folder's scan.
+    auto taken = std::async(std::launch::async, [&] {
+        return SendPathsToRunningCopy(socket,
+                                      {a, dir + "/set", dir + "/notes.txt", c, dir + "/gone.png"});
+    });
+    for (int i = 0; i < 500 && (Rows() < 4 || form->FolderScanRunning()); ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(taken.get());
+    ASSERT_EQ(Rows(), 4);
+    QStringList order;
+    for (int r = 0; r < Rows(); ++r)
+        order << form->ImageListView->Row(r).path;
+    // The folder's own files come in the order the add-folder command reads them.
+    const QStringList folder = order.mid(1, 2);
+    EXPECT_TRUE(order.first() == a && order.last() == c && folder.contains(b1) &&
+                folder.contains(b2))
+        << order.join(" ").toStdString();
+    EXPECT_TRUE(messages.empty()) << "a file gone since is passed over, as after a dialog";
+    EXPECT_TRUE(Panel(4).endsWith("4"));
+
+    // During a batch run the commands are held; what arrives then is added
+    // once the run gives them back.
+    form->SetListCommandsEnabled(false);
+    form->OpenPaths({a});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Rows(), 4);
+    form->SetListCommandsEnabled(true);
+    QTest::qWait(20);
+    EXPECT_EQ(Rows(), 5);
 }
 
 TEST_F(ImageListWindowTest, FolderIsReadWhileTheWindowAnswers) {

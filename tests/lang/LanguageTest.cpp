@@ -77,6 +77,9 @@ std::vector<std::string> ExpectedKeys() {
          {"ReportWrittenLng", "ReportMoreLng", "SkippedLeadLng", "FailBadNameLng", "NameReplaceLng",
           "NameAddedLng", "NameOutsideLng"})
         keys.emplace_back(text);
+    for (std::string_view stop :
+         {"StopConvert", "StopRunCaption", "StopRunQuestion", "StoppedAfter"})
+        keys.push_back(std::string(stop) + "Lng");
     return keys;
 }
 
@@ -94,7 +97,7 @@ bool HasCyrillic(const QString& s) {
 
 TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     const std::vector<std::string> expected = ExpectedKeys();
-    ASSERT_EQ(expected.size(), 182u);
+    ASSERT_EQ(expected.size(), 186u);
 
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())
