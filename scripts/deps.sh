@@ -23,6 +23,8 @@ PIXOLT_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libtiff-tools imagemagick
   webp libheif-examples libavif-bin libjxl-tools
   liblcms2-utils exiv2
+  # GNU parallel: the converter's shards run as on many machines
+  parallel
 )
 
 pixolt_missing() {
