@@ -26,7 +26,7 @@ namespace {
 
 const QString kCli = QStringLiteral(PIXOLT_BINARY_DIR "/pixoltx-cli");
 
-struct Run {
+struct CliRun {
     int code = -1;
     QByteArray out;
     QString err;
@@ -38,8 +38,8 @@ void Start(QProcess& p, const QStringList& args, const QByteArray& input = {}) {
     p.closeWriteChannel();
 }
 
-Run Finish(QProcess& p) {
-    Run r;
+CliRun Finish(QProcess& p) {
+    CliRun r;
     if (!p.waitForFinished(120000)) return r;
     r.out = p.readAllStandardOutput();
     r.err = QString::fromLocal8Bit(p.readAllStandardError());
@@ -47,7 +47,7 @@ Run Finish(QProcess& p) {
     return r;
 }
 
-Run RunCli(const QStringList& args, const QByteArray& input = {}) {
+CliRun RunCli(const QStringList& args, const QByteArray& input = {}) {
     QProcess p;
     Start(p, args, input);
     return Finish(p);
@@ -82,7 +82,7 @@ std::map<QString, QByteArray> Tree(const QString& folder) {
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        files[QDir(folder).relativeFilePath(path)] = test::Contents(path);
+        files[QDir(folder).relativeFilePath(path)] = pixolt::test::Contents(path);
     }
     return files;
 }
@@ -98,8 +98,8 @@ class PipelineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!QFileInfo::exists(kCli)) GTEST_SKIP() << "pixoltx-cli not built";
-        in = test::MakeTempDir();
-        out = test::MakeTempDir() + "/out";
+        in = pixolt::test::MakeTempDir();
+        out = pixolt::test::MakeTempDir() + "/out";
     }
     // `count` pictures in `in`, p0.png, p1.png, ..., every third in sub/.
     void Pictures(int count, int size = 12) {
@@ -115,10 +115,10 @@ protected:
 TEST_F(PipelineTest, JsonLinesNameEverySourceAndMatchTheFilesWritten) {
     Noise(in + "/wide.png", 40, 20);
     Noise(in + "/tall \"quoted\".png", 10, 30);
-    test::WriteBytes(in + "/broken.png", "\x89PNG\r\n\x1a\n but no more");
+    pixolt::test::WriteBytes(in + "/broken.png", "\x89PNG\r\n\x1a\n but no more");
     const QStringList args{"-o",     out, "-f", "png", "-W", "20", "-H", "20", "--keep-proportions",
                            "--json", in};
-    const Run first = RunCli(args);
+    const CliRun first = RunCli(args);
     EXPECT_EQ(first.code, 1); // one failed, as without --json
     EXPECT_TRUE(first.err.contains("2 written, 0 skipped, 1 failed")) << first.err.toStdString();
     const std::vector<QJsonObject> lines = JsonLines(first.out);
@@ -152,7 +152,7 @@ TEST_F(PipelineTest, JsonLinesNameEverySourceAndMatchTheFilesWritten) {
     EXPECT_EQ(summary["total"].toInt(), 3);
 
     // A rerun skips, and says which file stood in the way.
-    const Run again = RunCli(args);
+    const CliRun again = RunCli(args);
     const std::vector<QJsonObject> skipped = JsonLines(again.out);
     ASSERT_EQ(skipped.size(), 4u);
     int skips = 0;
@@ -212,10 +212,10 @@ TEST_F(PipelineTest, FilesFromTakesAwkwardNamesByTheirBytes) {
         args << c.args;
         if (!c.listFile.isEmpty()) {
             const QString list = in + "/list.txt";
-            test::WriteBytes(list, c.listFile);
+            pixolt::test::WriteBytes(list, c.listFile);
             args << "--files-from" << list;
         }
-        const Run r = RunCli(args, c.input);
+        const CliRun r = RunCli(args, c.input);
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), c.outputs);
         for (const QJsonObject& o : JsonLines(r.out)) {
@@ -235,7 +235,7 @@ TEST_F(PipelineTest, FilesFromTakesAwkwardNamesByTheirBytes) {
     EXPECT_TRUE(QFileInfo::exists(out + "/caf\uFFFD.bmp"));
     EXPECT_TRUE(QFileInfo::exists(out + "/line\nend.bmp"));
 
-    const Run missing = RunCli({"-o", out, "--files-from", in + "/no-such-list"});
+    const CliRun missing = RunCli({"-o", out, "--files-from", in + "/no-such-list"});
     EXPECT_EQ(missing.code, 2);
     EXPECT_TRUE(missing.err.contains("cannot read")) << missing.err.toStdString();
 }
@@ -250,7 +250,7 @@ TEST_F(PipelineTest, RecursiveMirrorsTheTreeUnderTheOutputFolder) {
     for (const QString& target : {out, inside}) {
         SCOPED_TRACE(target.toStdString());
         for (int pass = 0; pass < 2; ++pass) {
-            const Run r = RunCli({"-o", target, "-f", "bmp", "--recursive", in});
+            const CliRun r = RunCli({"-o", target, "-f", "bmp", "--recursive", in});
             EXPECT_EQ(r.code, 0) << r.err.toStdString();
             EXPECT_TRUE(r.err.contains(pass == 0 ? "3 written" : "3 skipped"))
                 << r.err.toStdString();
@@ -277,13 +277,13 @@ TEST_F(PipelineTest, ShardsSplitTheSourcesByAStableHash) {
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
         QDir(out).removeRecursively();
-        const Run r =
+        const CliRun r =
             RunCli({"-o", out, "-f", "bmp", "-r", "--shard", QStringLiteral("%1/4").arg(k), in});
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         EXPECT_EQ(Names(Tree(out)), expected[k]);
     }
     for (const char* bad : {"4/4", "-1/4", "1/0", "1", "a/b", "1/2/3"}) {
-        const Run r = RunCli({"-o", out, "--shard", bad, in});
+        const CliRun r = RunCli({"-o", out, "--shard", bad, in});
         EXPECT_EQ(r.code, 2) << bad;
         EXPECT_TRUE(r.err.contains("--shard")) << r.err.toStdString();
     }
@@ -291,7 +291,7 @@ TEST_F(PipelineTest, ShardsSplitTheSourcesByAStableHash) {
 
 TEST_F(PipelineTest, ShardsRunAtOnceIntoOneFolderConvertEverySourceOnce) {
     Pictures(12);
-    const QString single = test::MakeTempDir() + "/single";
+    const QString single = pixolt::test::MakeTempDir() + "/single";
     const QStringList common{"-f", "png", "-W", "8", "-H", "8", "-r", "--json", in};
     ASSERT_EQ(RunCli(QStringList{"-o", single} + common).code, 0);
 
@@ -300,7 +300,7 @@ TEST_F(PipelineTest, ShardsRunAtOnceIntoOneFolderConvertEverySourceOnce) {
         Start(shards[k], QStringList{"-o", out, "--shard", QStringLiteral("%1/3").arg(k)} + common);
     int written = 0;
     for (QProcess& p : shards) {
-        const Run r = Finish(p);
+        const CliRun r = Finish(p);
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         written += JsonLines(r.out).back()["written"].toInt();
     }
@@ -311,7 +311,7 @@ TEST_F(PipelineTest, ShardsRunAtOnceIntoOneFolderConvertEverySourceOnce) {
 TEST_F(PipelineTest, AKilledRunRunAgainCompletesTheSet) {
     Pictures(30, 200);
     const QStringList args{"-o", out, "-f", "png", "--original-size", "-j", "1", "-r", in};
-    const QString single = test::MakeTempDir() + "/single";
+    const QString single = pixolt::test::MakeTempDir() + "/single";
     QStringList once = args;
     once[1] = single;
     ASSERT_EQ(RunCli(once).code, 0);
@@ -326,7 +326,7 @@ TEST_F(PipelineTest, AKilledRunRunAgainCompletesTheSet) {
     const size_t before = Tree(out).size();
     EXPECT_LE(before, 30u);
 
-    const Run again = RunCli(args + QStringList{"--json"});
+    const CliRun again = RunCli(args + QStringList{"--json"});
     EXPECT_EQ(again.code, 0) << again.err.toStdString();
     const QJsonObject summary = JsonLines(again.out).back();
     EXPECT_EQ(summary["skipped"].toInt(), int(before));
@@ -379,11 +379,11 @@ TEST_F(PipelineTest, DryRunNamesTheOutputsAndWritesNothing) {
         {"overwrite",
          {{"would-write", "a.bmp"}, {"would-write", "a.bmp"}, {"would-write", "b.bmp"}}},
     };
-    const QString existing = test::MakeTempDir();
-    test::WriteBytes(existing + "/b.bmp", "old");
+    const QString existing = pixolt::test::MakeTempDir();
+    pixolt::test::WriteBytes(existing + "/b.bmp", "old");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.existing);
-        const Run r = RunCli(
+        const CliRun r = RunCli(
             {"-o", existing, "-f", "bmp", "--existing", c.existing, "--dry-run", "--json", in});
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         const std::vector<QJsonObject> lines = JsonLines(r.out);
@@ -395,7 +395,7 @@ TEST_F(PipelineTest, DryRunNamesTheOutputsAndWritesNothing) {
         }
     }
     EXPECT_EQ(Names(Tree(existing)), (std::vector<std::string>{"b.bmp"}));
-    const Run text = RunCli({"-o", out, "--dry-run", in + "/b.png"});
+    const CliRun text = RunCli({"-o", out, "--dry-run", in + "/b.png"});
     EXPECT_EQ(QString::fromLocal8Bit(text.out), in + "/b.png -> " + out + "/b.jpg\n");
     EXPECT_FALSE(QFileInfo::exists(out));
 }
@@ -406,7 +406,7 @@ TEST_F(PipelineTest, GnuParallelRunsTheShards) {
     const QString parallel = QStandardPaths::findExecutable("parallel");
     if (parallel.isEmpty()) GTEST_SKIP() << "GNU parallel not installed";
     Pictures(9);
-    const QString single = test::MakeTempDir() + "/single";
+    const QString single = pixolt::test::MakeTempDir() + "/single";
     ASSERT_EQ(RunCli({"-o", single, "-f", "png", "-r", in}).code, 0);
     QProcess p;
     p.setProgram(parallel);
