@@ -6,6 +6,7 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -75,23 +76,17 @@ RowSettings EditsFor(const CliJob& job, const QString& source) {
     return edits;
 }
 
-QStringList FolderImages(const QString& folder) {
-    QStringList files;
-    const QDir dir(folder);
-    for (const QFileInfo& info :
-         dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
-        // A pipe or a device named like an image is none.
-        if (IsSupportedImage(info.fileName()) && info.isFile()) files << info.filePath();
-    }
-    return files;
+QString OutputFolderFor(const CliJob& job, const CliSource& source) {
+    if (source.subfolder.isEmpty()) return job.job.folder;
+    return job.job.folder + QLatin1Char('/') + source.subfolder;
 }
 
-ParseResult ParseCommandLine(const QStringList& arguments) {
+ParseResult ParseCommandLine(const QStringList& arguments, const QList<QByteArray>& rawArguments) {
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
         "Resizes and converts images into a folder, as the Pixolt X window does, without\n"
         "a window. A SOURCE is an image file or a folder, of which the supported files\n"
-        "are taken (not those of its subfolders)."));
+        "are taken (with --recursive also those of its subfolders)."));
     p.addPositionalArgument(QStringLiteral("SOURCE"), QStringLiteral("Image files and folders."),
                             QStringLiteral("SOURCE..."));
     auto opt = [&p](QStringList names, const char* help, const char* value = nullptr,
@@ -110,6 +105,8 @@ ParseResult ParseCommandLine(const QStringList& arguments) {
         opt({"keep-proportions"}, "Height from the width and the source's proportions.");
     const auto fixed = opt({"fixed-height"}, "Width from the height and the source's proportions.");
     const auto original = opt({"original-size"}, "Each source keeps its own size.");
+    const auto shrinkOnly = opt({"shrink-only"}, "Never enlarge: a smaller source keeps its own "
+                                                 "size (each side at most the source's).");
     const QByteArray formatHelp = FormatNames().join(QLatin1Char('|')).toUtf8() +
                                   " (default jpg); source keeps each file's own format.";
     const auto format = opt({"f", "format"}, formatHelp.constData(), "FORMAT", "jpg");
@@ -162,6 +159,25 @@ ParseResult ParseCommandLine(const QStringList& arguments) {
             "WxH");
     const auto jobs = opt({"j", "jobs"}, "Rendering threads (default: one per core).", "N");
     const auto quiet = opt({"quiet"}, "No progress bar and no summary; failures are still named.");
+    const auto recursive =
+        opt({"r", "recursive"}, "A folder SOURCE includes its subfolders; the outputs go into "
+                                "the same subfolders under the output folder.");
+    const auto filesFrom = opt({"files-from"},
+                               "Also the sources named in FILE, one a line (- reads standard "
+                               "input).",
+                               "FILE");
+    const auto nul =
+        opt({"0", "null"}, "The names of --files-from end with a NUL, not a line end.");
+    const auto shard = opt({"shard"},
+                           "Convert only shard K of N (K from 0 to N-1): the sources whose "
+                           "path, below the folder SOURCE it was found in or else as given, "
+                           "has a 64-bit FNV-1a hash of its bytes that leaves K when divided "
+                           "by N. N runs with the same arguments convert every source once.",
+                           "K/N");
+    const auto json = opt({"json"}, "A JSON object a line on standard output for each source, "
+                                    "and a summary object at the end.");
+    const auto dryRun = opt({"dry-run"}, "Name the files that would be written (after the "
+                                         "--existing rule), open no source, write nothing.");
     const auto help = opt({"h", "help"}, "Show this help.");
     const auto version = opt({"version"}, "Show the version.");
 
@@ -200,6 +216,7 @@ ParseResult ParseCommandLine(const QStringList& arguments) {
     c.job.size.keepProportions = p.isSet(keep);
     c.job.size.fixedHeight = p.isSet(fixed);
     c.job.size.originalSize = p.isSet(original);
+    c.job.size.shrinkOnly = p.isSet(shrinkOnly);
 
     c.job.formatIndex = FormatNumber(p.value(format).toLower());
     if (c.job.formatIndex < 0)
@@ -296,15 +313,41 @@ ParseResult ParseCommandLine(const QStringList& arguments) {
     }
     c.quiet = p.isSet(quiet);
 
-    const QStringList positional = p.positionalArguments();
-    if (positional.isEmpty()) return fail(QStringLiteral("no SOURCE given"));
-    for (const QString& source : positional) {
-        const QFileInfo info(source);
-        if (info.isDir())
-            c.sources << FolderImages(source);
-        else
-            c.sources << source;
+    c.json = p.isSet(json);
+    c.dryRun = p.isSet(dryRun);
+    std::optional<std::pair<int, int>> part;
+    if (p.isSet(shard)) {
+        part = ParseShard(p.value(shard));
+        if (!part) return fail(QStringLiteral("--shard wants K/N with K from 0 to N-1, as 0/4"));
     }
+    if (p.isSet(nul) && !p.isSet(filesFrom))
+        return fail(QStringLiteral("-0 goes with --files-from"));
+
+    // The names as the system gave them, bytes that need not be text.
+    QList<QByteArray> names;
+    QList<QByteArray> raw = rawArguments;
+    for (const QString& source : p.positionalArguments()) {
+        QByteArray name = QFile::encodeName(source);
+        // A name that is no text was changed by its decoding: the bytes it
+        // came from are taken instead.
+        for (qsizetype i = 1; i < raw.size(); ++i)
+            if (raw[i] != name && QFile::decodeName(raw[i]) == source) {
+                name = raw.takeAt(i);
+                break;
+            }
+        names << name;
+    }
+    if (p.isSet(filesFrom)) {
+        const auto listed = ReadNameList(p.value(filesFrom), p.isSet(nul));
+        if (!listed) return fail(QStringLiteral("cannot read ") + p.value(filesFrom));
+        names.append(QList<QByteArray>(listed->begin(), listed->end()));
+    } else if (names.isEmpty()) {
+        return fail(QStringLiteral("no SOURCE given"));
+    }
+    const QByteArray outputFolder = QFile::encodeName(c.job.folder);
+    for (const QByteArray& name : names)
+        c.sources.Add(name, p.isSet(recursive), outputFolder);
+    if (part) c.sources.KeepShard(part->first, part->second);
     r.outcome = ParseOutcome::Run;
     return r;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/SourceList.h"
 #include "convert/BatchRun.h"
 #include "convert/ExistingFile.h"
 
@@ -10,13 +11,15 @@ namespace pixolt::cli {
 
 // What the command line asks for.
 struct CliJob {
-    QStringList sources; // the files, folders already expanded
+    SourceList sources; // the files, folders already expanded
     JobParams job;
     RowSettings edits; // the same edits for every source
     EncoderSettings encoder;
     ExistingFileChoice existing = Skip;
     int threads = 0;
     bool quiet = false;
+    bool json = false;   // a JSON line for each source on standard output
+    bool dryRun = false; // names what would be written, writes nothing
     bool watermark = false;
     // With each source's own size and no --reference, the watermark was
     // placed on the source itself, as the window places it.
@@ -35,9 +38,13 @@ struct ParseResult {
     QString message; // the help text, or what is wrong
 };
 
-ParseResult ParseCommandLine(const QStringList& arguments);
+// `rawArguments`, the arguments as the system gave them, keep the bytes of
+// names that are no text; empty: the texts are taken.
+ParseResult ParseCommandLine(const QStringList& arguments,
+                             const QList<QByteArray>& rawArguments = {});
 
-// The supported image files of a folder (not of its subfolders), by name.
-QStringList FolderImages(const QString& folder);
+// The folder a source's output goes into: the output folder, or with
+// --recursive the source's subfolder under it.
+QString OutputFolderFor(const CliJob& job, const CliSource& source);
 
 } // namespace pixolt::cli

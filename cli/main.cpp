@@ -3,12 +3,15 @@
 // writes no settings.
 
 #include "cli/CliOptions.h"
+#include "cli/DryRun.h"
+#include "cli/RowReport.h"
 #include "convert/BatchRun.h"
 #include "convert/ConvertTexts.h"
 #include "lang/Language.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTimer>
@@ -24,6 +27,32 @@ namespace {
 void Err(const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
+}
+
+// A whole line at once, so that a reader of a pipe sees each as it comes.
+void Out(const QByteArray& line) {
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+// The plan of --dry-run: a JSON line, or "SOURCE -> OUTPUT", for each source.
+int ShowPlan(const cli::CliJob& job) {
+    int writes = 0;
+    int skips = 0;
+    for (const cli::RowReport& row : cli::PlanRun(job)) {
+        const bool writing = row.status == QLatin1String("would-write");
+        ++(writing ? writes : skips);
+        if (job.json)
+            Out(cli::JsonLine(row));
+        else
+            Out((row.source + (writing ? QStringLiteral(" -> ") : QStringLiteral(" skipped: ")) +
+                 row.output + QLatin1Char('\n'))
+                    .toLocal8Bit());
+    }
+    if (job.json) Out(cli::JsonSummary(0, 0, 0, 0));
+    if (!job.quiet)
+        Err(QStringLiteral("dry run: %1 would be written, %2 skipped\n").arg(writes).arg(skips));
+    return 0;
 }
 
 // One line on a terminal, redrawn after every file.
@@ -67,9 +96,12 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("pixoltx-cli"));
     qInstallMessageHandler(QuietQtMessages);
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
+    QList<QByteArray> raw;
+    for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
-    const cli::ParseResult parsed = cli::ParseCommandLine(arguments);
+        raw << QByteArray(argv[i]);
+    }
+    const cli::ParseResult parsed = cli::ParseCommandLine(arguments, raw);
     switch (parsed.outcome) {
     case cli::ParseOutcome::Help:
         std::fputs(parsed.message.toLocal8Bit().constData(), stdout);
@@ -96,36 +128,74 @@ int main(int argc, char** argv) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
 
+    const std::vector<cli::CliSource>& list = job.sources.Sources();
+    if (job.dryRun) return ShowPlan(job);
     // A folder that cannot be made fails every file, each with its reason.
     QDir().mkpath(job.job.folder);
-    if (job.sources.isEmpty()) {
+    if (list.empty()) {
+        if (job.json) Out(cli::JsonSummary(0, 0, 0, 0));
         if (!job.quiet) Err(QStringLiteral("pixoltx-cli: no image files found\n"));
         return 0;
     }
 
     FixedAnswer asker(job.existing);
     BatchRun::Sources sources;
-    sources.rowCount = int(job.sources.size());
+    sources.rowCount = int(list.size());
     sources.threads = job.threads;
-    sources.rowJob = [&job](int row) {
+    sources.rowJob = [&job, &list](int row) {
         RowJob r;
-        r.path = job.sources[row];
+        r.path = list[row].path;
         r.settings = EditsFor(job, r.path);
         r.job = job.job;
+        r.job.folder = cli::OutputFolderFor(job, list[row]);
+        if (!list[row].subfolder.isEmpty()) QDir().mkpath(r.job.folder);
         return r;
     };
+    // A rerun of a job that was stopped only pays for what is missing.
+    sources.skipExistingUnrendered = job.existing == Skip;
     sources.encoderSettings = [&job] { return job.encoder; };
     sources.asker = &asker;
     BatchRun run(std::move(sources));
 
     ProgressBar bar(!job.quiet && isatty(STDERR_FILENO));
-    QObject::connect(
-        &run, &BatchRun::RowFailed,
-        [&bar](int, const QString& path, const ConvertFailure& failure) {
-            bar.Clear();
-            Err(QStringLiteral("pixoltx-cli: %1: %2\n")
-                    .arg(QDir::toNativeSeparators(path), FailureText(failure, path, kEnglish)));
-        });
+    QElapsedTimer clock;
+    clock.start();
+    cli::RowReport report;
+    const auto reportRow = [&](int row, const QString& status, const QString& output,
+                               const QString& reason) {
+        if (!job.json) return;
+        report.source = list[row].text;
+        report.sourceBytes = list[row].undecodable ? list[row].bytes : QByteArray();
+        report.status = status;
+        report.output = output;
+        report.reason = reason;
+        bar.Clear();
+        Out(cli::JsonLine(report));
+        report = cli::RowReport();
+    };
+    QObject::connect(&run, &BatchRun::RowMeasured,
+                     [&report](int, QSize size, qint64 bytes, qint64 milliseconds) {
+                         report.size = size;
+                         report.bytes = bytes;
+                         report.milliseconds = milliseconds;
+                     });
+    QObject::connect(&run, &BatchRun::RowWritten, [&](int row, const QString& output) {
+        reportRow(row, QStringLiteral("written"), output, {});
+    });
+    QObject::connect(&run, &BatchRun::RowSkipped, [&](int row, const QString& output) {
+        reportRow(row, QStringLiteral("skipped"), output, QStringLiteral("exists"));
+    });
+    QObject::connect(&run, &BatchRun::RowFailed,
+                     [&](int row, const QString&, ConvertFailure failure) {
+                         // Named as given, not by the link an undecodable name is read through.
+                         const QString path = list[row].text;
+                         if (failure.path == list[row].path) failure.path = path;
+                         const QString reason = FailureText(failure, path, kEnglish);
+                         bar.Clear();
+                         Err(QStringLiteral("pixoltx-cli: %1: %2\n")
+                                 .arg(QDir::toNativeSeparators(path), reason));
+                         reportRow(row, QStringLiteral("failed"), {}, reason);
+                     });
     QObject::connect(&run, &BatchRun::RowDone,
                      [&bar](int, int done, int total) { bar.Show(done, total); });
     QObject::connect(&run, &BatchRun::Finished, app.get(), &QCoreApplication::quit,
@@ -135,6 +205,7 @@ int main(int argc, char** argv) {
     bar.End();
 
     const int failed = int(run.Failures().size());
+    if (job.json) Out(cli::JsonSummary(run.Written(), run.Skipped(), failed, clock.elapsed()));
     if (!job.quiet)
         Err(QStringLiteral("%1 written, %2 skipped, %3 failed\n")
                 .arg(run.Written())

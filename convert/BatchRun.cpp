@@ -1,11 +1,13 @@
 #include "convert/BatchRun.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 namespace pixolt {
@@ -19,12 +21,23 @@ QString SameFileKey(const QString& path) {
 
 } // namespace
 
+struct BatchRun::WriteResult {
+    QString outputPath; // the name written or tried
+    Placing placing = Placing::Replace;
+    ConvertFailure failure;
+    RenderedRow unwritten; // the row back when its free name was taken meanwhile
+    QSize size;            // of the picture written
+    qint64 bytes = 0;
+    qint64 workNs = 0;
+};
+
 // Encodes a rendered row with the encoder settings of the moment it was
 // started, on the rendering thread, so that encoding runs on every core.
 void BatchRun::EncodeRendered(RenderedRow& rendered, const EncoderSettings& settings) {
     rendered.encoded = EncodeOutput(rendered.frame, rendered.formatIndex, settings,
                                     rendered.iconSize, &rendered.encodeFailure, rendered.info);
     rendered.encodedWith = settings;
+    rendered.frameSize = rendered.frame.size();
     rendered.frame = QImage(); // only the bytes wait for the write
     rendered.info = PhotoInfo();
 }
@@ -79,6 +92,13 @@ void BatchRun::Dispatch() {
         const int row = dispatched_++;
         jobs_[row] = sources_.rowJob ? sources_.rowJob(row) : RowJob();
         peakAhead_ = std::max(peakAhead_, dispatched_ - next_);
+        const RowJob& job = jobs_[row];
+        if (sources_.skipExistingUnrendered &&
+            OutputFileExists(
+                BuildOutputName(job.path, job.job.folder, job.job.formatIndex, job.job.naming))) {
+            ready_[row].unrendered = true;
+            continue;
+        }
         Render(row);
     }
 }
@@ -88,12 +108,15 @@ void BatchRun::Render(int row) {
     auto render = sources_.render;
     auto cancel = cancel_;
     renderPool_.start([this, row, job = jobs_[row], render, cancel, settings = settings_]() {
+        QElapsedTimer clock;
+        clock.start();
         RenderedRow rendered;
         if (cancel->load())
             rendered.failure = {FailureKind::Stopped, job.path, {}};
         else
             rendered = render(job);
         if (!cancel->load() && !rendered.failure.failed()) EncodeRendered(rendered, settings);
+        rendered.workNs = clock.nsecsElapsed();
         QMetaObject::invokeMethod(
             this, [this, row, r = std::move(rendered)]() mutable { OnRendered(row, std::move(r)); },
             Qt::QueuedConnection);
@@ -148,6 +171,22 @@ void BatchRun::Pump() {
         if (it == ready_.end()) return; // its rendering is still going on
         current_ = std::move(it->second);
         ready_.erase(it);
+        if (current_.unrendered) {
+            const RowJob& job = jobs_[next_];
+            const QString name =
+                BuildOutputName(job.path, job.job.folder, job.job.formatIndex, job.job.naming);
+            if (!OutputFileExists(name)) {
+                // Gone since: the row is made after all.
+                current_ = RenderedRow();
+                Render(next_);
+                return;
+            }
+            emit RowStarted(next_);
+            ++skipped_;
+            emit RowSkipped(next_, name);
+            CompleteRow();
+            continue;
+        }
         if (RenderAgain(next_)) {
             current_ = RenderedRow();
             return;
@@ -170,20 +209,27 @@ void BatchRun::Pump() {
         currentName_ =
             BuildOutputName(job.path, job.job.folder, job.job.formatIndex, job.job.naming);
         if (!OutputFileExists(currentName_)) {
-            StartWrite(currentName_);
+            StartWrite(currentName_, Placing::New);
             return;
         }
-        if (memory_.AskEachTime && sources_.asker) {
-            busy_ = true;
-            sources_.asker->Ask(currentName_, memory_, [this]() {
-                // Always from the event loop, so that an answer given at once
-                // does not nest one row inside the other.
-                QMetaObject::invokeMethod(this, &BatchRun::OnAnswered, Qt::QueuedConnection);
-            });
-            return;
-        }
-        if (ActOnChoice()) return;
+        AskOrAct();
+        if (busy_) return;
     }
+}
+
+// The existing-file rule for currentName_: the question, or the choice
+// already made. Busy afterwards while a question or a write is going on.
+void BatchRun::AskOrAct() {
+    if (memory_.AskEachTime && sources_.asker) {
+        busy_ = true;
+        sources_.asker->Ask(currentName_, memory_, [this]() {
+            // Always from the event loop, so that an answer given at once
+            // does not nest one row inside the other.
+            QMetaObject::invokeMethod(this, &BatchRun::OnAnswered, Qt::QueuedConnection);
+        });
+        return;
+    }
+    ActOnChoice();
 }
 
 void BatchRun::OnAnswered() {
@@ -203,7 +249,7 @@ bool BatchRun::ActOnChoice() {
         // A write over an existing file or under a new name takes the
         // encoder settings as they are now.
         if (sources_.encoderSettings) settings_.TakeOver(sources_.encoderSettings());
-        StartWrite(WritesOver(action) ? currentName_ : NewNumberedName(currentName_));
+        StartWrite(currentName_, WritesOver(action) ? Placing::Replace : Placing::Numbered);
         return true;
     }
     ++skipped_;
@@ -212,45 +258,66 @@ bool BatchRun::ActOnChoice() {
     return false;
 }
 
-void BatchRun::StartWrite(const QString& outputPath) {
+void BatchRun::StartWrite(const QString& outputPath, Placing placing) {
     busy_ = true;
     RenderedRow rendered = std::move(current_);
     current_ = RenderedRow();
     const EncoderSettings settings = settings_;
     const RowJob job = jobs_[next_];
-    writePool_.start([this, r = std::move(rendered), settings, outputPath, job,
+    writePool_.start([this, r = std::move(rendered), settings, outputPath, placing, job,
                       render = customRender_ ? sources_.render : nullptr,
-                      budget = budget_.get()]() {
-        ConvertFailure failure;
+                      budget = budget_.get()]() mutable {
+        QElapsedTimer clock;
+        clock.start();
+        WriteResult result;
+        result.outputPath = outputPath;
+        result.placing = placing;
+        result.workNs = r.workNs;
         if (!SameEncoding(r.formatIndex, r.encodedWith, settings)) {
             // The encoder settings changed while the row waited (a setting
             // changed during an existing-file question): the frame, not
             // kept after encoding, is made again for the new settings.
-            failure = render ? SaveRendered(render(job), outputPath, settings)
-                             : ConvertImage(job, outputPath, settings, budget);
-        } else if (r.encodeFailure.failed()) {
-            failure = r.encodeFailure;
-        } else {
-            failure = WriteOutput(outputPath, r.encoded);
+            r = render ? render(job) : RenderRow(job, budget);
+            if (!r.failure.failed()) EncodeRendered(r, settings);
         }
+        if (r.failure.failed())
+            result.failure = r.failure;
+        else if (r.encodeFailure.failed())
+            result.failure = r.encodeFailure;
+        else
+            result.failure = PlaceOutput(placing, outputPath, r.encoded, &result.outputPath);
+        result.bytes = r.encoded.size();
+        result.size = r.frameSize;
+        if (placing == Placing::New && result.failure.systemError == EEXIST)
+            result.unwritten = std::move(r);
+        result.workNs += clock.nsecsElapsed();
         QMetaObject::invokeMethod(
-            this, [this, outputPath, failure]() { OnWritten(outputPath, failure); },
+            this, [this, res = std::move(result)]() mutable { OnWritten(std::move(res)); },
             Qt::QueuedConnection);
     });
 }
 
-void BatchRun::OnWritten(const QString& outputPath, const ConvertFailure& failure) {
+void BatchRun::OnWritten(WriteResult result) {
     busy_ = false;
-    if (failure.failed()) {
-        Fail(failure);
+    if (result.placing == Placing::New && result.failure.systemError == EEXIST) {
+        // Another program made the file since it was found free: the
+        // existing-file rule holds for it as for one there before.
+        current_ = std::move(result.unwritten);
+        AskOrAct();
+        if (!busy_) Pump();
+        return;
+    }
+    if (result.failure.failed()) {
+        Fail(result.failure);
     } else {
         ++written_;
         // A later row rendered ahead from the file just replaced read the
         // old picture.
-        const QString written = SameFileKey(outputPath);
+        const QString written = SameFileKey(result.outputPath);
         for (const auto& [row, job] : jobs_)
             if (row > next_ && SameFileKey(job.path) == written) stale_.insert(row);
-        emit RowWritten(next_, outputPath);
+        emit RowMeasured(next_, result.size, result.bytes, result.workNs / 1000000);
+        emit RowWritten(next_, result.outputPath);
     }
     CompleteRow();
     Pump();

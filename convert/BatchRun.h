@@ -59,6 +59,10 @@ public:
         int threads = 0;                    // rendering threads; 0: one per core
         int framesAhead = 0;                // 0: twice the threads
         qint64 renderMemory = 0;            // 0: kDefaultRenderMemory
+        // An output that exists when its row comes to be rendered is skipped
+        // without rendering the row (a run that only skips existing files,
+        // asking nobody: a rerun then costs only the rows still missing).
+        bool skipExistingUnrendered = false;
         // Replaces the engine (tests); null: RenderRow.
         std::function<RenderedRow(const RowJob&)> render;
     };
@@ -89,6 +93,10 @@ public:
 signals:
     void RowStarted(int row); // the row's output is dealt with now
     void RowOffsets(int row, qint32 OffsetX, qint32 OffsetY);
+    // Before RowWritten: the size of the picture written, the file's bytes
+    // and the time rendering, encoding and writing the row took on the
+    // threads (not the time it waited).
+    void RowMeasured(int row, QSize size, qint64 bytes, qint64 milliseconds);
     void RowWritten(int row, const QString& outputPath);
     void RowSkipped(int row, const QString& outputPath);
     void RowFailed(int row, const QString& sourcePath, const pixolt::ConvertFailure& failure);
@@ -108,8 +116,10 @@ private:
     void OnRendered(int row, RenderedRow rendered);
     void OnAnswered();
     bool ActOnChoice();
-    void StartWrite(const QString& outputPath);
-    void OnWritten(const QString& outputPath, const ConvertFailure& failure);
+    void AskOrAct();
+    void StartWrite(const QString& outputPath, Placing placing);
+    struct WriteResult;
+    void OnWritten(WriteResult result);
     void CompleteRow();
     void Finish();
     void Fail(ConvertFailure failure);

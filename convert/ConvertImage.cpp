@@ -249,6 +249,23 @@ ConvertFailure WriteOutput(const QString& path, const QByteArray& bytes) {
     return failure;
 }
 
+ConvertFailure PlaceOutput(Placing placing, const QString& path, const QByteArray& bytes,
+                           QString* written) {
+    if (placing == Placing::Replace) {
+        if (written) *written = path;
+        return WriteOutput(path, bytes);
+    }
+    QString error;
+    int systemError = 0;
+    std::function<QString()> another;
+    if (placing == Placing::Numbered) another = [path] { return NewNumberedName(path); };
+    const QString first = placing == Placing::Numbered ? NewNumberedName(path) : path;
+    if (WriteNewFile(first, bytes, another, written, &error, &systemError)) return {};
+    ConvertFailure failure = Failed(FailureKind::CannotWrite, first, error);
+    failure.systemError = systemError;
+    return failure;
+}
+
 ConvertFailure SaveOutput(const QImage& frame, int formatIndex, const QString& path,
                           const EncoderSettings& settings, QSize iconSize, const PhotoInfo& info) {
     ConvertFailure failure;

@@ -106,6 +106,9 @@ struct RenderedRow {
     // The source's photo information the output keeps; empty when the job
     // strips it or the output format holds none.
     PhotoInfo info;
+    QSize frameSize;         // of the picture encoded
+    qint64 workNs = 0;       // the time rendering and encoding took
+    bool unrendered = false; // left for an existing output to be skipped
 };
 
 // The render stage for one row: the format, the source opened once (its
@@ -131,6 +134,15 @@ bool SameEncoding(int formatIndex, const EncoderSettings& a, const EncoderSettin
 // temporary file that replaces `path` only once complete, so a failed write
 // never leaves a broken file and never harms the file it was to replace.
 ConvertFailure WriteOutput(const QString& path, const QByteArray& bytes);
+
+// How an output takes its name: over a file there, only where no file is
+// (a file there, also one another process made meanwhile, fails the write
+// with EEXIST), or under the first free numbered name after `path`.
+enum class Placing { Replace, New, Numbered };
+
+// The write stage with the placing; `written` gets the name written.
+ConvertFailure PlaceOutput(Placing placing, const QString& path, const QByteArray& bytes,
+                           QString* written);
 
 // Encodes and writes in one step.
 ConvertFailure SaveOutput(const QImage& frame, int formatIndex, const QString& path,

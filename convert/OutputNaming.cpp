@@ -50,6 +50,11 @@ bool OutputFileExists(const QString& path) {
 }
 
 QString NewNumberedName(const QString& outputPath) {
+    return NewNumberedName(outputPath, {});
+}
+
+QString NewNumberedName(const QString& outputPath,
+                        const std::function<bool(const QString&)>& taken) {
     const qsizetype nameStart = FileNameStart(outputPath);
     qsizetype dot = outputPath.lastIndexOf(QLatin1Char('.'));
     if (dot < nameStart) dot = outputPath.size();
@@ -57,7 +62,7 @@ QString NewNumberedName(const QString& outputPath) {
     const QString tail = outputPath.mid(dot);
     for (quint64 n = 1;; ++n) {
         const QString candidate = head + QStringLiteral("_new_") + QString::number(n) + tail;
-        if (!OutputFileExists(candidate)) return candidate;
+        if (!OutputFileExists(candidate) && !(taken && taken(candidate))) return candidate;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace pixolt {
 
 // How output files are named: the renaming settings of the settings dialog.
@@ -31,6 +33,9 @@ bool OutputFileExists(const QString& path);
 // the extension's dot, at the end of a name without one) under which no file
 // exists.
 QString NewNumberedName(const QString& outputPath);
+// The same with `taken` telling which names are taken besides existing files.
+QString NewNumberedName(const QString& outputPath,
+                        const std::function<bool(const QString&)>& taken);
 
 // A renaming setting that would write outside the output folder: a
 // replacement name or an added text that holds a path separator (or a NUL,

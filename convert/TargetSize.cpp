@@ -3,6 +3,7 @@
 #include "imaging/Decode.h"
 #include "lang/Language.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -40,7 +41,8 @@ void Refuse(TargetSizeResult& out, std::string_view key, const QStringList& args
 TargetSizeResult TargetSize(const SizeRules& rules, QSize source) {
     TargetSizeResult out;
     const bool sourceHasSize = source.width() > 0 && source.height() > 0;
-    if ((rules.keepProportions || rules.fixedHeight || rules.originalSize) && !sourceHasSize) {
+    if ((rules.keepProportions || rules.fixedHeight || rules.originalSize || rules.shrinkOnly) &&
+        !sourceHasSize) {
         Refuse(out, "SizeNoSourceLng");
         return out;
     }
@@ -54,6 +56,19 @@ TargetSizeResult TargetSize(const SizeRules& rules, QSize source) {
     if (rules.originalSize) {
         W = srcW;
         H = srcH;
+    }
+    if (rules.shrinkOnly) {
+        if (rules.keepProportions || rules.fixedHeight) {
+            // Smaller than the result on one side is smaller on both, up to
+            // rounding: the source is left as it is.
+            if (W > srcW || H > srcH) {
+                W = srcW;
+                H = srcH;
+            }
+        } else {
+            W = std::min(W, srcW);
+            H = std::min(H, srcH);
+        }
     }
 
     if (!std::isfinite(W) || !std::isfinite(H) || W > kLargest || H > kLargest) {

@@ -16,6 +16,7 @@ struct SizeRules {
     bool keepProportions = false;
     bool fixedHeight = false;
     bool originalSize = false; // the standard-size choice "original size"
+    bool shrinkOnly = false;   // a source is never made larger
     bool operator==(const SizeRules&) const = default;
 };
 
@@ -32,6 +33,10 @@ struct TargetSizeResult {
 //   keep proportions:  H = floor(W / (srcW / srcH))
 //   fixed height:      W = round(H / (srcH / srcW)), halves to even
 //   original size:     W x H = srcW x srcH, whatever the rules before gave
+//   shrink only:       no side larger than the source's: with kept
+//                      proportions or a fixed height a source smaller than
+//                      the result keeps its own size; stretched to the
+//                      fields, each side is at most the source's
 // Both divisions of a rule are done in long double (x87 extended precision on
 // x86-64), the inner quotient rounded to that precision first, so a result can
 // land one below the exact value: 800 wide from 100 x 375 gives 2999.

@@ -25,8 +25,12 @@ _pixoltx_cli() {
         return ;;
     -W | --width | -H | --height | -q | --quality | --replace-name | --add-before | --add-after | \
         --watermark | --font | --font-size | --color | --transparency | --position | --reference | \
-        -j | --jobs)
+        -j | --jobs | --shard)
         # a value of the user's own
+        return ;;
+    --files-from)
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return ;;
     esac
     if [[ $cur == -* ]]; then
@@ -34,7 +38,8 @@ _pixoltx_cli() {
             --fixed-height --original-size -f --format -q --quality --tiff-compression
             --replace-name --add-before --add-after --existing --rotate --flip --mirror
             --no-auto-orient --strip --strip-location --filter --watermark --font --font-size
-            --color --transparency --position --reference -j --jobs --quiet -h --help
+            --color --transparency --position --reference -j --jobs --quiet -r --recursive
+            --files-from -0 --null --shard --json --dry-run --shrink-only -h --help
             --version" -- "$cur")
         return
     fi

@@ -29,6 +29,8 @@ PIXOLT_TEST_PACKAGES=(
   liblcms2-utils exiv2
   # the install test validates the desktop entry and the AppStream file
   desktop-file-utils appstream file
+  # GNU parallel: the converter's shards run as on many machines
+  parallel
 )
 
 pixolt_missing() {

@@ -36,6 +36,11 @@ SizeRules Rules(qint32 w, qint32 h, bool keep = false, bool fixed = false, bool 
     return r;
 }
 
+SizeRules Shrink(SizeRules r) {
+    r.shrinkOnly = true;
+    return r;
+}
+
 } // namespace
 
 TEST(TargetSizeTest, RulesInOrder) {
@@ -63,6 +68,31 @@ TEST(TargetSizeTest, RulesInOrder) {
         {"unreadable source, fixed height", Rules(800, 600, false, true), {0, 0}, {}},
         {"unreadable source, original size", Rules(800, 600, false, false, true), {0, 0}, {}},
         {"too large for one picture", Rules(9999, 9999, true), {1, 100000}, {}},
+        {"shrink only: smaller source keeps its size",
+         Shrink(Rules(1280, 1024)),
+         {640, 480},
+         {640, 480}},
+        {"shrink only: larger source is shrunk",
+         Shrink(Rules(1280, 1024)),
+         {4000, 3000},
+         {1280, 1024}},
+        {"shrink only, stretched: no side grows",
+         Shrink(Rules(1280, 1024)),
+         {4000, 500},
+         {1280, 500}},
+        {"shrink only, kept proportions: smaller source as it is",
+         Shrink(Rules(1280, 1024, true)),
+         {300, 200},
+         {300, 200}},
+        {"shrink only, kept proportions: larger source within the width",
+         Shrink(Rules(1280, 1024, true)),
+         {4000, 3000},
+         {1280, 960}},
+        {"shrink only, fixed height: smaller source as it is",
+         Shrink(Rules(1280, 1024, false, true)),
+         {300, 200},
+         {300, 200}},
+        {"shrink only, unreadable source", Shrink(Rules(800, 600)), {0, 0}, {}},
     };
     for (const auto& c : cases) {
         const TargetSizeResult r = TargetSize(c.rules, c.source);

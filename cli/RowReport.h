@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+
+namespace pixolt::cli {
+
+// What became of one source, for --json and --dry-run.
+struct RowReport {
+    QString source;         // as text; U+FFFD for each byte of the name that is none
+    QByteArray sourceBytes; // the name's exact bytes, given only when they are no text
+    QString output;         // the file written, skipped or planned; empty: none
+    QString status;         // written, skipped, failed; would-write, would-skip in a dry run
+    QString reason;         // why it failed or was skipped
+    QSize size;             // of the picture written; empty: not known
+    qint64 bytes = -1;      // of the file written; -1: not known
+    qint64 milliseconds = -1;
+};
+
+// One compact JSON object and a line end: source, output, status, reason,
+// width, height, bytes, milliseconds (null where not known), and
+// source_bytes in base64 when the name is no text.
+QByteArray JsonLine(const RowReport& row);
+
+// The closing object: {"summary":true, written, skipped, failed, total, milliseconds}.
+QByteArray JsonSummary(int written, int skipped, int failed, qint64 milliseconds);
+
+} // namespace pixolt::cli
