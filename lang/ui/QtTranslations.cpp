@@ -9,6 +9,25 @@
 
 namespace pixolt {
 
+namespace {
+
+// Qt's Russian file names its file types ("Folder", "File", "Drive") under
+// the file dialog's older context; the file icon provider of Qt 6 asks under
+// its own, and would speak English in the middle of a Russian dialog.
+class QtRussian : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override {
+        QString text = QTranslator::translate(context, sourceText, disambiguation, n);
+        if (text.isEmpty() && qstrcmp(context, "QAbstractFileIconProvider") == 0)
+            text = QTranslator::translate("QFileDialog", sourceText, nullptr, n);
+        return text;
+    }
+};
+
+} // namespace
+
 void UseQtTranslations(int languageIndex) {
     static QTranslator* russian = nullptr;
     if (languageIndex == kEnglish) {
@@ -16,7 +35,7 @@ void UseQtTranslations(int languageIndex) {
         return;
     }
     if (!russian) {
-        auto* translator = new QTranslator(QCoreApplication::instance());
+        auto* translator = new QtRussian(QCoreApplication::instance());
         if (!translator->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"),
                               QStringLiteral("_"),
                               QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

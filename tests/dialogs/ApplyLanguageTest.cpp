@@ -338,6 +338,8 @@ TEST_F(ApplyLanguageTest, QtsOwnDialogsSpeakTheInterfaceLanguage) {
     EXPECT_EQ(qt("QPlatformTheme", "Cancel"), "Отмена");
     EXPECT_NE(qt("QFileDialog", "Look in:"), "Look in:");
     EXPECT_NE(qt("QFileDialog", "Directory:"), "Directory:");
+    // The file type column of the chooser.
+    EXPECT_EQ(qt("QAbstractFileIconProvider", "Folder"), "Папка");
     options->ApplyLanguage(kEnglish);
     EXPECT_EQ(qt("QPlatformTheme", "Cancel"), "Cancel");
     EXPECT_EQ(qt("QFileDialog", "Look in:"), "Look in:");
