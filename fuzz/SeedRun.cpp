@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     }
     pixolt::fuzz::EnsureApplication();
     const auto targets = pixolt::fuzz::Targets();
-    const auto* target = std::find_if(targets.begin(), targets.end(), [&](const auto& t) {
+    const auto target = std::find_if(targets.begin(), targets.end(), [&](const auto& t) {
         return std::strcmp(t.name, argv[1]) == 0;
     });
     if (target == targets.end()) {
