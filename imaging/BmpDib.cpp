@@ -203,12 +203,17 @@ int RowOf(const Header& h, qint64 stored) {
     return static_cast<int>(h.topDown ? stored : h.height - 1 - stored);
 }
 
-bool DecodeUncompressed(QByteArrayView d, const Header& h, const std::vector<QRgb>& palette,
-                        QImage& image, QString* error) {
+// Whether the data holds every row the header declares (the last one
+// without its padding).
+bool RowsPresent(QByteArrayView d, const Header& h) {
     const qint64 stride = Stride(h.width, h.bitCount);
     const qint64 lastRowBytes = (h.width * h.bitCount + 7) / 8;
-    if (h.pixelOffset + stride * (h.height - 1) + lastRowBytes > d.size())
-        return *error = Truncated(), false;
+    return h.pixelOffset + stride * (h.height - 1) + lastRowBytes <= d.size();
+}
+
+void DecodeUncompressed(QByteArrayView d, const Header& h, const std::vector<QRgb>& palette,
+                        QImage& image) {
+    const qint64 stride = Stride(h.width, h.bitCount);
     const Channel red(h.masks[0]), green(h.masks[1]), blue(h.masks[2]), alpha(h.masks[3]);
     const int w = static_cast<int>(h.width);
     for (qint64 r = 0; r < h.height; ++r) {
@@ -241,23 +246,24 @@ bool DecodeUncompressed(QByteArrayView d, const Header& h, const std::vector<QRg
             break;
         }
     }
-    return true;
 }
 
 // RLE4 and RLE8. Pixels the stream skips (delta codes, early line and
 // bitmap ends) stay transparent. Data that ends before the end-of-bitmap
-// code while rows remain is an error.
-bool DecodeRle(QByteArrayView d, const Header& h, const std::vector<QRgb>& palette, QImage& image,
+// code while rows remain is an error. Without `image` the codes are only
+// walked, which tells a broken stream before the picture is allocated: a
+// few bytes of codes can declare a picture of hundreds of megabytes.
+bool DecodeRle(QByteArrayView d, const Header& h, const std::vector<QRgb>& palette, QImage* image,
                QString* error) {
-    image.fill(0);
+    if (image) image->fill(0);
     const auto* data = reinterpret_cast<const uchar*>(d.data());
     const qint64 end = d.size();
     qint64 pos = h.pixelOffset;
     qint64 x = 0, row = 0;
     const bool four = h.compression == kRle4;
     auto put = [&](int index) {
-        if (x < h.width && row < h.height)
-            reinterpret_cast<QRgb*>(image.scanLine(RowOf(h, row)))[x] = palette[index];
+        if (image && x < h.width && row < h.height)
+            reinterpret_cast<QRgb*>(image->scanLine(RowOf(h, row)))[x] = palette[index];
         ++x;
     };
     while (row < h.height) {
@@ -340,13 +346,18 @@ DecodedImage DecodeDib(QByteArrayView data, DibKind kind) {
     const QSize sourceSize(static_cast<int>(h.width), static_cast<int>(h.height));
     if (h.pixelOffset >= data.size()) return Failure(Truncated(), sourceSize);
 
-    QImage image = AllocateImage(h.width, h.height, QImage::Format_ARGB32, &error);
-    if (image.isNull()) return Failure(error, sourceSize);
+    // The pixel data is checked before the picture is allocated, so that a
+    // short file cannot claim the memory of the size it declares.
     const std::vector<QRgb> palette = ReadPalette(data, h);
     const bool rle = h.compression == kRle4 || h.compression == kRle8;
-    const bool ok = rle ? DecodeRle(data, h, palette, image, &error)
-                        : DecodeUncompressed(data, h, palette, image, &error);
-    if (!ok) return Failure(error, sourceSize);
+    if (rle ? !DecodeRle(data, h, palette, nullptr, &error) : !RowsPresent(data, h))
+        return Failure(rle ? error : Truncated(), sourceSize);
+    QImage image = AllocateImage(h.width, h.height, QImage::Format_ARGB32, &error);
+    if (image.isNull()) return Failure(error, sourceSize);
+    if (rle)
+        DecodeRle(data, h, palette, &image, &error);
+    else
+        DecodeUncompressed(data, h, palette, image);
 
     // Many writers leave the alpha bytes 0: such a picture is opaque (an
     // icon then takes its transparency from the AND mask).

@@ -68,6 +68,17 @@ bool ReadExtension(GifFileType* gif, int* transparentIndex) {
     return true;
 }
 
+// Whether the rest of the file can hold `pixels` pixels of LZW codes. A
+// code is 3 bits at the least, and yields at most one pixel more than the
+// code before it and never more than the 4096 of a full table; a device of
+// unknown size always can.
+bool DataCanHold(QIODevice& device, qint64 pixels) {
+    constexpr qint64 kMaxPixelsPerCode = 4096;
+    if (device.isSequential()) return true;
+    const qint64 codes = (device.size() - device.pos()) * 8 / 3 + 1;
+    return pixels / kMaxPixelsPerCode <= codes;
+}
+
 } // namespace
 
 DecodedImage DecodeGif(QIODevice& device) {
@@ -103,6 +114,11 @@ DecodedImage DecodeGif(QIODevice& device) {
         return Failure(QStringLiteral("GIF frame has no pixels"), sourceSize);
     if (!WithinPixelLimit(frame.Width, frame.Height))
         return Failure(TooLargeMessage(frame.Width, frame.Height), sourceSize);
+    if (!DataCanHold(device, qint64(frame.Width) * frame.Height))
+        return Failure(QStringLiteral("truncated GIF data (too little for a %1 x %2 frame)")
+                           .arg(frame.Width)
+                           .arg(frame.Height),
+                       sourceSize);
 
     QString error;
     QImage canvas = AllocateImage(gif->SWidth, gif->SHeight, QImage::Format_ARGB32, &error);

@@ -116,6 +116,7 @@ bool Rewrite(QByteArray& encoded, const PhotoInfo::Data& d) {
     try {
         auto image = Exiv2::ImageFactory::open(
             reinterpret_cast<const Exiv2::byte*>(encoded.constData()), long(encoded.size()));
+        if (!image.get()) return false;
         image->setExifData(d.exif);
         image->setXmpData(d.xmp);
         image->setIptcData(d.iptc);
@@ -148,6 +149,9 @@ PhotoInfo ReadPhotoInfo(const QString& path, bool dropLocation) {
     try {
         Exiv2::BasicIo::AutoPtr file(new Exiv2::FileIo(QFile::encodeName(path).toStdString()));
         auto image = Exiv2::ImageFactory::open(file);
+        // Unlike the open by name, the open by stream answers a format it
+        // does not know (GIF, ICO, BigTIFF) with null rather than throwing.
+        if (!image.get()) return info;
         image->readMetadata();
         auto d = std::make_shared<PhotoInfo::Data>();
         d->exif = image->exifData();

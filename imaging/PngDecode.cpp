@@ -143,6 +143,17 @@ QByteArrayView Profile(const Job* job) {
     return QByteArrayView(profile, qsizetype(length));
 }
 
+// Whether the rest of the file can hold `height` rows of `rowBytes` bytes
+// each (and their filter bytes) at deflate's highest compression, about
+// 1032 to 1; a device of unknown size always can.
+bool DataCanHold(QIODevice& device, size_t rowBytes, png_uint_32 height) {
+    constexpr qint64 kMaxDeflateRatio = 1032;
+    if (device.isSequential()) return true;
+    const qint64 rest = device.size() - device.pos();
+    const qint64 raw = qint64(height) * (qint64(rowBytes) + 1);
+    return raw / kMaxDeflateRatio <= rest;
+}
+
 } // namespace
 
 DecodedImage DecodePng(QIODevice& device) {
@@ -154,6 +165,11 @@ DecodedImage DecodePng(QIODevice& device) {
     const QSize sourceSize(static_cast<int>(width), static_cast<int>(height));
     if (!WithinPixelLimit(width, height))
         return Failure(TooLargeMessage(width, height), sourceSize);
+    if (!DataCanHold(device, png_get_rowbytes(job->png, job->info), height))
+        return Failure(QStringLiteral("truncated PNG data (too little for %1 x %2 pixels)")
+                           .arg(width)
+                           .arg(height),
+                       sourceSize);
     if (!TransformStep(job)) return Failure(reader.Message(), sourceSize);
     QString error;
     QImage image = AllocateImage(width, height, QImage::Format_ARGB32, &error);

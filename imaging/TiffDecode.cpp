@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QIODevice>
 
+#include <algorithm>
 #include <climits>
 
 namespace pixolt::decode {
@@ -43,6 +44,34 @@ QSize PageSize(TIFF* tif) {
     return QSize(static_cast<int>(width), static_cast<int>(height));
 }
 
+// Whether the page's strips or tiles lie in the file and, stored
+// uncompressed, hold every row of the page; checked before the picture is
+// allocated, as a short file can declare a page of hundreds of megabytes.
+// Compressed data is left to the codec: a fax or JPEG page may shrink by
+// far more than any fixed ratio.
+bool StripsPresent(TIFF* tif, qint64 fileSize, uint32_t height) {
+    const uint32_t count = TIFFNumberOfStrips(tif);
+    qint64 present = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        int error = 0;
+        const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &error);
+        const uint64_t length = TIFFGetStrileByteCountWithErr(tif, i, &error);
+        if (error || offset >= uint64_t(fileSize)) continue;
+        present += qint64(std::min<uint64_t>(length, uint64_t(fileSize) - offset));
+    }
+    if (present == 0) return false;
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression != COMPRESSION_NONE) return true;
+    if (TIFFIsTiled(tif)) // the edge tiles may be stored cut short
+        return count == 0 || present > qint64(TIFFTileSize64(tif)) * (count - 1);
+    uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const qint64 planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+    return present >= qint64(TIFFScanlineSize64(tif)) * height * planes;
+}
+
 } // namespace
 
 DecodedImage DecodeTiff(QIODevice& device) {
@@ -67,6 +96,11 @@ DecodedImage DecodeTiff(QIODevice& device) {
         return Failure(
             QStringLiteral("unsupported TIFF layout (%1)").arg(QString::fromLocal8Bit(why)),
             sourceSize);
+    if (!StripsPresent(tif.get(), client.mapped.size(), height))
+        return Failure(QStringLiteral("truncated TIFF data (too little for %1 x %2 pixels)")
+                           .arg(width)
+                           .arg(height),
+                       sourceSize);
     QString error;
     QImage image = AllocateImage(width, height, QImage::Format_ARGB32_Premultiplied, &error);
     if (image.isNull()) return Failure(error, sourceSize);

@@ -1,0 +1,83 @@
+// The decoder targets: each hands the input to one format's decoder, header
+// reader or row stream, whatever its first bytes say, so that the fuzzer
+// need not keep a format's signature intact to reach the decoder's depths.
+
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/Targets.h"
+
+#include "imaging/Decode.h"
+
+#include <QBuffer>
+
+namespace pixolt::fuzz {
+
+int FuzzJpeg(const std::uint8_t* data, std::size_t size) {
+    DecodeAs("jpeg", data, size);
+    return 0;
+}
+
+int FuzzJpegRows(const std::uint8_t* data, std::size_t size) {
+    StreamAs("jpeg", data, size);
+    return 0;
+}
+
+int FuzzPng(const std::uint8_t* data, std::size_t size) {
+    DecodeAs("png", data, size);
+    return 0;
+}
+
+int FuzzGif(const std::uint8_t* data, std::size_t size) {
+    DecodeAs("gif", data, size);
+    return 0;
+}
+
+int FuzzBmp(const std::uint8_t* data, std::size_t size) {
+    DecodeAs("bmp", data, size);
+    return 0;
+}
+
+int FuzzIco(const std::uint8_t* data, std::size_t size) {
+    DecodeAs("ico", data, size);
+    return 0;
+}
+
+int FuzzTiff(const std::uint8_t* data, std::size_t size) {
+    DecodeAs("tiff", data, size);
+    return 0;
+}
+
+int FuzzWebp(const std::uint8_t* data, std::size_t size) {
+    DecodeAs("webp", data, size);
+    return 0;
+}
+
+int FuzzHeif(const std::uint8_t* data, std::size_t size) {
+    DecodeAs("heif", data, size);
+    return 0;
+}
+
+int FuzzAvif(const std::uint8_t* data, std::size_t size) {
+    DecodeAs("avif", data, size);
+    return 0;
+}
+
+int FuzzJxl(const std::uint8_t* data, std::size_t size) {
+    DecodeAs("jxl", data, size);
+    return 0;
+}
+
+// The header-only path the image list takes for every file it adds: the
+// format by content, then its header, and the memory the decode would need.
+int FuzzHeader(const std::uint8_t* data, std::size_t size) {
+    QBuffer buffer;
+    buffer.setData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    buffer.open(QIODevice::ReadOnly);
+    const ImageHeader header = ReadImageHeader(buffer);
+    if (header.ok()) {
+        DecodedSize(header, QSize(100, 100));
+        DecodeMemoryEstimate(header, QSize(100, 100));
+    }
+    return 0;
+}
+
+} // namespace pixolt::fuzz

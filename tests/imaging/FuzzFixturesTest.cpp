@@ -1,0 +1,79 @@
+// Inputs that once broke a decoder or made it allocate the memory of a size
+// the file cannot hold, kept as they were found or made (fixtures/fuzz/).
+// Each must give its expected outcome, and a refusal must say why. The
+// sanitizer build runs this too, which is where an overrun would show.
+
+#include "TestEnv.h"
+
+#include "imaging/Decode.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace pixolt;
+
+namespace {
+
+QString FixturePath(const char* name) {
+    return QStringLiteral(PIXOLT_SOURCE_DIR "/tests/imaging/fixtures/fuzz/") +
+           QString::fromLatin1(name);
+}
+
+struct Case {
+    const char* file;
+    bool decodes;
+    const char* reason; // a part of the refusal's message
+};
+
+// Short data under a large declared size: refused as cut short, before the
+// picture is allocated (the memory is measured by bench/rejections.sh).
+const Case kCases[] = {
+    {"bmp-rle4-cut-short.bmp", false, "truncated"},
+    {"bmp-rows-missing.bmp", false, "truncated"},
+    {"png-idat-short-for-size.png", false, "truncated"},
+    {"gif-frame-short-for-size.gif", false, "truncated"},
+    {"tiff-strip-short-for-size.tif", false, "truncated"},
+};
+
+class FuzzFixture : public testing::TestWithParam<Case> {};
+
+TEST_P(FuzzFixture, GivesItsOutcome) {
+    const Case& c = GetParam();
+    QFile file(FixturePath(c.file));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.file;
+    const QByteArray data = file.readAll();
+    const DecodedImage decoded = DecodeImageData(data);
+    EXPECT_EQ(decoded.ok(), c.decodes) << decoded.error.toStdString();
+    if (!c.decodes)
+        EXPECT_TRUE(decoded.error.contains(QLatin1String(c.reason))) << decoded.error.toStdString();
+    // The header reader, which the list runs on every file, must not trip either.
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    ReadImageHeader(buffer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, FuzzFixture, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) {
+                             QString name = QString::fromLatin1(info.param.file);
+                             name.replace(QRegularExpression("[^A-Za-z0-9]"), "_");
+                             return name.toStdString();
+                         });
+
+// Every file of the folder is in the table, so that no kept input goes unread.
+TEST(FuzzFixtures, EveryFileHasACase) {
+    const QStringList files = QDir(FixturePath("")).entryList(QDir::Files);
+    for (const QString& name : files) {
+        const bool listed = std::any_of(std::begin(kCases), std::end(kCases), [&](const Case& c) {
+            return name == QLatin1String(c.file);
+        });
+        EXPECT_TRUE(listed) << name.toStdString() << " has no case";
+    }
+}
+
+} // namespace
