@@ -286,6 +286,18 @@ constexpr auto kEntries = std::to_array<Entry>({
      u"его в настройках.",
      u"%1 \"%2\" would place files outside the output folder: it must not contain \"/\". Change "
      u"it in the settings."},
+    // Why the update or the news could not be read.
+    {"NetAddressLng", u"Неверный адрес сервера: %1", u"Invalid server address: %1"},
+    {"NetTimeoutLng", u"%1: сервер не ответил за %2 с.",
+     u"%1: the server did not answer within %2 seconds."},
+    {"NetTooLargeLng", u"%1: ответ слишком велик.", u"%1: the answer is too large."},
+    {"NetHttpLng", u"%1: HTTP %2 %3", u"%1: HTTP %2 %3"},
+    {"NetErrorLng", u"%1: %2", u"%1: %2"},
+    {"NetNoAnswerLng", u"%1: сервер не дал ответа HTTP.", u"%1: no HTTP answer."},
+    {"UpdateMissingLng", u"В сведениях об обновлении нет элемента <%1>.",
+     u"The update document has no <%1> element."},
+    {"NewsMissingLng", u"В новостях нет элемента <%1>.", u"The news document has no <%1> element."},
+    {"NewsNotNumberLng", u"«%1» — не целое число", u"'%1' is not a valid integer value"},
     // Stopping a run: the start button's text meanwhile, the question when
     // the window closes during a run, and the report of a stopped run.
     {"StopConvertLng", u"Остановить", u"Stop"},
@@ -350,6 +362,13 @@ QString LangText(std::string_view key, int languageIndex) {
 
 std::span<const std::string_view> LangKeys() {
     return kKeys;
+}
+
+QString LangMessage::In(int languageIndex) const {
+    QString text = LangText(key, languageIndex);
+    for (const QString& a : args)
+        text = text.arg(a);
+    return text;
 }
 
 } // namespace pixolt

@@ -10,11 +10,20 @@
 
 namespace pixolt {
 
+namespace {
+
+void Fail(FetchResult& result, LangMessage message) {
+    result.error = message.In(kEnglish);
+    result.message = std::move(message);
+}
+
+} // namespace
+
 FetchResult PostEmptyForm(const HttpRequest& request, int timeoutMs) {
     FetchResult result;
     const QString where = request.url.toDisplayString();
     if (!request.url.isValid() || request.url.host().isEmpty()) {
-        result.error = QStringLiteral("Invalid server address: %1").arg(where);
+        Fail(result, {"NetAddressLng", {where}});
         return result;
     }
 
@@ -60,20 +69,17 @@ FetchResult PostEmptyForm(const HttpRequest& request, int timeoutMs) {
     const QString reason = QString::fromUtf8(
         reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
     if (result.timedOut) {
-        result.error = QStringLiteral("%1: the server did not answer within %2 seconds.")
-                           .arg(where)
-                           .arg(QString::number(timeoutMs / 1000.0, 'g', 3));
+        Fail(result, {"NetTimeoutLng", {where, QString::number(timeoutMs / 1000.0, 'g', 3)}});
     } else if (tooLarge) {
-        result.error = QStringLiteral("%1: the answer is too large.").arg(where);
+        Fail(result, {"NetTooLargeLng", {where}});
     } else if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
-        result.error = QStringLiteral("%1: HTTP %2 %3")
-                           .arg(where)
-                           .arg(status.toInt())
-                           .arg(ServerTextLine(reason));
+        Fail(result,
+             {"NetHttpLng", {where, QString::number(status.toInt()), ServerTextLine(reason)}});
     } else if (reply->error() != QNetworkReply::NoError) {
-        result.error = QStringLiteral("%1: %2").arg(where, reply->errorString());
+        // Qt's own words, in the language of Qt's translations.
+        Fail(result, {"NetErrorLng", {where, reply->errorString()}});
     } else if (!status.isValid()) {
-        result.error = QStringLiteral("%1: no HTTP answer.").arg(where);
+        Fail(result, {"NetNoAnswerLng", {where}});
     } else {
         result.ok = true;
         result.body = QString::fromUtf8(body);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "lang/Language.h"
 #include <QByteArray>
 #include <QList>
+
 #include <QString>
 #include <QUrl>
 
@@ -26,8 +28,9 @@ struct HttpRequest {
 
 struct FetchResult {
     bool ok = false;
-    QString body;  // the response decoded as UTF-8 when ok
-    QString error; // what went wrong, for the user, when not ok
+    QString body;        // the response decoded as UTF-8 when ok
+    QString error;       // what went wrong, in English, when not ok
+    LangMessage message; // the same for the user, in the window's language
     bool timedOut = false;
 };
 

@@ -17,17 +17,25 @@ HttpRequest NewsDocumentRequest(int languageIndex) {
     return r;
 }
 
+namespace {
+
+void Unusable(NewsRead& read, LangMessage message) {
+    read.error = message.In(kEnglish);
+    read.message = std::move(message);
+}
+
+} // namespace
+
 NewsRead ReadNewsDocument(const QString& text) {
     NewsRead read;
     const QStringList active = ParseElement(text, QStringLiteral("active"));
     if (active.isEmpty()) {
-        read.error = QStringLiteral("The news document has no <active> element.");
+        Unusable(read, {"NewsMissingLng", {QStringLiteral("active")}});
         return read;
     }
     const auto flag = ParseDecimalInt(active.first());
     if (!flag) {
-        read.error =
-            QStringLiteral("'%1' is not a valid integer value").arg(ServerTextLine(active.first()));
+        Unusable(read, {"NewsNotNumberLng", {ServerTextLine(active.first())}});
         return read;
     }
     if (*flag == 0) {
@@ -40,8 +48,7 @@ NewsRead ReadNewsDocument(const QString& text) {
     for (int i = 0; i < 4; ++i) {
         const QStringList values = ParseElement(text, QLatin1String(names[i]));
         if (values.isEmpty()) {
-            read.error = QStringLiteral("The news document has no <%1> element.")
-                             .arg(QLatin1String(names[i]));
+            Unusable(read, {"NewsMissingLng", {QLatin1String(names[i])}});
             return read;
         }
         *fields[i] = values.first();

@@ -2,6 +2,8 @@
 
 #include "online/HttpFetch.h"
 
+#include "lang/Language.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +27,7 @@ struct NewsRead {
     } status = Unusable;
     NewsDocument document;
     QString error;
+    LangMessage message; // the same in the window's language
 };
 
 // <active> is read first: a missing or non-numeric value makes the document

@@ -27,8 +27,8 @@ UpdateDocumentRead ReadUpdateDocument(const QString& text) {
     for (const auto& [list, name] :
          {std::pair{&links, "downloadlink"}, {&whatIsNew, "WhatIsNew"}, {&versions, "version"}}) {
         if (list->isEmpty()) {
-            read.error =
-                QStringLiteral("The update document has no <%1> element.").arg(QLatin1String(name));
+            read.message = {"UpdateMissingLng", {QLatin1String(name)}};
+            read.error = read.message.In(kEnglish);
             return read;
         }
     }

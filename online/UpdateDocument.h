@@ -2,6 +2,8 @@
 
 #include "online/HttpFetch.h"
 
+#include "lang/Language.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,7 +26,8 @@ struct UpdateDocument {
 
 struct UpdateDocumentRead {
     std::optional<UpdateDocument> document;
-    QString error; // names the missing element when document is empty
+    QString error;       // names the missing element when document is empty
+    LangMessage message; // the same in the window's language
 };
 
 UpdateDocumentRead ReadUpdateDocument(const QString& text);

@@ -17,18 +17,19 @@ NewsResult OpenNewsTimerTimer(const NewsInputs& in) {
     auto error = [&](const QString& caption, const QString& text) {
         desktop.ShowMessage(in.mainWindow, Desktop::Icon::Error, caption, text, true);
     };
-    const QString errorCaption = LangText("ErrorMesLng", in.languageIndex);
+    const int lang = in.languageIndex;
+    const QString errorCaption = LangText("ErrorMesLng", lang);
 
     const FetchResult answer =
         PostEmptyForm(NewsDocumentRequest(in.languageIndex), in.requestTimeoutMs);
     if (!answer.ok) {
-        error(errorCaption, answer.error);
+        error(errorCaption, answer.message.In(lang));
         return NewsResult::Failed;
     }
     const NewsRead read = ReadNewsDocument(answer.body);
     switch (read.status) {
     case NewsRead::Unusable:
-        error(errorCaption, read.error);
+        error(errorCaption, read.message.In(lang));
         return NewsResult::Failed;
     case NewsRead::Inactive:
         return NewsResult::Inactive;

@@ -32,7 +32,7 @@ UpdateCheckResult RunCheck(const UpdateCheckInputs& in, bool manual) {
     if (const auto request = UpdateDocumentRequest(lang)) {
         const FetchResult answer = PostEmptyForm(*request, in.requestTimeoutMs);
         if (!answer.ok) {
-            error(errorCaption, answer.error);
+            error(errorCaption, answer.message.In(lang));
             return UpdateCheckResult::Failed;
         }
         text = answer.body;
@@ -40,7 +40,7 @@ UpdateCheckResult RunCheck(const UpdateCheckInputs& in, bool manual) {
 
     const UpdateDocumentRead read = ReadUpdateDocument(text);
     if (!read.document) {
-        error(errorCaption, read.error);
+        error(errorCaption, read.message.In(lang));
         return UpdateCheckResult::Failed;
     }
     const UpdateDocument& doc = *read.document;

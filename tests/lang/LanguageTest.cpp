@@ -77,6 +77,10 @@ std::vector<std::string> ExpectedKeys() {
          {"ReportWrittenLng", "ReportMoreLng", "SkippedLeadLng", "FailBadNameLng", "NameReplaceLng",
           "NameAddedLng", "NameOutsideLng"})
         keys.emplace_back(text);
+    for (std::string_view online :
+         {"NetAddressLng", "NetTimeoutLng", "NetTooLargeLng", "NetHttpLng", "NetErrorLng",
+          "NetNoAnswerLng", "UpdateMissingLng", "NewsMissingLng", "NewsNotNumberLng"})
+        keys.emplace_back(online);
     for (std::string_view stop :
          {"StopConvert", "StopRunCaption", "StopRunQuestion", "StoppedAfter"})
         keys.push_back(std::string(stop) + "Lng");
@@ -97,7 +101,7 @@ bool HasCyrillic(const QString& s) {
 
 TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     const std::vector<std::string> expected = ExpectedKeys();
-    ASSERT_EQ(expected.size(), 186u);
+    ASSERT_EQ(expected.size(), 195u);
 
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())

@@ -140,6 +140,18 @@ TEST_F(NewsFeedTest, OutcomesWithoutAWindow) {
                 << sink.messages[0].text.toStdString();
         }
     }
+
+    // The Russian window says it in Russian.
+    TestHttpServer local;
+    SettingsStore().WriteText(key::WebHost, local.HostSetting());
+    for (const char* page : {"/soft/PixoltX/news_en.xml", "/soft/PixoltX/news_ru.xml"})
+        local.Respond(page, {200, "OK", "<active>1</active>", {}});
+    sink.messages.clear();
+    NewsInputs in = Inputs();
+    in.languageIndex = kRussian;
+    EXPECT_EQ(OpenNewsTimerTimer(in), NewsResult::Failed);
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages[0].text, "В новостях нет элемента <title>.");
 }
 
 TEST_F(NewsFeedTest, TimerFiresOnceAndReadsTheCheckBoxWhenItFires) {
