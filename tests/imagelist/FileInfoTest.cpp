@@ -214,11 +214,13 @@ TEST(FileInfo, NamesNotInTheFileNameEncodingAreReported) {
 // entered, so a link back up ends nothing and duplicates nothing.
 TEST(FileInfo, SubfoldersAreReadDepthFirstWithoutFollowingLinks) {
     const QString dir = test::MakeTempDir();
-    for (const char* folder : {"/a/deep/deeper", "/b", "/.hidden", "/looks.png", "/empty/none"})
+    // Two branches with folders below them: read breadth first, they would mix.
+    for (const char* folder :
+         {"/a/deep/deeper", "/b/under", "/.hidden", "/looks.png", "/empty/none"})
         QDir().mkpath(dir + folder);
-    for (const char* file :
-         {"/1.png", "/2.jpg", "/a/3.png", "/a/4.png", "/a/deep/5.png", "/a/deep/deeper/6.png",
-          "/a/deep/deeper/7.png", "/b/8.png", "/.hidden/9.png", "/looks.png/10.png"})
+    for (const char* file : {"/1.png", "/2.jpg", "/a/3.png", "/a/4.png", "/a/deep/5.png",
+                             "/a/deep/deeper/6.png", "/a/deep/deeper/7.png", "/b/8.png",
+                             "/b/under/11.png", "/.hidden/9.png", "/looks.png/10.png"})
         WritePng(dir + file);
     WriteBytes(dir + "/a/notes.txt", "x");
     ASSERT_EQ(mkfifo(QFile::encodeName(dir + "/b/pipe.png").constData(), 0600), 0);
@@ -232,13 +234,13 @@ TEST(FileInfo, SubfoldersAreReadDepthFirstWithoutFollowingLinks) {
     QStringList expected;
     for (const char* file : {"/.hidden/9.png", "/1.png", "/2.jpg", "/a/3.png", "/a/4.png",
                              "/a/deep/5.png", "/a/deep/deeper/6.png", "/a/deep/deeper/7.png",
-                             "/a/link.png", "/b/8.png", "/looks.png/10.png"})
+                             "/a/link.png", "/b/8.png", "/b/under/11.png", "/looks.png/10.png"})
         expected << dir + file;
     ASSERT_EQ(sorted, expected);
 
     const auto parentOf = [](const QString& path) { return path.left(path.lastIndexOf('/')); };
-    for (const QString& folder :
-         {dir, dir + "/a", dir + "/a/deep", dir + "/a/deep/deeper", dir + "/b", dir + "/.hidden"}) {
+    for (const QString& folder : {dir, dir + "/a", dir + "/a/deep", dir + "/a/deep/deeper",
+                                  dir + "/b", dir + "/b/under", dir + "/.hidden"}) {
         // The files of the folder and below it stand together, its own first.
         qsizetype first = -1;
         qsizetype last = -1;
