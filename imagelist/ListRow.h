@@ -47,18 +47,25 @@ struct RowReadResult {
 // wait forever), or a file whose header cannot be read, gives Unreadable.
 RowReadResult ReadListRow(const QString& path);
 
-// The supported regular files directly in a folder (not in its subfolders),
-// as absolute paths, in the order the file system lists them. Names that are
-// not valid in the file-name encoding (UTF-8) cannot be opened by their
-// decoded form; those named like images go to `badNames` when given.
-QStringList FolderImageFiles(const QString& folder, QStringList* badNames = nullptr);
+// Whether a folder scan also enters the folder's subfolders.
+enum class Subfolders { Skip, Include };
+
+// The supported regular files of a folder, as absolute paths, each folder's
+// in the order the file system lists them. With `Subfolders::Include` each
+// subfolder follows its parent's files, depth first; links to folders are not
+// entered, so links cannot make the listing endless. Names that are not valid
+// in the file-name encoding (UTF-8) cannot be opened by their decoded form;
+// those named like images go to `badNames` when given (a subfolder so named
+// cannot be entered either).
+QStringList FolderImageFiles(const QString& folder, QStringList* badNames = nullptr,
+                             Subfolders subfolders = Subfolders::Skip);
 
 // Reads the rows of a folder's supported files, in order, calling `onRow` for
 // each on the calling thread; stops early when `cancel` becomes true. A name
 // that is not valid in the file-name encoding comes last, as an Unreadable
 // row saying so.
 void ScanFolder(const QString& folder, const std::function<void(const RowReadResult&)>& onRow,
-                const std::atomic<bool>& cancel);
+                const std::atomic<bool>& cancel, Subfolders subfolders = Subfolders::Skip);
 
 // How many ScanFolder calls are under way in the process.
 int FolderScansRunning();

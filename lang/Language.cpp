@@ -306,6 +306,10 @@ constexpr auto kEntries = std::to_array<Entry>({
      u"Images are still being converted. Stop and close the window?"},
     {"StoppedAfterLng", u"Остановлено после %1 из %2 изображений; записано: %3.",
      u"Stopped after %1 of %2 images; %3 written."},
+    // The options' check boxes that let the add-folder command read the
+    // subfolders too, and that keep small sources at their own size.
+    {"IncludeSubfoldersLng", u"Добавлять и вложенные папки", u"Include subfolders"},
+    {"ShrinkOnlyLng", u"Не увеличивать маленькие изображения", u"Never enlarge smaller images"},
 });
 
 constexpr std::size_t kCount = kEntries.size();

@@ -7,7 +7,7 @@ namespace pixolt {
 namespace {
 using T = SettingType;
 
-const std::array<SettingDef, 40> kTable = {{
+const std::array<SettingDef, 42> kTable = {{
     // The main window and the welcome window.
     {key::WidthForm, T::Number, QVariant()},
     {key::HeightForm, T::Number, QVariant()},
@@ -38,6 +38,8 @@ const std::array<SettingDef, 40> kTable = {{
     {key::AutoOrient, T::Truth, true},
     {key::StripInfo, T::Truth, false},
     {key::StripLocation, T::Truth, false},
+    {key::IncludeSubfolders, T::Truth, false},
+    {key::ShrinkOnly, T::Truth, false},
     // Column widths of the image list.
     {key::FileNameTable, T::Number, 213},
     {key::FileSize, T::Number, 100},

@@ -57,6 +57,10 @@ inline constexpr const char* AutoOrient = "AutoOrient";
 // its location.
 inline constexpr const char* StripInfo = "StripInfo";
 inline constexpr const char* StripLocation = "StripLocation";
+// Our own: the add-folder command also reads the subfolders, and outputs are
+// never made larger than their sources.
+inline constexpr const char* IncludeSubfolders = "IncludeSubfolders";
+inline constexpr const char* ShrinkOnly = "ShrinkOnly";
 inline constexpr const char* FileNameTable = "FileNameTable";
 inline constexpr const char* FileSize = "FileSize";
 inline constexpr const char* FilePath = "FilePath";

@@ -130,6 +130,7 @@ JobParams TPixoltForm::ReadJobParams() const {
     job.size.keepProportions = ProportionalCheckBox->isChecked();
     job.size.fixedHeight = FixedHeightCheckBox->isChecked();
     job.size.originalSize = ChangeImageComboBox->currentIndex() == kOriginalSizeItem;
+    job.size.shrinkOnly = Live().Bool(key::ShrinkOnly);
     // Each item carries its output number ("same as the source" included).
     const QVariant format = OutputImageComboBox->currentData();
     job.formatIndex = format.isValid() ? format.toInt() : -1;

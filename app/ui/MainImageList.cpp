@@ -257,11 +257,13 @@ bool TPixoltForm::AddFolderImages(const QString& folder) {
     // thread one by one, in folder order; the window keeps answering
     // meanwhile. Nothing waits for that thread: the window can close while it
     // hangs in the file system.
-    std::thread([channel = state->channel, cancel = state->cancel, state, folder] {
+    const Subfolders subfolders =
+        Live().Bool(key::IncludeSubfolders) ? Subfolders::Include : Subfolders::Skip;
+    std::thread([channel = state->channel, cancel = state->cancel, state, folder, subfolders] {
         ScanFolder(
             folder,
             [&](const RowReadResult& r) { channel->Post([state, r] { state->ScanRow(r); }); },
-            *cancel);
+            *cancel, subfolders);
         channel->Post([state] { static_cast<TPixoltForm*>(state->parent())->FinishFolderScan(); });
     }).detach();
     return true;

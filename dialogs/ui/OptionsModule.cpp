@@ -181,7 +181,9 @@ std::vector<TOptionsForm::SettingControl> TOptionsForm::SettingControls() const 
             {key::CheckNews, NewsCheckBox, true},
             {key::AutoOrient, AutoOrientCheckBox, true},
             {key::StripInfo, StripInfoCheckBox, true},
-            {key::StripLocation, StripLocationCheckBox, true}};
+            {key::StripLocation, StripLocationCheckBox, true},
+            {key::IncludeSubfolders, IncludeSubfoldersCheckBox, true},
+            {key::ShrinkOnly, ShrinkOnlyCheckBox, true}};
 }
 
 void TOptionsForm::PublishControls() {
@@ -302,6 +304,8 @@ void TOptionsForm::BuildPages() {
     Label17->setFont(noteFont);
     Label17->adjustSize();
     Label17->move(kControlLeft, ReplaceNameEdit->y() + ReplaceNameEdit->height() + 4);
+    IncludeSubfoldersCheckBox = NewCheck(p, "IncludeSubfoldersCheckBox",
+                                         QStringLiteral("Добавлять и вложенные папки"), 225);
 
     // Image.
     p = TabControl2;
@@ -333,6 +337,8 @@ void TOptionsForm::BuildPages() {
         p, "StripInfoCheckBox", QStringLiteral("Удалять сведения о снимке (EXIF, XMP, IPTC)"), 165);
     StripLocationCheckBox = NewCheck(p, "StripLocationCheckBox",
                                      QStringLiteral("Удалять только местоположение (GPS)"), 190);
+    ShrinkOnlyCheckBox = NewCheck(p, "ShrinkOnlyCheckBox",
+                                  QStringLiteral("Не увеличивать маленькие изображения"), 215);
 
     // Language.
     p = TabControl3;

@@ -164,9 +164,11 @@ public:
     QCheckBox* CheckBox5 = nullptr;
     QLabel* Label20 = nullptr;
     QCheckBox* NewsCheckBox = nullptr;
-    QCheckBox* AutoOrientCheckBox = nullptr;    // photos upright by their EXIF orientation
-    QCheckBox* StripInfoCheckBox = nullptr;     // outputs without EXIF, XMP and IPTC
-    QCheckBox* StripLocationCheckBox = nullptr; // outputs without the GPS fields
+    QCheckBox* AutoOrientCheckBox = nullptr;        // photos upright by their EXIF orientation
+    QCheckBox* StripInfoCheckBox = nullptr;         // outputs without EXIF, XMP and IPTC
+    QCheckBox* StripLocationCheckBox = nullptr;     // outputs without the GPS fields
+    QCheckBox* IncludeSubfoldersCheckBox = nullptr; // the add-folder command reads subfolders
+    QCheckBox* ShrinkOnlyCheckBox = nullptr;        // small sources keep their size
 
     // Bottom row.
     QToolButton* documentationImage = nullptr;

@@ -25,6 +25,8 @@ void TOptionsForm::Retext(int languageIndex) {
     SetButton(AutoOrientCheckBox, t("AutoOrientLng"));
     SetButton(StripInfoCheckBox, t("StripInfoLng"));
     SetButton(StripLocationCheckBox, t("StripLocationLng"));
+    SetButton(IncludeSubfoldersCheckBox, t("IncludeSubfoldersLng"));
+    SetButton(ShrinkOnlyCheckBox, t("ShrinkOnlyLng"));
     SetLabel(Label2, t("GridLanguage"));
     SetButton(gridPositionCheckBox, t("LbGridLanguage"));
     static const char* const kPageKeys[5] = {"BasicOptLng", "ImageOptLng", "LanguageOptLng",

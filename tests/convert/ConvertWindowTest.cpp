@@ -307,6 +307,28 @@ TEST_F(ConvertWindowTest, TheJobKeepsPhotoInformationUnlessTheSettingsStripIt) {
     EXPECT_TRUE(form->ReadJobParams().stripInfo);
 }
 
+TEST_F(ConvertWindowTest, TheJobEnlargesSmallSourcesUnlessTheSettingForbidsIt) {
+    EXPECT_FALSE(form->ReadJobParams().size.shrinkOnly);
+    const QString in = test::MakeTempDir();
+    ASSERT_TRUE(TestPicture(40, 20).save(in + "/small.png"));
+    ASSERT_TRUE(TestPicture(400, 200).save(in + "/large.png"));
+    AddRows({in + "/small.png", in + "/large.png"});
+    form->ProportionalCheckBox->setChecked(true);
+    const struct {
+        bool shrinkOnly;
+        QSize small;
+    } cases[] = {{false, {100, 50}}, {true, {40, 20}}};
+    for (const auto& c : cases) {
+        form->Live().Set(key::ShrinkOnly, c.shrinkOnly);
+        EXPECT_EQ(form->ReadJobParams().size.shrinkOnly, c.shrinkOnly);
+        const QString out = test::MakeTempDir();
+        SetJob(out, 100, 50, kSourceFormatIndex);
+        Run();
+        EXPECT_EQ(QImage(out + "/small.png").size(), c.small) << c.shrinkOnly;
+        EXPECT_EQ(QImage(out + "/large.png").size(), QSize(100, 50)) << c.shrinkOnly;
+    }
+}
+
 TEST_F(ConvertWindowTest, OutputFolderChooser) {
     form->SaveFolderLabeledEdit->setText("/before");
     desktop.nextFolder.clear();

@@ -109,6 +109,8 @@ const Feed kFeeds[] = {
     {Where::Dialog, "AutoOrientCheckBox", Part::Text, 0, "AutoOrientLng", ""},
     {Where::Dialog, "StripInfoCheckBox", Part::Text, 0, "StripInfoLng", ""},
     {Where::Dialog, "StripLocationCheckBox", Part::Text, 0, "StripLocationLng", ""},
+    {Where::Dialog, "IncludeSubfoldersCheckBox", Part::Text, 0, "IncludeSubfoldersLng", ""},
+    {Where::Dialog, "ShrinkOnlyCheckBox", Part::Text, 0, "ShrinkOnlyLng", ""},
     {Where::Dialog, "Label2", Part::Text, 0, "GridLanguage", ""},
     {Where::Dialog, "gridPositionCheckBox", Part::Text, 0, "LbGridLanguage", ""},
     {Where::Dialog, "BasicOpt", Part::Text, 0, "BasicOptLng", ""},

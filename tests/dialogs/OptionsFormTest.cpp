@@ -58,10 +58,12 @@ TEST_F(OptionsFormTest, EmptyStoreKeepsTheDesignStateInRussian) {
     EXPECT_TRUE(options->ShowGridCheckBox->isChecked());
     EXPECT_TRUE(options->CheckNews());
     EXPECT_EQ(options->SizeTableComboBox->currentIndex(), 0);
-    for (bool off : {options->UseFilter(), options->NameUseFilter(), options->UseWatermark(),
-                     options->ShowFilterMenu(), options->GridPosition(), options->ShowCheckUpdate(),
-                     options->DownloadUpdate(), options->AutoCheckUpdateCheckBox->isChecked(),
-                     options->CheckBox5->isChecked()})
+    for (bool off :
+         {options->UseFilter(), options->NameUseFilter(), options->UseWatermark(),
+          options->ShowFilterMenu(), options->GridPosition(), options->ShowCheckUpdate(),
+          options->DownloadUpdate(), options->AutoCheckUpdateCheckBox->isChecked(),
+          options->CheckBox5->isChecked(), options->IncludeSubfoldersCheckBox->isChecked(),
+          options->ShrinkOnlyCheckBox->isChecked()})
         EXPECT_FALSE(off);
     // Creating the windows stores nothing.
     EXPECT_TRUE(Snapshot().isEmpty());
@@ -285,22 +287,24 @@ TEST_F(OptionsFormTest, OkStoresEveryValueAndTheNextStartLoadsThem) {
     options->AutoOrientCheckBox->setChecked(false);
     options->StripInfoCheckBox->setChecked(true);
     options->StripLocationCheckBox->setChecked(true);
+    options->IncludeSubfoldersCheckBox->setChecked(true);
+    options->ShrinkOnlyCheckBox->setChecked(true);
     options->Button1Click();
     EXPECT_FALSE(options->isVisible());
 
     const std::pair<const char*, QString> stored[] = {
-        {key::ShowGrid, "0"},          {key::JPEG_Quality, "64"},    {key::AutoCheckUpdate, "1"},
-        {key::ShowCheckUpdate, "1"},   {key::DownloadUpdate, "1"},   {key::UseFilter, "1"},
-        {key::NameUseFilter, "1"},     {key::UseWatermark, "1"},     {key::FileName, "1"},
-        {key::ReplaceName, "holiday"}, {key::NameFile, "_small"},    {key::ShowGreeting, "1"},
-        {key::ChangeFileName, "1"},    {key::Compression_TIFF, "0"}, {key::SizeTable, "1"},
-        {key::ShowFilterMenu, "1"},    {key::Language, "1"},         {key::GridPosition, "1"},
-        {key::CheckNews, "0"},         {key::AutoOrient, "0"},       {key::StripInfo, "1"},
-        {key::StripLocation, "1"}};
+        {key::ShowGrid, "0"},          {key::JPEG_Quality, "64"},     {key::AutoCheckUpdate, "1"},
+        {key::ShowCheckUpdate, "1"},   {key::DownloadUpdate, "1"},    {key::UseFilter, "1"},
+        {key::NameUseFilter, "1"},     {key::UseWatermark, "1"},      {key::FileName, "1"},
+        {key::ReplaceName, "holiday"}, {key::NameFile, "_small"},     {key::ShowGreeting, "1"},
+        {key::ChangeFileName, "1"},    {key::Compression_TIFF, "0"},  {key::SizeTable, "1"},
+        {key::ShowFilterMenu, "1"},    {key::Language, "1"},          {key::GridPosition, "1"},
+        {key::CheckNews, "0"},         {key::AutoOrient, "0"},        {key::StripInfo, "1"},
+        {key::StripLocation, "1"},     {key::IncludeSubfolders, "1"}, {key::ShrinkOnly, "1"}};
     const auto all = Snapshot();
     // Ticking "remember the column widths" stores the seven widths of the
-    // moment beside the twenty-two values.
-    EXPECT_EQ(all.size(), 29);
+    // moment beside the twenty-four values.
+    EXPECT_EQ(all.size(), 31);
     for (const char* width : ColumnWidthKeys)
         EXPECT_TRUE(all.contains(width)) << width;
     for (const auto& [name, value] : stored)
@@ -335,6 +339,10 @@ TEST_F(OptionsFormTest, OkStoresEveryValueAndTheNextStartLoadsThem) {
     EXPECT_TRUE(options->StripLocationCheckBox->isChecked());
     EXPECT_TRUE(main->Live().Bool(key::StripInfo));
     EXPECT_TRUE(main->Live().Bool(key::StripLocation));
+    EXPECT_TRUE(options->IncludeSubfoldersCheckBox->isChecked());
+    EXPECT_TRUE(options->ShrinkOnlyCheckBox->isChecked());
+    EXPECT_TRUE(main->Live().Bool(key::IncludeSubfolders));
+    EXPECT_TRUE(main->Live().Bool(key::ShrinkOnly));
 }
 
 TEST_F(OptionsFormTest, EnglishChosenWithOkHoldsAtOnceAndAfterARestart) {

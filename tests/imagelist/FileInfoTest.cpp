@@ -208,6 +208,115 @@ TEST(FileInfo, NamesNotInTheFileNameEncodingAreReported) {
     EXPECT_TRUE(rows[1].row.path.startsWith(dir + "/caf"));
 }
 
+// With subfolders, every folder below is read once: its own files in the
+// order a listing of that folder alone gives them, before everything below
+// it, and each subfolder's files all together. Links to folders are not
+// entered, so a link back up ends nothing and duplicates nothing.
+TEST(FileInfo, SubfoldersAreReadDepthFirstWithoutFollowingLinks) {
+    const QString dir = test::MakeTempDir();
+    // Two branches with folders below them: read breadth first, they would mix.
+    for (const char* folder :
+         {"/a/deep/deeper", "/b/under", "/.hidden", "/looks.png", "/empty/none"})
+        QDir().mkpath(dir + folder);
+    for (const char* file : {"/1.png", "/2.jpg", "/a/3.png", "/a/4.png", "/a/deep/5.png",
+                             "/a/deep/deeper/6.png", "/a/deep/deeper/7.png", "/b/8.png",
+                             "/b/under/11.png", "/.hidden/9.png", "/looks.png/10.png"})
+        WritePng(dir + file);
+    WriteBytes(dir + "/a/notes.txt", "x");
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir + "/b/pipe.png").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(dir, dir + "/a/deep/up"));
+    ASSERT_TRUE(QFile::link(dir + "/b", dir + "/alsob"));
+    ASSERT_TRUE(QFile::link(dir + "/b/8.png", dir + "/a/link.png"));
+
+    const QStringList found = FolderImageFiles(dir, nullptr, Subfolders::Include);
+    QStringList sorted = found;
+    sorted.sort();
+    QStringList expected;
+    for (const char* file : {"/.hidden/9.png", "/1.png", "/2.jpg", "/a/3.png", "/a/4.png",
+                             "/a/deep/5.png", "/a/deep/deeper/6.png", "/a/deep/deeper/7.png",
+                             "/a/link.png", "/b/8.png", "/b/under/11.png", "/looks.png/10.png"})
+        expected << dir + file;
+    ASSERT_EQ(sorted, expected);
+
+    const auto parentOf = [](const QString& path) { return path.left(path.lastIndexOf('/')); };
+    for (const QString& folder : {dir, dir + "/a", dir + "/a/deep", dir + "/a/deep/deeper",
+                                  dir + "/b", dir + "/b/under", dir + "/.hidden"}) {
+        // The files of the folder and below it stand together, its own first.
+        qsizetype first = -1;
+        qsizetype last = -1;
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            if (!found[i].startsWith(folder + '/')) continue;
+            if (first < 0) first = i;
+            last = i;
+        }
+        const QStringList own = FolderImageFiles(folder);
+        ASSERT_GE(first, 0) << folder.toStdString();
+        for (qsizetype i = first; i <= last; ++i)
+            EXPECT_TRUE(found[i].startsWith(folder + '/')) << found[i].toStdString();
+        EXPECT_EQ(found.mid(first, own.size()), own) << folder.toStdString();
+        for (qsizetype i = first + own.size(); i <= last; ++i)
+            EXPECT_NE(parentOf(found[i]), folder) << found[i].toStdString();
+    }
+
+    // Without subfolders only the folder's own files, as before.
+    QStringList top = FolderImageFiles(dir, nullptr, Subfolders::Skip);
+    top.sort();
+    EXPECT_EQ(top, QStringList({dir + "/1.png", dir + "/2.jpg"}));
+}
+
+// The scan with subfolders: rows in the listing's order, then the names that
+// cannot be decoded, found in any folder below, a subfolder so named among
+// them; stopping in the first folder ends the whole walk.
+TEST(FileInfo, ScanWithSubfoldersReportsBadNamesBelowAndStops) {
+    const QString dir = test::MakeTempDir();
+    QDir().mkpath(dir + "/sub");
+    WritePng(dir + "/top.png");
+    WritePng(dir + "/sub/below.png");
+    const QByteArray base = QFile::encodeName(dir);
+    const int fd = ::open((base + "/sub/caf\xe9.png").constData(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_EQ(::mkdir((base + "/f\xf6lder").constData(), 0700), 0);
+
+    std::vector<RowReadResult> rows;
+    std::atomic<bool> cancel{false};
+    ScanFolder(
+        dir, [&](const RowReadResult& r) { rows.push_back(r); }, cancel, Subfolders::Include);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].row.path, dir + "/top.png");
+    EXPECT_EQ(rows[1].row.path, dir + "/sub/below.png");
+    EXPECT_EQ(rows[0].status, RowReadResult::Added);
+    EXPECT_EQ(rows[1].status, RowReadResult::Added);
+    QStringList bad;
+    for (std::size_t i = 2; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].status, RowReadResult::Unreadable);
+        EXPECT_EQ(rows[i].reasonKey, "FailBadNameLng");
+        bad << rows[i].row.path;
+    }
+    bad.sort();
+    ASSERT_EQ(bad.size(), 2);
+    EXPECT_TRUE(bad[0].startsWith(dir + "/f")) << bad[0].toStdString();
+    EXPECT_TRUE(bad[1].startsWith(dir + "/sub/caf")) << bad[1].toStdString();
+
+    // Without subfolders the undecodable folder is no concern of the scan.
+    rows.clear();
+    ScanFolder(
+        dir, [&](const RowReadResult& r) { rows.push_back(r); }, cancel);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].row.path, dir + "/top.png");
+
+    rows.clear();
+    ScanFolder(
+        dir,
+        [&](const RowReadResult& r) {
+            rows.push_back(r);
+            cancel = true;
+        },
+        cancel, Subfolders::Include);
+    EXPECT_EQ(rows.size(), 1u);
+    EXPECT_EQ(FolderScansRunning(), 0);
+}
+
 // The skipped-files message: a lead sentence, one line a file, at most
 // twenty, then how many more; the library's words in English only.
 TEST(FileInfo, SkippedFilesMessage) {

@@ -288,6 +288,32 @@ TEST_F(ImageListWindowTest, FolderIsReadWhileTheWindowAnswers) {
     EXPECT_EQ(form->findChild<TLoadFilesForm*>(), nullptr);
 }
 
+// The setting is read when the command starts: off, the folder's own files;
+// on, those of the folders below too, each folder's after its parent's.
+TEST_F(ImageListWindowTest, AddFolderReadsSubfoldersWhenTheSettingSaysSo) {
+    const QString folder = dir + "/photos";
+    QDir().mkpath(folder + "/sub/deep");
+    WritePng(folder + "/a.png", {8, 8});
+    WritePng(folder + "/sub/b.png", {8, 8});
+    WritePng(folder + "/sub/deep/c.png", {8, 8});
+    ASSERT_TRUE(QFile::link(folder, folder + "/sub/deep/back"));
+    desktop.nextFolder = folder;
+    const auto addFolder = [&](bool subfolders) {
+        const int before = Rows();
+        form->Live().Set(key::IncludeSubfolders, subfolders);
+        Find<QAction>("AddFolderButton")->trigger();
+        WaitForScan();
+        QStringList names;
+        for (int r = before; r < Rows(); ++r)
+            names << Cell(r, 0);
+        return names;
+    };
+    EXPECT_EQ(addFolder(false), QStringList({"a.png"}));
+    EXPECT_EQ(addFolder(true), QStringList({"a.png", "b.png", "c.png"}));
+    EXPECT_EQ(Cell(3, 2), folder + "/sub/deep/c.png");
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(ImageListWindowTest, DeletingRowsKeepsEachRemainingRowsOwnSettings) {
     const QString p = WritePng(dir + "/p.png", {16, 16});
     for (int i = 0; i < 6; ++i)

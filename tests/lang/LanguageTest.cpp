@@ -84,6 +84,8 @@ std::vector<std::string> ExpectedKeys() {
     for (std::string_view stop :
          {"StopConvert", "StopRunCaption", "StopRunQuestion", "StoppedAfter"})
         keys.push_back(std::string(stop) + "Lng");
+    keys.push_back("IncludeSubfoldersLng");
+    keys.push_back("ShrinkOnlyLng");
     return keys;
 }
 
@@ -101,7 +103,7 @@ bool HasCyrillic(const QString& s) {
 
 TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     const std::vector<std::string> expected = ExpectedKeys();
-    ASSERT_EQ(expected.size(), 195u);
+    ASSERT_EQ(expected.size(), 197u);
 
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())
