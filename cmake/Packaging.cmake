@@ -8,12 +8,13 @@ set(CPACK_PACKAGE_NAME pixoltx)
 set(CPACK_PACKAGE_VENDOR "Quorna Software")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch image resizer and converter")
-set(CPACK_PACKAGE_DESCRIPTION
+# string(CONCAT): a list would join the lines with ";", and removing those
+# would take the text's own semicolon too.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Quorna - Pixolt X resizes and converts many images in one run: JPEG, PNG, GIF,\n"
     "BMP, TIFF, ICO, WebP, HEIC/HEIF, AVIF and JPEG XL in; JPEG, GIF, BMP, PNG, TIFF,\n"
     "Windows icons, WebP and AVIF out. It comes with a window (pixoltx) and a\n"
     "command-line converter (pixoltx-cli).")
-string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGE_CONTACT "Quorna Software <support@quorna.com>")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://www.quorna.com")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
@@ -23,11 +24,19 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window needs Qt's platform plugins (loaded, not linked).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-# xdg-utils opens the help and the web addresses; a font for the texts and
-# the watermark's stand-in.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-dejavu-core")
+# What the programs load at run time without linking it, which
+# dpkg-shlibdeps cannot see:
+# - Qt's platform plugins. On Debian 12 the xcb plugin comes with libqt6gui6
+#   (found through libQt6Gui); qt6-qpa-plugins, only recommended by
+#   libqt6gui6, holds the other platform and input plugins.
+# - The SVG image plugin comes with libqt6svg6, which the window links.
+# - Qt's own Russian texts (qtbase_ru.qm) for its dialogs and buttons.
+# - DejaVu: Cyrillic letters for the texts, and fontconfig's stand-in for the
+#   watermark's default font (Tahoma).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, fonts-dejavu-core")
+# xdg-utils opens the help and the web addresses; without it those links do
+# nothing, the rest works.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

@@ -4,6 +4,7 @@
 # the one line to run and stops.
 set -euo pipefail
 
+# shellcheck disable=SC2034 # used by the scripts that source this file
 PIXOLT_BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
@@ -23,6 +24,7 @@ PIXOLT_BUILD_PACKAGES=(
   # rsvg-convert draws the PNG sizes of the program's icon
   librsvg2-bin
 )
+# shellcheck disable=SC2034 # used by the scripts that source this file
 PIXOLT_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libtiff-tools imagemagick
   webp libheif-examples libavif-bin libjxl-tools

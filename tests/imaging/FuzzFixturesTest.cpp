@@ -49,8 +49,9 @@ TEST_P(FuzzFixture, GivesItsOutcome) {
     const QByteArray data = file.readAll();
     const DecodedImage decoded = DecodeImageData(data);
     EXPECT_EQ(decoded.ok(), c.decodes) << decoded.error.toStdString();
-    if (!c.decodes)
+    if (!c.decodes) {
         EXPECT_TRUE(decoded.error.contains(QLatin1String(c.reason))) << decoded.error.toStdString();
+    }
     // The header reader, which the list runs on every file, must not trip either.
     QBuffer buffer;
     buffer.setData(data);
@@ -59,8 +60,8 @@ TEST_P(FuzzFixture, GivesItsOutcome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FuzzFixture, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) {
-                             QString name = QString::fromLatin1(info.param.file);
+                         [](const testing::TestParamInfo<Case>& param) {
+                             QString name = QString::fromLatin1(param.param.file);
                              name.replace(QRegularExpression("[^A-Za-z0-9]"), "_");
                              return name.toStdString();
                          });
