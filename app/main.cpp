@@ -52,6 +52,15 @@ int main(int argc, char** argv) {
     pixolt::WidgetDesktop desktop;
     pixolt::ScopedDesktop useDesktop(desktop);
 
+    // Later starts hand their files over from now on; those that come while
+    // the welcome pages are open wait for the main window.
+    pixolt::InstanceServer otherStarts;
+    otherStarts.Listen(pixolt::InstanceSocketPath(executable));
+    QStringList early;
+    const QMetaObject::Connection beforeWindow =
+        QObject::connect(&otherStarts, &pixolt::InstanceServer::PathsReceived,
+                         [&early](const QStringList& paths) { early += paths; });
+
     // The welcome pages come before the main window is shown, in the language
     // stored for the start; Qt's own buttons speak it too.
     pixolt::UseQtTranslations(pixolt::StartLanguageIndex(pixolt::SettingsStore()));
@@ -69,10 +78,9 @@ int main(int argc, char** argv) {
 
     form.show();
     // Files of this start's command line, then those of later starts.
-    pixolt::InstanceServer otherStarts;
-    otherStarts.Listen(pixolt::InstanceSocketPath(executable));
+    QObject::disconnect(beforeWindow);
     form.AcceptPathsFrom(otherStarts);
-    form.OpenPaths(QApplication::arguments().mid(1));
+    form.OpenPaths(QApplication::arguments().mid(1) + early);
 
     const int code = app.exec();
     // A folder scan hanging in the file system (a stalled network mount)
