@@ -146,19 +146,9 @@ inline QByteArray JpegWithProfile(const QImage& picture, const QByteArray& profi
 
 // `picture` as a PNG with `profile` in an iCCP chunk after the header chunk.
 inline QByteArray PngWithProfile(const QImage& picture, const QByteArray& profile) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    if (profile.isEmpty()) return png;
+    if (profile.isEmpty()) return PngBytes(picture);
     // qCompress puts the length before the zlib stream.
-    const QByteArray body = QByteArray("iCCPICC\0\0", 9) + qCompress(profile).mid(4);
-    char length[4], crc[4];
-    qToBigEndian(quint32(body.size() - 4), length);
-    qToBigEndian(ChunkCrc(body), crc);
-    constexpr int kAfterHeader = 8 + 4 + 4 + 13 + 4;
-    return png.left(kAfterHeader) + QByteArray(length, 4) + body + QByteArray(crc, 4) +
-           png.mid(kAfterHeader);
+    return PngWithChunk(picture, QByteArray("iCCPICC\0\0", 9) + qCompress(profile).mid(4));
 }
 
 // A CMYK JPEG of `inks` (C, M, Y, K a pixel, 0 meaning no ink), `width` x

@@ -65,20 +65,31 @@ inline quint32 ChunkCrc(const QByteArray& bytes) {
     return ~crc;
 }
 
-// `picture` as a PNG with an eXIf chunk (the block without "Exif\0\0") after
-// its header chunk.
-inline QByteArray PngWithExif(const QImage& picture, const QByteArray& exif) {
+// `picture` as a PNG.
+inline QByteArray PngBytes(const QImage& picture) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG");
-    const QByteArray body = QByteArray("eXIf") + exif.mid(6);
+    return png;
+}
+
+// `picture` as a PNG with one more chunk (its type and data) after its
+// header chunk.
+inline QByteArray PngWithChunk(const QImage& picture, const QByteArray& body) {
+    const QByteArray png = PngBytes(picture);
     char length[4], crc[4];
     qToBigEndian(quint32(body.size() - 4), length);
     qToBigEndian(ChunkCrc(body), crc);
     constexpr int kAfterHeader = 8 + 4 + 4 + 13 + 4;
     return png.left(kAfterHeader) + QByteArray(length, 4) + body + QByteArray(crc, 4) +
            png.mid(kAfterHeader);
+}
+
+// `picture` as a PNG with an eXIf chunk (the block without "Exif\0\0") after
+// its header chunk.
+inline QByteArray PngWithExif(const QImage& picture, const QByteArray& exif) {
+    return PngWithChunk(picture, QByteArray("eXIf") + exif.mid(6));
 }
 
 // The stored picture that shows `upright` once turned by `orientation`:
