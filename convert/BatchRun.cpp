@@ -49,7 +49,7 @@ BatchRun::BatchRun(Sources sources, QObject* parent)
     renderPool_.setMaxThreadCount(threads);
     writePool_.setMaxThreadCount(1);
     if (sources_.framesAhead <= 0) sources_.framesAhead = 2 * threads;
-    if (sources_.renderMemory <= 0) sources_.renderMemory = kDefaultRenderMemory;
+    if (sources_.renderMemory <= 0) sources_.renderMemory = DefaultRenderMemory();
     budget_ = std::make_unique<MemoryBudget>(sources_.renderMemory);
     customRender_ = bool(sources_.render);
     if (!customRender_) {

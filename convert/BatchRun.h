@@ -19,10 +19,6 @@
 
 namespace pixolt {
 
-// The memory the rendering threads of a run may hold at once for decoding
-// and drawing, unless a single picture needs more (it then renders alone).
-inline constexpr qint64 kDefaultRenderMemory = qint64(96) << 20;
-
 struct RowFailure {
     int row = 0;
     QString path; // the source
@@ -58,7 +54,7 @@ public:
         ExistingFileAsker* asker = nullptr; // null: existing files are skipped
         int threads = 0;                    // rendering threads; 0: one per core
         int framesAhead = 0;                // 0: twice the threads
-        qint64 renderMemory = 0;            // 0: kDefaultRenderMemory
+        qint64 renderMemory = 0;            // 0: DefaultRenderMemory()
         // An output that exists when its row comes to be rendered is skipped
         // without rendering the row (a run that only skips existing files,
         // asking nobody: a rerun then costs only the rows still missing).

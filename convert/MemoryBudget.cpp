@@ -1,5 +1,7 @@
 #include "convert/MemoryBudget.h"
 
+#include "platform/FreeMemory.h"
+
 #include <algorithm>
 
 namespace pixolt {
@@ -38,6 +40,16 @@ qint64 MemoryBudget::Held() const {
 qint64 MemoryBudget::PeakHeld() const {
     std::lock_guard lock(mutex_);
     return peak_;
+}
+
+qint64 RenderMemoryFor(qint64 availableBytes) {
+    constexpr qint64 kLeast = qint64(96) << 20;
+    constexpr qint64 kMost = qint64(512) << 20;
+    return std::clamp(availableBytes / 8, kLeast, kMost);
+}
+
+qint64 DefaultRenderMemory() {
+    return RenderMemoryFor(AvailableMemory());
 }
 
 } // namespace pixolt

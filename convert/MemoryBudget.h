@@ -57,4 +57,13 @@ private:
     quint64 serving_ = 0;
 };
 
+// The memory the rendering threads of a run may hold at once for decoding
+// and drawing (a single picture that needs more renders alone): an eighth of
+// what the system can give without swapping, at least 96 MiB and at most
+// 512 MiB. Two threads on the largest photos of a camera (a progressive
+// 24-megapixel JPEG keeps about 70 MiB of coefficients) then decode side by
+// side instead of one after the other.
+qint64 RenderMemoryFor(qint64 availableBytes);
+qint64 DefaultRenderMemory(); // for the memory available now
+
 } // namespace pixolt

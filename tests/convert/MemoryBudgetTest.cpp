@@ -111,3 +111,19 @@ TEST(MemoryBudgetTest, AClaimGivesItsBytesBackOnce) {
     EXPECT_EQ(budget.Held(), 0);
     MemoryBudget::Claim none(nullptr, 70); // no budget: nothing to wait for
 }
+
+TEST(MemoryBudgetTest, TheRunsBudgetFollowsTheMemoryAvailable) {
+    constexpr qint64 MiB = qint64(1) << 20;
+    const struct {
+        qint64 available, budget;
+    } cases[] = {
+        {0, 96 * MiB},                // unknown: the least
+        {512 * MiB, 96 * MiB},        // a small machine keeps the least
+        {2048 * MiB, 256 * MiB},      // an eighth
+        {64 * 1024 * MiB, 512 * MiB}, // never more than the most
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RenderMemoryFor(c.available), c.budget) << c.available;
+    EXPECT_GE(DefaultRenderMemory(), 96 * MiB);
+    EXPECT_LE(DefaultRenderMemory(), 512 * MiB);
+}
