@@ -555,8 +555,10 @@ bool ResampleAxisAligned(const QImage& source, QImage& dest, const AxisAlignedMa
 }
 
 bool ReadsTopToBottom(const AxisAlignedMap& map) {
-    // An exact copy reads the picture whole.
-    return !IsExactCopy(map) && (map.swapAxes ? map.scaleX : map.scaleY) > 0.0;
+    // An exact copy reads the picture whole. A reversed vertical axis is
+    // resampled from its far end, which is the source's top, so every
+    // other map reads the rows downwards.
+    return !IsExactCopy(map);
 }
 
 bool ResampleAxisAligned(RowStream& source, QImage& dest, const AxisAlignedMap& map) {

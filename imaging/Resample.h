@@ -46,9 +46,9 @@ std::optional<AxisAlignedMap> AxisAlignedFrom(const QTransform& transform);
 // would be too large to allocate.
 bool ResampleAxisAligned(const QImage& source, QImage& dest, const AxisAlignedMap& map);
 
-// Whether `map` resamples (rather than copying exactly) and reads the
-// source's rows from the top down, so that a RowStream can feed it: true
-// unless the source's vertical axis is reversed.
+// Whether `map` resamples (rather than copying exactly) and so reads the
+// source's rows from the top down, also for a reversed vertical axis, so
+// that a RowStream can feed it.
 bool ReadsTopToBottom(const AxisAlignedMap& map);
 
 // As above, from rows handed out by `source`; `map` must read top to bottom.

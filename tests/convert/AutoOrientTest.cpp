@@ -95,30 +95,23 @@ TEST(AutoOrientTest, EveryOrientationComesOutUprightBeforeTheRowsTurn) {
     }
 }
 
-TEST(AutoOrientTest, StreamedDecodeStaysInUseWhereRowsAreReadFromTheTop) {
-    // The orientations whose first stored row lands first in the frame keep
-    // the streamed decode; the others take the whole picture, as the row's
-    // own flips do.
+TEST(AutoOrientTest, EveryOrientationKeepsTheStreamedDecode) {
+    // Also those whose first stored row lands last in the frame: the
+    // resampler works from the frame's far end.
     const QImage upright = test::Quarters(64, 32);
     const QString dir = test::MakeTempDir();
-    const struct {
-        int orientation;
-        bool streams;
-    } cases[] = {{1, true}, {2, true},  {3, false}, {4, false},
-                 {5, true}, {6, false}, {7, false}, {8, true}};
-    for (const auto& c : cases) {
-        const QString path = dir + QStringLiteral("/o%1.jpg").arg(c.orientation);
-        test::WriteBytes(path, test::JpegWithExif(test::StoredFor(upright, c.orientation),
-                                                  test::ExifBlock(c.orientation)));
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const QString path = dir + QStringLiteral("/o%1.jpg").arg(orientation);
+        test::WriteBytes(path, test::JpegWithExif(test::StoredFor(upright, orientation),
+                                                  test::ExifBlock(orientation)));
         QString error;
-        auto rows = OpenJpegRows(path, UprightSize(QSize(32, 16), c.orientation), &error);
+        auto rows = OpenJpegRows(path, UprightSize(QSize(32, 16), orientation), &error);
         ASSERT_TRUE(rows);
         QImage frame(32, 16, QImage::Format_ARGB32_Premultiplied);
         frame.fill(Qt::transparent);
-        const StreamDraw result =
-            ApplyOrientation(frame, RowSettings{}, *rows, 32, 16, c.orientation);
-        EXPECT_EQ(result, c.streams ? StreamDraw::Drawn : StreamDraw::NeedsWholePicture)
-            << c.orientation;
+        EXPECT_EQ(ApplyOrientation(frame, RowSettings{}, *rows, 32, 16, orientation),
+                  StreamDraw::Drawn)
+            << orientation;
     }
 }
 

@@ -85,8 +85,8 @@ private:
 } // namespace
 
 // Rows streamed from a decoder give the frame the whole picture gives, in
-// every orientation; only a reversed vertical axis or an exact copy needs the
-// whole picture.
+// every orientation (rows asked for from the top, also where the frame shows
+// them bottom-up); only an exact copy needs the whole picture.
 TEST(RenderFrameTest, AStreamedSourceGivesTheSameFrameInEveryOrientation) {
     const QImage source = Noise(97, 61);
     for (const QSize target : {QSize(40, 30), QSize(97, 61), QSize(150, 90)}) {
@@ -115,7 +115,7 @@ TEST(RenderFrameTest, AStreamedSourceGivesTheSameFrameInEveryOrientation) {
                         << " flip " << flip << " mirror " << mirror;
                     EXPECT_EQ(streamed.OffsetX, whole.OffsetX);
                     EXPECT_EQ(streamed.OffsetY, whole.OffsetY);
-                    if (angle == 0 && !flip && target != source.size()) {
+                    if (target != source.size()) {
                         EXPECT_EQ(rows.wholeReads, 0) << "streamed, never whole";
                     }
                 }
