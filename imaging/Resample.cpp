@@ -32,6 +32,16 @@ size_t PadToChunk(size_t n) {
     return (n + kChunk - 1) / kChunk * kChunk;
 }
 
+// The hot loops are built twice on x86-64: for the baseline (SSE2) and for
+// AVX2, chosen once when the program starts by what the processor has. Both
+// do the same operations in the same order (no fused multiply-add), so the
+// pixels do not depend on the machine.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define PIXOLT_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define PIXOLT_VECTOR_CLONES
+#endif
+
 double Lanczos3(double x) {
     x = std::fabs(x);
     if (x >= 3.0) return 0.0;
@@ -147,6 +157,7 @@ Pixel LoadPixel(const float* p) {
 }
 
 // out = sum of weights[k] * rows[k], over n floats (n a multiple of kChunk).
+PIXOLT_VECTOR_CLONES
 void WeightedSum(float* __restrict out, const float* const* rows, const float* weights, int count,
                  size_t n) {
     for (size_t b = 0; b < n; b += kChunk) {
@@ -166,6 +177,7 @@ void WeightedSum(float* __restrict out, const float* const* rows, const float* w
 }
 
 // acc += w * row, over n floats (n a multiple of kChunk).
+PIXOLT_VECTOR_CLONES
 void AddScaled(float* __restrict acc, const float* __restrict row, float w, size_t n) {
     for (size_t b = 0; b < n; b += kChunk) {
         for (size_t t = 0; t < kChunk; ++t)
@@ -173,6 +185,7 @@ void AddScaled(float* __restrict acc, const float* __restrict row, float w, size
     }
 }
 
+PIXOLT_VECTOR_CLONES
 void BytesToFloats(const uchar* __restrict s, float* __restrict f, size_t n) {
     size_t b = 0;
     for (; b + kChunk <= n; b += kChunk) {
@@ -187,6 +200,7 @@ void BytesToFloats(const uchar* __restrict s, float* __restrict f, size_t n) {
 // may push a colour past its alpha or below 0; clamping keeps the pixel a
 // valid premultiplied one. `n` is the padded length of the line, `scratch` as
 // long; the clamps are branch-free so that the loops vectorise.
+PIXOLT_VECTOR_CLONES
 void StoreLine(const float* __restrict line, size_t n, int pixels, qint32* __restrict scratch,
                uchar* __restrict out) {
     for (size_t b = 0; b < n; b += kChunk) {
@@ -207,6 +221,50 @@ void StoreLine(const float* __restrict line, size_t n, int pixels, qint32* __res
             o[c] = uchar(p[c] - (over & ~(over >> 31)));
         }
     }
+}
+
+// Pass 1 for the N destination pixels from k on. One pixel's four channels
+// sit in one vector register, so each tap is a multiply and an add of whole
+// pixels (left to itself the compiler vectorises across taps and spends its
+// time shuffling); N pixels at once keep N independent sums in flight. Each
+// pixel still adds its taps in order. `w4` holds every weight four times, one
+// for each channel, so that a tap needs no broadcast.
+template <int N>
+__attribute__((always_inline)) inline void Pass1Pixels(const float* f, const AxisWeights& u,
+                                                       const float* w4, int k, float* out) {
+    const float* w[N];
+    const float* p[N];
+    int count[N];
+    int common = std::numeric_limits<int>::max();
+    Pixel acc[N];
+    for (int i = 0; i < N; ++i) {
+        w[i] = w4 + 4 * u.offset[size_t(k + i)];
+        p[i] = f + size_t(u.start[size_t(k + i)] - u.lo) * 4;
+        count[i] = u.count[size_t(k + i)];
+        common = std::min(common, count[i]);
+        acc[i] = Pixel{0.0f, 0.0f, 0.0f, 0.0f};
+    }
+    for (int t = 0; t < common; ++t) {
+        for (int i = 0; i < N; ++i)
+            acc[i] += LoadPixel(w[i] + 4 * t) * LoadPixel(p[i] + 4 * t);
+    }
+    for (int i = 0; i < N; ++i) {
+        for (int t = common; t < count[i]; ++t)
+            acc[i] += LoadPixel(w[i] + 4 * t) * LoadPixel(p[i] + 4 * t);
+        std::memcpy(out + 4 * (k + i), &acc[i], sizeof acc[i]);
+    }
+}
+
+// Pass 1 of one source row `f` (its covered span as floats) into `out`.
+PIXOLT_VECTOR_CLONES
+void HorizontalPass(const float* f, const AxisWeights& u, const float* w4, float* out) {
+    constexpr int kPixels = 4;
+    const int span = u.Span();
+    int k = 0;
+    for (; k + kPixels <= span; k += kPixels)
+        Pass1Pixels<kPixels>(f, u, w4, k, out);
+    for (; k < span; ++k)
+        Pass1Pixels<1>(f, u, w4, k, out);
 }
 
 // The two separable passes. Axis U is the source's x axis, read along each
@@ -248,6 +306,9 @@ private:
         const size_t spanU = size_t(u_.Span());
         lineLen_ = PadToChunk(spanU * 4);
         rowBuf_.assign(PadToChunk(size_t(u_.hi - u_.lo) * 4), 0.0f);
+        pass1Weights_.resize(u_.weights.size() * 4);
+        for (size_t i = 0; i < u_.weights.size(); ++i)
+            std::fill_n(pass1Weights_.begin() + std::ptrdiff_t(4 * i), 4, u_.weights[i]);
         order_.resize(size_t(v_.Span()));
         for (int k = 0; k < v_.Span(); ++k) {
             order_[size_t(k)] = v_.forward ? k : v_.Span() - 1 - k;
@@ -292,45 +353,8 @@ private:
             for (size_t i = kAlphaByte; i < n; i += 4)
                 f[i] = 255.0f;
         }
-        const int span = u_.Span();
-        int k = 0;
-        for (; k + kPass1Pixels <= span; k += kPass1Pixels)
-            Pass1Pixels<kPass1Pixels>(f, k, out);
-        for (; k < span; ++k)
-            Pass1Pixels<1>(f, k, out);
+        HorizontalPass(f, u_, pass1Weights_.data(), out);
     }
-
-    // Pass 1 for the N destination pixels from k on. One pixel's four
-    // channels sit in one vector register, so each tap is a multiply and an
-    // add of whole pixels (left to itself the compiler vectorises across taps
-    // and spends its time shuffling); N pixels at once keep N independent
-    // sums in flight. Each pixel still adds its taps in order.
-    template <int N>
-    void Pass1Pixels(const float* f, int k, float* out) const {
-        const float* w[N];
-        const float* p[N];
-        int count[N];
-        int common = std::numeric_limits<int>::max();
-        Pixel acc[N];
-        for (int i = 0; i < N; ++i) {
-            w[i] = u_.W(k + i);
-            p[i] = f + size_t(u_.start[size_t(k + i)] - u_.lo) * 4;
-            count[i] = u_.count[size_t(k + i)];
-            common = std::min(common, count[i]);
-            acc[i] = Pixel{0.0f, 0.0f, 0.0f, 0.0f};
-        }
-        for (int t = 0; t < common; ++t) {
-            for (int i = 0; i < N; ++i)
-                acc[i] += w[i][t] * LoadPixel(p[i] + 4 * t);
-        }
-        for (int i = 0; i < N; ++i) {
-            for (int t = common; t < count[i]; ++t)
-                acc[i] += w[i][t] * LoadPixel(p[i] + 4 * t);
-            std::memcpy(out + 4 * (k + i), &acc[i], sizeof acc[i]);
-        }
-    }
-
-    static constexpr int kPass1Pixels = 4;
 
     void RunRing() {
         const int cap = v_.maxCount;
@@ -425,6 +449,7 @@ private:
     size_t lineLen_ = 0;
     std::vector<int> order_;
     std::vector<float> rowBuf_;
+    std::vector<float> pass1Weights_; // u_'s weights, each four times
     std::vector<float> pool_;
     std::vector<float> line_;
     std::vector<qint32> scratch_;
