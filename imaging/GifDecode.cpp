@@ -120,32 +120,40 @@ DecodedImage DecodeGif(QIODevice& device) {
                            .arg(frame.Height),
                        sourceSize);
 
-    QString error;
-    QImage canvas = AllocateImage(gif->SWidth, gif->SHeight, QImage::Format_ARGB32, &error);
-    if (canvas.isNull()) return Failure(error, sourceSize);
-    canvas.fill(0);
-
-    const std::vector<QRgb> palette = Palette(*gif, transparentIndex);
-    std::vector<GifPixelType> line(static_cast<size_t>(frame.Width));
+    // The frame's colour indices are read whole before the screen is
+    // allocated: their size is bounded by the data present, the screen's is
+    // not, so a damaged file never costs the screen's memory.
+    std::vector<GifPixelType> indices(static_cast<size_t>(frame.Width) *
+                                      static_cast<size_t>(frame.Height));
     // Interlaced frames store rows in four passes: every 8th row from 0,
     // every 8th from 4, every 4th from 2, every 2nd from 1.
     static constexpr int kPassStart[] = {0, 4, 2, 1};
     static constexpr int kPassStep[] = {8, 8, 4, 2};
     const int passes = frame.Interlace ? 4 : 1;
-    const int x0 = std::max(0, frame.Left);
-    const int x1 = std::min(gif->SWidth, frame.Left + frame.Width);
     for (int pass = 0; pass < passes; ++pass) {
         const int start = frame.Interlace ? kPassStart[pass] : 0;
         const int step = frame.Interlace ? kPassStep[pass] : 1;
         for (int row = start; row < frame.Height; row += step) {
-            if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR)
+            GifPixelType* line = indices.data() + static_cast<size_t>(row) * frame.Width;
+            if (DGifGetLine(gif.get(), line, frame.Width) == GIF_ERROR)
                 return Failure(GifError(gif->Error), sourceSize);
-            const int y = frame.Top + row;
-            if (y < 0 || y >= gif->SHeight) continue;
-            auto* out = reinterpret_cast<QRgb*>(canvas.scanLine(y));
-            for (int x = x0; x < x1; ++x)
-                out[x] = palette[line[x - frame.Left]];
         }
+    }
+
+    QString error;
+    QImage canvas = AllocateImage(gif->SWidth, gif->SHeight, QImage::Format_ARGB32, &error);
+    if (canvas.isNull()) return Failure(error, sourceSize);
+    canvas.fill(0);
+    const std::vector<QRgb> palette = Palette(*gif, transparentIndex);
+    const int x0 = std::max(0, frame.Left);
+    const int x1 = std::min(gif->SWidth, frame.Left + frame.Width);
+    for (int row = 0; row < frame.Height; ++row) {
+        const int y = frame.Top + row;
+        if (y < 0 || y >= gif->SHeight) continue;
+        const GifPixelType* line = indices.data() + static_cast<size_t>(row) * frame.Width;
+        auto* out = reinterpret_cast<QRgb*>(canvas.scanLine(y));
+        for (int x = x0; x < x1; ++x)
+            out[x] = palette[line[x - frame.Left]];
     }
     FinishStraightAlpha(canvas);
     DecodedImage result;

@@ -38,6 +38,10 @@ const Case kCases[] = {
     {"png-idat-short-for-size.png", false, "truncated"},
     {"gif-frame-short-for-size.gif", false, "truncated"},
     {"tiff-strip-short-for-size.tif", false, "truncated"},
+    // Found by the fuzzer (a time-out): a 63-byte file declaring a 9000 x 9000
+    // screen around a broken 320 x 40 frame; the screen was allocated and
+    // cleared before the frame's data was read.
+    {"gif-huge-screen-broken-frame.gif", false, "defective"},
 };
 
 class FuzzFixture : public testing::TestWithParam<Case> {};
