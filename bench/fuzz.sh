@@ -30,7 +30,7 @@ seeds_of() {
 
 targets=("$@")
 if [ ${#targets[@]} = 0 ]; then
-  targets=(jpeg jpeg_rows png gif bmp ico tiff header webp heif avif jxl online settings)
+  targets=(jpeg jpeg_rows png gif bmp ico tiff header webp heif avif jxl online settings photo_info)
 fi
 mkdir -p "$build/findings"
 export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1

@@ -18,6 +18,7 @@ std::span<const Target> Targets() {
         {"jxl", FuzzJxl, {"fuzz/seeds/jxl"}},
         {"online", FuzzOnline, {"fuzz/seeds/online"}},
         {"settings", FuzzSettings, {"fuzz/seeds/settings"}},
+        {"photo_info", FuzzPhotoInfo, {"fuzz/seeds/photo_info"}},
     };
     return kTargets;
 }

@@ -36,6 +36,7 @@ int FuzzAvif(const std::uint8_t* data, std::size_t size);
 int FuzzJxl(const std::uint8_t* data, std::size_t size);
 int FuzzOnline(const std::uint8_t* data, std::size_t size);
 int FuzzSettings(const std::uint8_t* data, std::size_t size);
+int FuzzPhotoInfo(const std::uint8_t* data, std::size_t size);
 
 std::span<const Target> Targets();
 

@@ -11,6 +11,8 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+
 #include <jxl/decode.h>
 #include <jxl/resizable_parallel_runner.h>
 
@@ -204,8 +206,11 @@ ImageHeader ReadJxlHeader(QIODevice& device) {
     if (!decoding.Run(&error)) return HeaderFailure(error);
     ImageHeader header;
     header.size = decoding.size();
-    // libjxl keeps the frame in floating point, three or four channels.
-    header.decoderBytes = qint64(header.size.width()) * header.size.height() * 16;
+    // libjxl keeps the frame in floating point, three or four channels. The
+    // declared size may reach 2^30 in each direction: counted no further
+    // than the pixel limit, beyond which the picture is refused anyway.
+    header.decoderBytes =
+        std::min(qint64(header.size.width()) * header.size.height(), kMaxImagePixels + 1) * 16;
     return header;
 }
 

@@ -42,6 +42,9 @@ const Case kCases[] = {
     // screen around a broken 320 x 40 frame; the screen was allocated and
     // cleared before the frame's data was read.
     {"gif-huge-screen-broken-frame.gif", false, "defective"},
+    // Found by the fuzzer (signed overflow): a JPEG XL header declaring about
+    // 2^30 x 2^30 pixels, whose decoder memory was counted past 64 bits.
+    {"jxl-size-beyond-every-limit.jxl", false, "too large"},
 };
 
 class FuzzFixture : public testing::TestWithParam<Case> {};
