@@ -1,5 +1,7 @@
 #include "imageops/Filters.h"
 
+#include "imaging/VectorClones.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -33,20 +35,38 @@ enum class Alpha { Opaque, Straight, Premultiplied };
 // on either side, padded so that whole chunks can be read past the end. The
 // values are whole numbers 0..255 held in floats: SSE2, the x86-64 baseline,
 // multiplies floats four at a time but has no 32-bit integer multiply.
+// Whether every pixel of the row is opaque; then straight and premultiplied
+// values are the same and the row takes the plain loops below, which the
+// compiler vectorises (a photo's frame is opaque throughout).
+bool OpaqueRow(const uchar* in, int width, Alpha kind) {
+    if (kind == Alpha::Opaque) return true;
+    uchar all = 255;
+    for (int x = 0; x < width; ++x)
+        all &= in[4 * x + kAlphaByte];
+    return all == 255;
+}
+
+PIXOLT_VECTOR_CLONES
 void LoadRow(const uchar* in, int width, Alpha kind, float* out) {
     float* px = out + 4;
-    for (int x = 0; x < width; ++x) {
-        const uchar* p = in + 4 * x;
-        float* o = px + 4 * x;
-        const int a = p[kAlphaByte];
-        if (kind != Alpha::Premultiplied || a == 255) {
-            for (int c = 0; c < 4; ++c)
-                o[c] = p[c];
-        } else {
-            for (int c = 0; c < 4; ++c) {
-                o[c] = c == kAlphaByte ? float(a)
-                       : a == 0        ? 0.0f
-                                       : float(std::min(255, (p[c] * 255 + a / 2) / a));
+    if (OpaqueRow(in, width, kind)) {
+        const size_t n = size_t(width) * 4;
+        for (size_t i = 0; i < n; ++i)
+            px[i] = in[i];
+    } else {
+        for (int x = 0; x < width; ++x) {
+            const uchar* p = in + 4 * x;
+            float* o = px + 4 * x;
+            const int a = p[kAlphaByte];
+            if (kind != Alpha::Premultiplied || a == 255) {
+                for (int c = 0; c < 4; ++c)
+                    o[c] = p[c];
+            } else {
+                for (int c = 0; c < 4; ++c) {
+                    o[c] = c == kAlphaByte ? float(a)
+                           : a == 0        ? 0.0f
+                                           : float(std::min(255, (p[c] * 255 + a / 2) / a));
+                }
             }
         }
     }
@@ -65,6 +85,7 @@ void LoadRow(const uchar* in, int width, Alpha kind, float* out) {
 // results are clamped anyway. A sum s <= 0 gives a quotient of at most 1/2,
 // which truncates to 0 or below. The clamps are written without branches so
 // that the loop vectorises.
+PIXOLT_VECTOR_CLONES
 void Convolve(const float* k, const float* __restrict a, const float* __restrict b,
               const float* __restrict c, size_t n, float halfDivisor, float divisor,
               qint32* __restrict out) {
@@ -97,7 +118,20 @@ void WideConvolve(const qint32* k, const float* a, const float* b, const float* 
     }
 }
 
+PIXOLT_VECTOR_CLONES
 void StoreRow(const qint32* value, const float* original, int width, Alpha kind, uchar* out) {
+    bool opaque = true;
+    for (int x = 0; x < width; ++x)
+        opaque &= original[4 * x + kAlphaByte] == 255.0f;
+    if (opaque) {
+        // The alpha stays 255 whatever the kernel made of it.
+        const size_t n = size_t(width) * 4;
+        for (size_t i = 0; i < n; ++i)
+            out[i] = uchar(value[i]);
+        for (int x = 0; x < width; ++x)
+            out[4 * x + kAlphaByte] = 255;
+        return;
+    }
     for (int x = 0; x < width; ++x) {
         const qint32* v = value + 4 * x;
         const int a = int(original[4 * x + kAlphaByte]);

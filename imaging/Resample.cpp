@@ -1,5 +1,7 @@
 #include "imaging/Resample.h"
 
+#include "imaging/VectorClones.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -31,16 +33,6 @@ constexpr double kMaxElements = double(size_t(1) << 28);
 size_t PadToChunk(size_t n) {
     return (n + kChunk - 1) / kChunk * kChunk;
 }
-
-// The hot loops are built twice on x86-64: for the baseline (SSE2) and for
-// AVX2, chosen once when the program starts by what the processor has. Both
-// do the same operations in the same order (no fused multiply-add), so the
-// pixels do not depend on the machine.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define PIXOLT_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define PIXOLT_VECTOR_CLONES
-#endif
 
 double Lanczos3(double x) {
     x = std::fabs(x);
