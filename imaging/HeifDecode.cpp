@@ -8,6 +8,7 @@
 
 #include "imaging/ColourProfile.h"
 #include "imaging/DecodeSupport.h"
+#include "imaging/HeifGrid.h"
 
 #include <QIODevice>
 
@@ -127,6 +128,28 @@ DecodedImage DecodeHeif(QIODevice& device, const char* label) {
     const QSize sourceSize = o.size;
     if (!WithinPixelLimit(sourceSize.width(), sourceSize.height()))
         return Failure(TooLargeMessage(sourceSize.width(), sourceSize.height()), sourceSize);
+
+    // libheif allocates a grid's canvas at the size the grid's own data
+    // declares, which a damaged file can make far larger than the image its
+    // properties describe: such a grid is refused before anything is decoded.
+    heif_item_id primary = 0;
+    if (heif_context_get_primary_image_ID(o.context.get(), &primary).code == heif_error_Ok) {
+        const qint64 position = device.pos();
+        const std::optional<QSize> canvas =
+            HeifGridCanvas(device, o.source.start, o.source.size, primary);
+        device.seek(position);
+        const qint64 declared = qint64(sourceSize.width()) * sourceSize.height();
+        if (canvas && (!WithinPixelLimit(canvas->width(), canvas->height()) ||
+                       qint64(canvas->width()) * canvas->height() > 4 * declared + (1 << 20)))
+            return Failure(QStringLiteral("unreadable %1 data (a grid of %2 x %3 for an image of "
+                                          "%4 x %5)")
+                               .arg(QLatin1String(label))
+                               .arg(canvas->width())
+                               .arg(canvas->height())
+                               .arg(sourceSize.width())
+                               .arg(sourceSize.height()),
+                           sourceSize);
+    }
 
     const bool alpha = heif_image_handle_has_alpha_channel(o.handle.get()) != 0;
     std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());

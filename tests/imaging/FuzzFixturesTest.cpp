@@ -45,6 +45,10 @@ const Case kCases[] = {
     // Found by the fuzzer (signed overflow): a JPEG XL header declaring about
     // 2^30 x 2^30 pixels, whose decoder memory was counted past 64 bits.
     {"jxl-size-beyond-every-limit.jxl", false, "too large"},
+    // Found by the fuzzer (a time-out, 1.3 GB): a 575-byte HEIC whose grid
+    // data declares a 24577 x 4361 canvas for a 17 x 9 image; libheif
+    // allocated and cleared the canvas before decoding its one tile.
+    {"heif-grid-canvas-beyond-image.heic", false, "a grid of 24577 x 4361"},
 };
 
 class FuzzFixture : public testing::TestWithParam<Case> {};

@@ -1,0 +1,199 @@
+#include "imaging/HeifGrid.h"
+
+#include "imaging/DecodeSupport.h"
+
+#include <QByteArray>
+#include <QIODevice>
+
+namespace pixolt::decode {
+
+namespace {
+
+// The meta box (item information, locations, item data) is small; a larger
+// one is not looked into.
+constexpr qint64 kMaxMetaBytes = qint64(16) << 20;
+
+// Big-endian fields read from a byte range; a read past its end sets `bad`.
+struct Reader {
+    const uchar* p;
+    qint64 left;
+    bool bad = false;
+
+    quint64 Take(int bytes) {
+        if (bytes < 0 || left < bytes) {
+            bad = true;
+            left = 0;
+            return 0;
+        }
+        quint64 v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v = (v << 8) | p[i];
+        p += bytes;
+        left -= bytes;
+        return v;
+    }
+    void Skip(qint64 bytes) {
+        if (bytes < 0 || left < bytes) {
+            bad = true;
+            left = 0;
+            return;
+        }
+        p += bytes;
+        left -= bytes;
+    }
+};
+
+struct Box {
+    quint32 type = 0;
+    Reader body{nullptr, 0};
+};
+
+constexpr quint32 Fourcc(const char (&s)[5]) {
+    return quint32(uchar(s[0])) << 24 | quint32(uchar(s[1])) << 16 | quint32(uchar(s[2])) << 8 |
+           quint32(uchar(s[3]));
+}
+
+// The next child box of `r`; false at the end or on a malformed header.
+bool NextBox(Reader& r, Box& box) {
+    if (r.left < 8) return false;
+    qint64 size = qint64(r.Take(4));
+    box.type = quint32(r.Take(4));
+    qint64 header = 8;
+    if (size == 1) {
+        size = qint64(r.Take(8));
+        header = 16;
+    } else if (size == 0) {
+        size = r.left + header;
+    }
+    if (r.bad || size < header || size - header > r.left) return false;
+    box.body = Reader{r.p, size - header};
+    r.Skip(size - header);
+    return true;
+}
+
+struct Location {
+    int method = -1; // 0: file offset, 1: idat, 2: item
+    quint64 offset = 0;
+    quint64 length = 0;
+};
+
+bool IsGrid(Reader iinf, quint32 itemId) {
+    const int version = int(iinf.Take(1));
+    iinf.Skip(3);
+    iinf.Skip(version == 0 ? 2 : 4);
+    Box infe;
+    while (!iinf.bad && NextBox(iinf, infe)) {
+        if (infe.type != Fourcc("infe")) continue;
+        Reader e = infe.body;
+        const int v = int(e.Take(1));
+        e.Skip(3);
+        if (v < 2) continue;
+        const quint32 id = quint32(e.Take(v == 2 ? 2 : 4));
+        e.Skip(2);
+        const quint32 type = quint32(e.Take(4));
+        if (!e.bad && id == itemId) return type == Fourcc("grid");
+    }
+    return false;
+}
+
+Location Locate(Reader iloc, quint32 itemId) {
+    const int version = int(iloc.Take(1));
+    iloc.Skip(3);
+    const int sizes = int(iloc.Take(1));
+    const int offsetSize = sizes >> 4, lengthSize = sizes & 15;
+    const int more = int(iloc.Take(1));
+    const int baseSize = more >> 4, indexSize = version >= 1 ? more & 15 : 0;
+    const quint64 count = iloc.Take(version < 2 ? 2 : 4);
+    for (quint64 i = 0; i < count && !iloc.bad; ++i) {
+        const quint32 id = quint32(iloc.Take(version < 2 ? 2 : 4));
+        const int method = version >= 1 ? int(iloc.Take(2) & 15) : 0;
+        iloc.Skip(2); // data reference
+        const quint64 base = iloc.Take(baseSize);
+        const quint64 extents = iloc.Take(2);
+        Location first;
+        for (quint64 x = 0; x < extents && !iloc.bad; ++x) {
+            iloc.Skip(indexSize);
+            const quint64 offset = iloc.Take(offsetSize);
+            const quint64 length = iloc.Take(lengthSize);
+            if (x == 0) first = Location{method, base + offset, length};
+        }
+        if (id == itemId && !iloc.bad) return first;
+    }
+    return {};
+}
+
+} // namespace
+
+std::optional<QSize> HeifGridCanvas(QIODevice& device, qint64 start, qint64 size, quint32 itemId) {
+    // The top-level boxes, by their headers alone, up to the meta box.
+    qint64 at = 0;
+    QByteArray meta;
+    while (at + 8 <= size) {
+        if (!device.seek(start + at)) return std::nullopt;
+        uchar head[16];
+        if (ReadFully(device, reinterpret_cast<char*>(head), 8) != 8) return std::nullopt;
+        Reader h{head, 8};
+        qint64 boxSize = qint64(h.Take(4));
+        const quint32 type = quint32(h.Take(4));
+        qint64 header = 8;
+        if (boxSize == 1) {
+            if (ReadFully(device, reinterpret_cast<char*>(head + 8), 8) != 8) return std::nullopt;
+            Reader l{head + 8, 8};
+            boxSize = qint64(l.Take(8));
+            header = 16;
+        } else if (boxSize == 0) {
+            boxSize = size - at;
+        }
+        if (boxSize < header || boxSize > size - at) return std::nullopt;
+        if (type == Fourcc("meta")) {
+            if (boxSize - header > kMaxMetaBytes) return std::nullopt;
+            meta.resize(qsizetype(boxSize - header));
+            if (ReadFully(device, meta.data(), meta.size()) != meta.size()) return std::nullopt;
+            break;
+        }
+        at += boxSize;
+    }
+    if (meta.isEmpty()) return std::nullopt;
+
+    Reader r{reinterpret_cast<const uchar*>(meta.constData()), meta.size()};
+    r.Skip(4); // version and flags
+    Box box;
+    bool grid = false;
+    Location where;
+    Reader idat{nullptr, 0};
+    while (!r.bad && NextBox(r, box)) {
+        if (box.type == Fourcc("iinf")) grid = IsGrid(box.body, itemId);
+        if (box.type == Fourcc("iloc")) where = Locate(box.body, itemId);
+        if (box.type == Fourcc("idat")) idat = box.body;
+    }
+    if (!grid || where.length < 8) return std::nullopt;
+
+    // version, flags, rows - 1, columns - 1, then the width and height in
+    // 16 or 32 bits.
+    uchar data[12];
+    if (where.method == 1) {
+        if (where.offset > quint64(idat.left) || quint64(idat.left) - where.offset < 8)
+            return std::nullopt;
+        const qint64 n = std::min<qint64>(12, idat.left - qint64(where.offset));
+        std::copy_n(idat.p + where.offset, n, data);
+        where.length = std::min<quint64>(where.length, quint64(n));
+    } else if (where.method == 0) {
+        if (where.offset >= quint64(size) || !device.seek(start + qint64(where.offset)))
+            return std::nullopt;
+        const qint64 n = std::min<qint64>(12, qint64(where.length));
+        if (ReadFully(device, reinterpret_cast<char*>(data), n) != n) return std::nullopt;
+        where.length = quint64(n);
+    } else {
+        return std::nullopt;
+    }
+    Reader g{data, qint64(std::min<quint64>(where.length, 12))};
+    g.Skip(1);
+    const int bits = (g.Take(1) & 1) ? 4 : 2;
+    g.Skip(2);
+    const quint64 width = g.Take(bits);
+    const quint64 height = g.Take(bits);
+    if (g.bad) return std::nullopt;
+    return QSize(int(std::min<quint64>(width, 1u << 30)), int(std::min<quint64>(height, 1u << 30)));
+}
+
+} // namespace pixolt::decode
