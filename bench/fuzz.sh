@@ -34,6 +34,7 @@ if [ ${#targets[@]} = 0 ]; then
 fi
 mkdir -p "$build/findings"
 export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
+export LSAN_OPTIONS=suppressions=$here/fuzz/lsan.supp
 status=0
 for t in "${targets[@]}"; do
   corpus=$build/corpus/$t
