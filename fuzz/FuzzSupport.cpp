@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdlib>
 
@@ -30,7 +31,11 @@ void EnsureApplication() {
     static int argc = 1;
     static char name[] = "pixoltx-fuzz";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    // The program that reads settings and draws text is always a windowed
+    // one: a settings value may hold a picture (a QBitmap), which needs the
+    // graphical application (offscreen here).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(argc, argv);
 }
 
 void DecodeAs(const char* formatName, const std::uint8_t* data, std::size_t size) {

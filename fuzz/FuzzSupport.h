@@ -16,7 +16,8 @@ void DecodeAs(const char* formatName, const std::uint8_t* data, std::size_t size
 // second stream.
 void StreamAs(const char* formatName, const std::uint8_t* data, std::size_t size);
 
-// Makes the one application object Qt's settings and text codecs expect.
+// Makes the one application object Qt's settings, text codecs and pictures
+// expect: a graphical one, on the offscreen platform.
 void EnsureApplication();
 
 } // namespace pixolt::fuzz
