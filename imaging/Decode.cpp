@@ -8,6 +8,8 @@
 #include <QBuffer>
 #include <QFile>
 
+#include <algorithm>
+
 namespace pixolt {
 
 using namespace decode;
@@ -66,7 +68,11 @@ QSize DecodedSize(const ImageHeader& header, QSize target) {
 
 qint64 DecodeMemoryEstimate(const ImageHeader& header, QSize target) {
     const QSize s = DecodedSize(header, target);
-    return qint64(qMax(s.width(), 0)) * qint64(qMax(s.height(), 0)) * 4 + header.decoderBytes;
+    // A header may declare up to 2^31 pixels a side; counted no further than
+    // the pixel limit, beyond which the picture is refused anyway.
+    const qint64 pixels = std::min(qint64(qMax(s.width(), 0)) * qint64(qMax(s.height(), 0)),
+                                   kMaxImagePixels + 1);
+    return pixels * 4 + std::min(header.decoderBytes, qint64(1) << 50);
 }
 
 DecodedImage DecodeImage(const QString& path, QSize target) {

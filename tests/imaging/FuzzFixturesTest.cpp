@@ -49,6 +49,9 @@ const Case kCases[] = {
     // data declares a 24577 x 4361 canvas for a 17 x 9 image; libheif
     // allocated and cleared the canvas before decoding its one tile.
     {"heif-grid-canvas-beyond-image.heic", false, "a grid of 24577 x 4361"},
+    // Found by the fuzzer (signed overflow): a PNG header of 1946157056 x
+    // 1677721600 pixels, whose decode memory was counted past 64 bits.
+    {"png-size-beyond-every-limit.png", false, "CRC error"},
 };
 
 class FuzzFixture : public testing::TestWithParam<Case> {};
@@ -63,11 +66,14 @@ TEST_P(FuzzFixture, GivesItsOutcome) {
     if (!c.decodes) {
         EXPECT_TRUE(decoded.error.contains(QLatin1String(c.reason))) << decoded.error.toStdString();
     }
-    // The header reader, which the list runs on every file, must not trip either.
+    // The header reader, which the list runs on every file, must not trip
+    // either, nor the memory estimate made from its size before a decode.
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    ReadImageHeader(buffer);
+    const ImageHeader header = ReadImageHeader(buffer);
+    for (const QSize target : {QSize(), QSize(16, 16)})
+        EXPECT_GE(DecodeMemoryEstimate(header, target), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FuzzFixture, testing::ValuesIn(kCases),
