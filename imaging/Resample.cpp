@@ -305,8 +305,7 @@ private:
     // add of whole pixels (left to itself the compiler vectorises across taps
     // and spends its time shuffling); N pixels at once keep N independent
     // sums in flight. Each pixel still adds its taps in order.
-    template <int N>
-    void Pass1Pixels(const float* f, int k, float* out) const {
+    template <int N> void Pass1Pixels(const float* f, int k, float* out) const {
         const float* w[N];
         const float* p[N];
         int count[N];
@@ -567,7 +566,8 @@ bool ResampleAxisAligned(RowStream& source, QImage& dest, const AxisAlignedMap& 
     AxisWeights v;
     if (!BuildAxes(map, size, dest.size(), u, v)) return false;
     if (u.Empty() || v.Empty()) return true;
-    return Resampler([&source](int y) { return source.Row(y); }, true, dest, map.swapAxes, u, v)
+    return Resampler([&source](int y) { return source.Row(y); }, !source.HasAlpha(), dest,
+                     map.swapAxes, u, v)
         .Run();
 }
 
