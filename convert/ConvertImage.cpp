@@ -160,17 +160,22 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
     request.widthField = job.job.size.width;
     request.heightField = job.job.size.height;
     RenderedFrame frame;
+    std::unique_ptr<RowStream> rows;
     if (source.Format()->openRows) {
-        // Rows go straight from the decoder into the resampler.
+        // Rows go straight from the decoder into the resampler; a file
+        // without a stream (no error) is decoded whole.
         QString error;
-        std::unique_ptr<RowStream> rows =
-            source.Format()->openRows(source.Rewound(), decodeTarget, &error);
-        if (!rows) {
+        rows = source.Format()->openRows(source.Rewound(), decodeTarget, &error);
+        if (!rows && !error.isEmpty()) {
             out.failure = Failed(FailureKind::CannotDecode, job.path, error);
             return out;
         }
+    }
+    if (rows) {
         frame = RenderFrame(*rows, job.settings, request);
-        if (!rows->Error().isEmpty()) {
+        // A file broken below the rows the frame needed fails as it does
+        // when decoded whole.
+        if (!rows->Finish()) {
             out.failure = Failed(FailureKind::CannotDecode, job.path, rows->Error());
             return out;
         }

@@ -70,8 +70,11 @@ void StreamAs(const char* formatName, const std::uint8_t* data, std::size_t size
             continue;
         }
         const int height = rows->Size().height();
-        for (int y = 0; y < height; ++y)
-            if (!rows->Row(y)) break;
+        int y = 0;
+        while (y < height - 1 && rows->Row(y))
+            ++y;
+        // The last row as a conversion reads what its frame did not need.
+        if (y == height - 1) rows->Finish();
     }
 }
 

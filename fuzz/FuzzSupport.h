@@ -12,8 +12,9 @@ namespace pixolt::fuzz {
 // target (a JPEG then takes its shrink-on-load path), and its header reader.
 void DecodeAs(const char* formatName, const std::uint8_t* data, std::size_t size);
 
-// Reads every row of the format's row stream, then the whole picture of a
-// second stream.
+// Reads every row of the format's row stream but the last, which is left to
+// the reading of the rest that ends a conversion, then the whole picture of
+// a second stream.
 void StreamAs(const char* formatName, const std::uint8_t* data, std::size_t size);
 
 // Makes the one application object Qt's settings, text codecs and pictures

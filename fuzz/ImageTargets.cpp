@@ -21,8 +21,11 @@ int FuzzJpegRows(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
+// The whole decode and the row stream the batch run takes instead: both
+// read the same chunks, so one corpus serves them.
 int FuzzPng(const std::uint8_t* data, std::size_t size) {
     DecodeAs("png", data, size);
+    StreamAs("png", data, size);
     return 0;
 }
 

@@ -122,7 +122,12 @@ std::unique_ptr<RowStream> OpenRows(QIODevice& device, QSize target, QString* er
                             : Unrecognised(device);
         return nullptr;
     }
-    return format->openRows(device, target, error);
+    QString reason;
+    std::unique_ptr<RowStream> rows = format->openRows(device, target, &reason);
+    if (!rows && reason.isEmpty())
+        reason = QStringLiteral("no row stream for this %1 file").arg(format->label);
+    if (error) *error = reason;
+    return rows;
 }
 
 } // namespace pixolt

@@ -47,7 +47,7 @@ std::unique_ptr<RowStream> OpenJpegRows(const QString& path, QSize target, QStri
 
 // The same for an open device positioned at the start of the picture, for any
 // format with a row stream; the device must outlive the stream. Null with the
-// reason for a format without one.
+// reason for a format or a file without one (an interlaced PNG).
 std::unique_ptr<RowStream> OpenRows(QIODevice& device, QSize target, QString* error);
 
 // The format of the picture on `device` by its first bytes, which stay
@@ -61,7 +61,7 @@ struct ImageHeader {
     // go by. Decoders always give the stored picture (StoredSize()).
     QSize size;
     int orientation = 1; // the source's EXIF orientation, 1 to 8
-    QByteArray format; // ImageFormat::name: "jpeg", "png", "gif", "bmp", "tiff", "ico", ...
+    QByteArray format;   // ImageFormat::name: "jpeg", "png", "gif", "bmp", "tiff", "ico", ...
     QString error;
     // Memory a decoder holds beside the picture itself for the whole decode:
     // a progressive or multi-scan JPEG keeps every DCT coefficient of the

@@ -53,6 +53,9 @@ ImageHeader ReadJpegHeader(QIODevice& device);
 // The rows of a JPEG read from `device`, which must outlive the stream.
 std::unique_ptr<RowStream> OpenJpegRows(QIODevice& device, QSize target, QString* error);
 DecodedImage DecodePng(QIODevice& device);
+// The rows of a PNG read from `device`, which must outlive the stream. Null
+// with `error` left empty for an interlaced file, which is decoded whole.
+std::unique_ptr<RowStream> OpenPngRows(QIODevice& device, QSize target, QString* error);
 ImageHeader ReadPngHeader(QIODevice& device);
 DecodedImage DecodeGif(QIODevice& device);
 ImageHeader ReadGifHeader(QIODevice& device);

@@ -104,7 +104,7 @@ const ImageFormat kFormats[] = {
     {"png", "PNG", "image/png", kPngExtensions, ParameterSet::None,
      [](const QByteArray& head) { return StartsWith(head, "\x89PNG\r\n\x1A\n", 8); },
      decode::ReadPngHeader, [](QIODevice& d, QSize) { return decode::DecodePng(d); }, nullptr,
-     nullptr,
+     decode::OpenPngRows,
      [](const QImage& frame, const EncodeRequest& r, QIODevice& out, QString* error) {
          return encode::EncodePng(frame, r.pngCompressionLevel, out, error);
      }},

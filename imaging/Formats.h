@@ -66,7 +66,10 @@ struct ImageFormat {
     // The size `decode` gives a picture of `full` pixels for `target`; null
     // for a format always decoded at its full size.
     QSize (*decodedSize)(QSize full, QSize target);
-    // Rows straight from the decoder; null for a format that has no row stream.
+    // Rows straight from the decoder; null for a format that has no row
+    // stream. It gives null with the reason in `error` for a file it cannot
+    // read, and null with `error` empty for a file of the format that has
+    // no stream (an interlaced PNG), which is to be decoded whole.
     std::unique_ptr<RowStream> (*openRows)(QIODevice& device, QSize target, QString* error);
     // Null for a format that is only read.
     bool (*encode)(const QImage& frame, const EncodeRequest& request, QIODevice& out,

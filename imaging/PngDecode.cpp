@@ -89,6 +89,13 @@ bool ReadImageStep(Job* job, png_bytepp rows) {
     return true;
 }
 
+// The next row of a file that is not interlaced.
+bool ReadRowStep(Job* job, png_bytep row) {
+    if (setjmp(png_jmpbuf(job->png))) return false;
+    png_read_row(job->png, row, nullptr);
+    return true;
+}
+
 class Reader {
 public:
     explicit Reader(QIODevice& device) {
@@ -154,29 +161,122 @@ bool DataCanHold(QIODevice& device, size_t rowBytes, png_uint_32 height) {
     return raw / kMaxDeflateRatio <= rest;
 }
 
-} // namespace
-
-DecodedImage DecodePng(QIODevice& device) {
-    Reader reader(device);
-    if (!reader.Start()) return Failure(reader.Message());
+// Reads up to the pixels, checks the picture's size against the pixel limit
+// and against what the rest of the file can hold, and asks libpng for the
+// rows' layout. Empty when the rows can come; else the reason, with `size`
+// set once the header was read.
+QString Prepare(Reader& reader, QIODevice& device, QSize* size, bool* hasAlpha) {
+    if (!reader.Start()) return reader.Message();
     Job* job = reader.get();
     const png_uint_32 width = png_get_image_width(job->png, job->info);
     const png_uint_32 height = png_get_image_height(job->png, job->info);
-    const QSize sourceSize(static_cast<int>(width), static_cast<int>(height));
-    if (!WithinPixelLimit(width, height))
-        return Failure(TooLargeMessage(width, height), sourceSize);
+    *size = QSize(static_cast<int>(width), static_cast<int>(height));
+    if (!WithinPixelLimit(width, height)) return TooLargeMessage(width, height);
     if (!DataCanHold(device, png_get_rowbytes(job->png, job->info), height))
-        return Failure(QStringLiteral("truncated PNG data (too little for %1 x %2 pixels)")
-                           .arg(width)
-                           .arg(height),
-                       sourceSize);
-    if (!TransformStep(job)) return Failure(reader.Message(), sourceSize);
+        return QStringLiteral("truncated PNG data (too little for %1 x %2 pixels)")
+            .arg(width)
+            .arg(height);
+    *hasAlpha = (png_get_color_type(job->png, job->info) & PNG_COLOR_MASK_ALPHA) ||
+                png_get_valid(job->png, job->info, PNG_INFO_tRNS);
+    if (!TransformStep(job)) return reader.Message();
+    return {};
+}
+
+} // namespace
+
+// The rows of a PNG that is not interlaced, as libpng inflates them, one at
+// a time. An interlaced file spreads every row over seven passes, so it has
+// no stream: it is decoded whole.
+class PngRows final : public RowStream {
+public:
+    // Reads up to the pixels; Error() says why when it failed, and is empty
+    // when the file is interlaced. `device` must outlive the rows.
+    explicit PngRows(QIODevice& device) : reader_(device) {
+        error_ = Prepare(reader_, device, &size_, &hasAlpha_);
+        if (!error_.isEmpty()) return;
+        Job* job = reader_.get();
+        if (png_get_interlace_type(job->png, job->info) != PNG_INTERLACE_NONE) return;
+        conversion_ = ConversionToSrgb(Profile(job));
+        row_ = AllocateImage(size_.width(), 1, QImage::Format_ARGB32, &error_);
+        started_ = !row_.isNull();
+    }
+
+    bool Started() const { return started_; }
+    QSize Size() const override { return size_; }
+    bool HasAlpha() const override { return hasAlpha_; }
+    QString Error() const override { return error_; }
+
+    const uchar* Row(int y) override {
+        if (!started_ || y < next_ || y >= size_.height()) {
+            if (error_.isEmpty()) error_ = QStringLiteral("row %1 asked out of order").arg(y);
+            return nullptr;
+        }
+        // The row held the last one premultiplied.
+        row_.reinterpretAsFormat(QImage::Format_ARGB32);
+        while (next_ <= y)
+            if (!ReadNext(row_.bits())) return nullptr;
+        if (conversion_) conversion_->ConvertRow(row_.bits(), size_.width());
+        // Premultiplied by the very conversion the whole picture goes
+        // through, so that every pixel comes out the same.
+        if (hasAlpha_) row_.convertTo(QImage::Format_ARGB32_Premultiplied);
+        return row_.constBits();
+    }
+
+    QImage ReadAll() override {
+        if (!started_ || next_ != 0) {
+            if (error_.isEmpty()) error_ = QStringLiteral("rows were read already");
+            return {};
+        }
+        QImage image = AllocateImage(size_.width(), size_.height(), QImage::Format_ARGB32, &error_);
+        if (image.isNull()) return {};
+        while (next_ < size_.height())
+            if (!ReadNext(image.scanLine(next_))) return {};
+        if (conversion_) conversion_->Convert(image);
+        FinishStraightAlpha(image);
+        return image;
+    }
+
+    bool Finish() override {
+        while (started_ && next_ < size_.height())
+            if (!ReadNext(row_.bits())) return false;
+        return error_.isEmpty();
+    }
+
+private:
+    bool ReadNext(uchar* row) {
+        if (!ReadRowStep(reader_.get(), row)) {
+            error_ = reader_.Message();
+            started_ = false;
+            return false;
+        }
+        ++next_;
+        return true;
+    }
+
+    Reader reader_;
+    std::shared_ptr<const ColourConversion> conversion_;
+    QImage row_;
+    QSize size_;
+    QString error_;
+    int next_ = 0;
+    bool hasAlpha_ = false;
+    bool started_ = false;
+};
+
+DecodedImage DecodePng(QIODevice& device) {
+    Reader reader(device);
+    QSize sourceSize;
+    bool hasAlpha = false;
+    const QString reason = Prepare(reader, device, &sourceSize, &hasAlpha);
+    if (!reason.isEmpty()) return Failure(reason, sourceSize);
+    Job* job = reader.get();
     QString error;
-    QImage image = AllocateImage(width, height, QImage::Format_ARGB32, &error);
+    QImage image =
+        AllocateImage(sourceSize.width(), sourceSize.height(), QImage::Format_ARGB32, &error);
     if (image.isNull()) return Failure(error, sourceSize);
-    std::vector<png_bytep> rows(height);
-    for (png_uint_32 y = 0; y < height; ++y)
-        rows[y] = image.scanLine(static_cast<int>(y));
+    std::vector<png_bytep> rows(size_t(sourceSize.height()));
+    for (int y = 0; y < sourceSize.height(); ++y)
+        rows[size_t(y)] = image.scanLine(y);
     if (!ReadImageStep(job, rows.data())) return Failure(reader.Message(), sourceSize);
     ConvertToSrgb(image, Profile(job));
     FinishStraightAlpha(image);
@@ -184,6 +284,14 @@ DecodedImage DecodePng(QIODevice& device) {
     result.image = std::move(image);
     result.sourceSize = sourceSize;
     return result;
+}
+
+std::unique_ptr<RowStream> OpenPngRows(QIODevice& device, QSize, QString* error) {
+    auto rows = std::make_unique<PngRows>(device);
+    if (rows->Started()) return rows;
+    // Empty for an interlaced file, which is decoded whole.
+    if (error) *error = rows->Error();
+    return nullptr;
 }
 
 ImageHeader ReadPngHeader(QIODevice& device) {

@@ -586,7 +586,8 @@ bool ResampleAxisAligned(RowStream& source, QImage& dest, const AxisAlignedMap& 
     AxisWeights v;
     if (!BuildAxes(map, size, dest.size(), u, v)) return false;
     if (u.Empty() || v.Empty()) return true;
-    return Resampler([&source](int y) { return source.Row(y); }, true, dest, map.swapAxes, u, v)
+    return Resampler([&source](int y) { return source.Row(y); }, !source.HasAlpha(), dest,
+                     map.swapAxes, u, v)
         .Run();
 }
 

@@ -74,16 +74,20 @@ inline QByteArray PngBytes(const QImage& picture) {
     return png;
 }
 
-// `picture` as a PNG with one more chunk (its type and data) after its
-// header chunk.
-inline QByteArray PngWithChunk(const QImage& picture, const QByteArray& body) {
-    const QByteArray png = PngBytes(picture);
+// PNG bytes with one more chunk (its type and data) after the header chunk.
+inline QByteArray ChunkAfterHeader(const QByteArray& png, const QByteArray& body) {
     char length[4], crc[4];
     qToBigEndian(quint32(body.size() - 4), length);
     qToBigEndian(ChunkCrc(body), crc);
     constexpr int kAfterHeader = 8 + 4 + 4 + 13 + 4;
     return png.left(kAfterHeader) + QByteArray(length, 4) + body + QByteArray(crc, 4) +
            png.mid(kAfterHeader);
+}
+
+// `picture` as a PNG with one more chunk (its type and data) after its
+// header chunk.
+inline QByteArray PngWithChunk(const QImage& picture, const QByteArray& body) {
+    return ChunkAfterHeader(PngBytes(picture), body);
 }
 
 // `picture` as a PNG with an eXIf chunk (the block without "Exif\0\0") after
