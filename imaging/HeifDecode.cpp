@@ -131,14 +131,19 @@ DecodedImage DecodeHeif(QIODevice& device, const char* label) {
 
     // libheif allocates a grid's canvas at the size the grid's own data
     // declares, which a damaged file can make far larger than the image its
-    // properties describe: such a grid is refused before anything is decoded.
+    // properties describe: such a grid, or one whose size cannot be read, is
+    // refused before anything is decoded.
     heif_item_id primary = 0;
     if (heif_context_get_primary_image_ID(o.context.get(), &primary).code == heif_error_Ok) {
         const qint64 position = device.pos();
-        const std::optional<QSize> canvas =
-            HeifGridCanvas(device, o.source.start, o.source.size, primary);
+        const HeifGrid grid = HeifGridCanvas(device, o.source.start, o.source.size, primary);
         device.seek(position);
         const qint64 declared = qint64(sourceSize.width()) * sourceSize.height();
+        if (grid.grid && !grid.canvas)
+            return Failure(
+                QStringLiteral("unreadable %1 data (the grid's size cannot be read)").arg(label),
+                sourceSize);
+        const std::optional<QSize>& canvas = grid.canvas;
         if (canvas && (!WithinPixelLimit(canvas->width(), canvas->height()) ||
                        qint64(canvas->width()) * canvas->height() > 4 * declared + (1 << 20)))
             return Failure(QStringLiteral("unreadable %1 data (a grid of %2 x %3 for an image of "

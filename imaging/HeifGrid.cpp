@@ -103,6 +103,10 @@ Location Locate(Reader iloc, quint32 itemId) {
     const int offsetSize = sizes >> 4, lengthSize = sizes & 15;
     const int more = int(iloc.Take(1));
     const int baseSize = more >> 4, indexSize = version >= 1 ? more & 15 : 0;
+    // Fields are 0, 4 or 8 bytes long; other lengths are read differently
+    // by different readers, so such a table locates nothing.
+    for (int n : {offsetSize, lengthSize, baseSize, indexSize})
+        if (n != 0 && n != 4 && n != 8) return {};
     const quint64 count = iloc.Take(version < 2 ? 2 : 4);
     for (quint64 i = 0; i < count && !iloc.bad; ++i) {
         const quint32 id = quint32(iloc.Take(version < 2 ? 2 : 4));
@@ -124,36 +128,36 @@ Location Locate(Reader iloc, quint32 itemId) {
 
 } // namespace
 
-std::optional<QSize> HeifGridCanvas(QIODevice& device, qint64 start, qint64 size, quint32 itemId) {
+HeifGrid HeifGridCanvas(QIODevice& device, qint64 start, qint64 size, quint32 itemId) {
     // The top-level boxes, by their headers alone, up to the meta box.
     qint64 at = 0;
     QByteArray meta;
     while (at + 8 <= size) {
-        if (!device.seek(start + at)) return std::nullopt;
+        if (!device.seek(start + at)) return {};
         uchar head[16];
-        if (ReadFully(device, reinterpret_cast<char*>(head), 8) != 8) return std::nullopt;
+        if (ReadFully(device, reinterpret_cast<char*>(head), 8) != 8) return {};
         Reader h{head, 8};
         qint64 boxSize = qint64(h.Take(4));
         const quint32 type = quint32(h.Take(4));
         qint64 header = 8;
         if (boxSize == 1) {
-            if (ReadFully(device, reinterpret_cast<char*>(head + 8), 8) != 8) return std::nullopt;
+            if (ReadFully(device, reinterpret_cast<char*>(head + 8), 8) != 8) return {};
             Reader l{head + 8, 8};
             boxSize = qint64(l.Take(8));
             header = 16;
         } else if (boxSize == 0) {
             boxSize = size - at;
         }
-        if (boxSize < header || boxSize > size - at) return std::nullopt;
+        if (boxSize < header || boxSize > size - at) return {};
         if (type == Fourcc("meta")) {
-            if (boxSize - header > kMaxMetaBytes) return std::nullopt;
+            if (boxSize - header > kMaxMetaBytes) return {};
             meta.resize(qsizetype(boxSize - header));
-            if (ReadFully(device, meta.data(), meta.size()) != meta.size()) return std::nullopt;
+            if (ReadFully(device, meta.data(), meta.size()) != meta.size()) return {};
             break;
         }
         at += boxSize;
     }
-    if (meta.isEmpty()) return std::nullopt;
+    if (meta.isEmpty()) return {};
 
     Reader r{reinterpret_cast<const uchar*>(meta.constData()), meta.size()};
     r.Skip(4); // version and flags
@@ -166,25 +170,28 @@ std::optional<QSize> HeifGridCanvas(QIODevice& device, qint64 start, qint64 size
         if (box.type == Fourcc("iloc")) where = Locate(box.body, itemId);
         if (box.type == Fourcc("idat")) idat = box.body;
     }
-    if (!grid || where.length < 8) return std::nullopt;
+    if (!grid) return {};
+    HeifGrid result;
+    result.grid = true;
+    if (where.length < 8) return result;
 
     // version, flags, rows - 1, columns - 1, then the width and height in
     // 16 or 32 bits.
     uchar data[12];
     if (where.method == 1) {
         if (where.offset > quint64(idat.left) || quint64(idat.left) - where.offset < 8)
-            return std::nullopt;
+            return result;
         const qint64 n = std::min<qint64>(12, idat.left - qint64(where.offset));
         std::copy_n(idat.p + where.offset, n, data);
         where.length = std::min<quint64>(where.length, quint64(n));
     } else if (where.method == 0) {
         if (where.offset >= quint64(size) || !device.seek(start + qint64(where.offset)))
-            return std::nullopt;
+            return result;
         const qint64 n = std::min<qint64>(12, qint64(where.length));
-        if (ReadFully(device, reinterpret_cast<char*>(data), n) != n) return std::nullopt;
+        if (ReadFully(device, reinterpret_cast<char*>(data), n) != n) return result;
         where.length = quint64(n);
     } else {
-        return std::nullopt;
+        return result;
     }
     Reader g{data, qint64(std::min<quint64>(where.length, 12))};
     g.Skip(1);
@@ -192,8 +199,10 @@ std::optional<QSize> HeifGridCanvas(QIODevice& device, qint64 start, qint64 size
     g.Skip(2);
     const quint64 width = g.Take(bits);
     const quint64 height = g.Take(bits);
-    if (g.bad) return std::nullopt;
-    return QSize(int(std::min<quint64>(width, 1u << 30)), int(std::min<quint64>(height, 1u << 30)));
+    if (g.bad) return result;
+    result.canvas =
+        QSize(int(std::min<quint64>(width, 1u << 30)), int(std::min<quint64>(height, 1u << 30)));
+    return result;
 }
 
 } // namespace pixolt::decode

@@ -13,10 +13,13 @@ class QIODevice;
 
 namespace pixolt::decode {
 
-// The output size of item `itemId` when it is a grid, read from the file's
-// boxes on `device` (the file spans [start, start + size)); nothing when the
-// item is no grid or its grid data cannot be found. The device's position is
-// left anywhere.
-std::optional<QSize> HeifGridCanvas(QIODevice& device, qint64 start, qint64 size, quint32 itemId);
+struct HeifGrid {
+    bool grid = false;           // the item is a grid
+    std::optional<QSize> canvas; // the size its data declares, when it can be read
+};
+
+// What the file's boxes on `device` (the file spans [start, start + size))
+// say of item `itemId`. The device's position is left anywhere.
+HeifGrid HeifGridCanvas(QIODevice& device, qint64 start, qint64 size, quint32 itemId);
 
 } // namespace pixolt::decode

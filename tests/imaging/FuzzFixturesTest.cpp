@@ -45,10 +45,13 @@ const Case kCases[] = {
     // Found by the fuzzer (signed overflow): a JPEG XL header declaring about
     // 2^30 x 2^30 pixels, whose decoder memory was counted past 64 bits.
     {"jxl-size-beyond-every-limit.jxl", false, "too large"},
-    // Found by the fuzzer (a time-out, 1.3 GB): a 575-byte HEIC whose grid
-    // data declares a 24577 x 4361 canvas for a 17 x 9 image; libheif
-    // allocated and cleared the canvas before decoding its one tile.
+    // Found by the fuzzer (time-outs, 1.3 GB and 470 MB): 575-byte HEICs whose
+    // grid data declares a 24577 x 4361 (8193 x 4361) canvas for a 17 x 9
+    // image, the second behind a location table with fields of odd lengths
+    // that libheif reads its own way; libheif allocated and cleared the
+    // canvas before decoding the one tile.
     {"heif-grid-canvas-beyond-image.heic", false, "a grid of 24577 x 4361"},
+    {"heif-grid-canvas-beyond-image-2.heic", false, "the grid's size cannot be read"},
     // Found by the fuzzer (signed overflow): a PNG header of 1946157056 x
     // 1677721600 pixels, whose decode memory was counted past 64 bits.
     {"png-size-beyond-every-limit.png", false, "CRC error"},

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 using namespace pixolt;
@@ -16,13 +17,41 @@ QByteArray Read(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A grid of one 64 x 64 tile whose grid data (in the idat box) declares the
-// canvas; the image's properties say 17 x 9.
-const QString kGrid = QStringLiteral(
-    PIXOLT_SOURCE_DIR "/tests/imaging/fixtures/fuzz/heif-grid-canvas-beyond-image.heic");
-constexpr int kCanvasAt = 0x5f; // the grid data's 16-bit width and height
+QByteArray Be(quint32 v, int bytes) {
+    QByteArray out;
+    for (int i = bytes - 1; i >= 0; --i)
+        out.append(char((v >> (8 * i)) & 0xff));
+    return out;
+}
 
-std::optional<QSize> Canvas(const QByteArray& file, quint32 item) {
+QByteArray Box(const char* type, const QByteArray& body) {
+    return Be(quint32(8 + body.size()), 4) + QByteArray(type, 4) + body;
+}
+
+// A file with just the boxes that locate item 2, a grid, and its data: in
+// the idat box (construction method 1) or after the meta box (method 0).
+// `sizes` is the location table's byte of offset and length field lengths.
+QByteArray GridFile(quint32 width, quint32 height, bool wide, int method = 1, int sizes = 0x44) {
+    const QByteArray grid = QByteArray::fromHex(wide ? "00010000" : "00000000") +
+                            Be(width, wide ? 4 : 2) + Be(height, wide ? 4 : 2);
+    const QByteArray infe =
+        Box("infe", QByteArray::fromHex("02000000") + Be(2, 2) + Be(0, 2) + "grid" + '\0');
+    const QByteArray iinf = Box("iinf", QByteArray::fromHex("00000000") + Be(1, 2) + infe);
+    const QByteArray ftyp = Box("ftyp", "heic" + Be(0, 4) + "mif1heic");
+    auto meta = [&](quint32 offset) {
+        const QByteArray iloc =
+            Box("iloc", QByteArray::fromHex("01000000") + char(sizes) + char(0x00) + Be(1, 2) +
+                            Be(2, 2) + Be(quint32(method), 2) + Be(0, 2) + Be(1, 2) +
+                            Be(offset, 4) + Be(quint32(grid.size()), 4));
+        return Box("meta", QByteArray::fromHex("00000000") + iinf + iloc +
+                               (method == 1 ? Box("idat", grid) : QByteArray()));
+    };
+    if (method == 1) return ftyp + meta(0);
+    const qint64 metaSize = meta(0).size();
+    return ftyp + meta(quint32(ftyp.size() + metaSize + 8)) + Box("mdat", grid);
+}
+
+decode::HeifGrid Grid(const QByteArray& file, quint32 item) {
     QBuffer buffer;
     buffer.setData(file);
     buffer.open(QIODevice::ReadOnly);
@@ -32,17 +61,27 @@ std::optional<QSize> Canvas(const QByteArray& file, quint32 item) {
 } // namespace
 
 TEST(HeifGridTest, TheCanvasComesFromTheGridData) {
-    const QByteArray grid = Read(kGrid);
-    ASSERT_FALSE(grid.isEmpty());
-    EXPECT_EQ(Canvas(grid, 2), QSize(24577, 4361)); // item 2 is the grid
-    EXPECT_EQ(Canvas(grid, 1), std::nullopt);       // item 1 its tile
-    QByteArray fitting = grid;
-    fitting.replace(kCanvasAt, 4, QByteArray::fromHex("00110009"));
-    EXPECT_EQ(Canvas(fitting, 2), QSize(17, 9));
-    // Cut anywhere, the boxes give no answer rather than a wrong one.
-    for (int cut : {8, 40, 0x5e, 0x62})
-        EXPECT_EQ(Canvas(grid.left(cut), 2), std::nullopt) << cut;
+    const struct {
+        QByteArray file;
+        std::optional<QSize> canvas;
+    } cases[] = {
+        {GridFile(4032, 3024, false), QSize(4032, 3024)},   // in the idat box
+        {GridFile(24577, 4361, true), QSize(24577, 4361)},  // 32-bit fields
+        {GridFile(640, 480, false, 0), QSize(640, 480)},    // in the file, after the meta box
+        {GridFile(640, 480, false, 1, 0xaa), std::nullopt}, // fields of odd lengths
+        {GridFile(640, 480, false, 2), std::nullopt},       // in another item
+    };
+    for (const auto& c : cases) {
+        const decode::HeifGrid g = Grid(c.file, 2);
+        EXPECT_TRUE(g.grid);
+        EXPECT_EQ(g.canvas, c.canvas);
+        EXPECT_FALSE(Grid(c.file, 1).grid); // no such item
+    }
+    // Cut anywhere, the boxes give no size rather than a wrong one.
+    const QByteArray whole = GridFile(4032, 3024, false);
+    for (qsizetype cut = 0; cut < whole.size(); ++cut)
+        EXPECT_EQ(Grid(whole.left(cut), 2).canvas, std::nullopt) << cut;
     const QByteArray plain = Read(QStringLiteral(PIXOLT_SOURCE_DIR "/fuzz/seeds/heif/small.heic"));
     ASSERT_FALSE(plain.isEmpty());
-    EXPECT_EQ(Canvas(plain, 1), std::nullopt);
+    EXPECT_FALSE(Grid(plain, 1).grid);
 }
