@@ -2,16 +2,19 @@
 // and a progressive file read no further than the preview needs.
 //
 // At 1/8 scale libjpeg makes each output pixel from its block's DC
-// coefficient alone. A progressive file sends the DC coefficients of the
-// whole picture in its first scan or scans, usually a few percent of the
-// file, so in buffered-image mode those scans are all that is read; a
-// baseline file is decoded whole at the scale, its blocks' AC coefficients
-// decoded but never transformed. A DC scan sent by successive approximation
-// lacks the lowest bit or bits of each DC value until a later refinement
-// scan: the picture may be off by a level or two, which a preview does not
-// show.
+// coefficient alone (subsampled chroma, transformed at 2 x 2 instead of being
+// enlarged, from its lowest coefficients). A progressive file sends the DC
+// coefficients of the whole picture in its first scan or scans, usually a
+// few percent of the file, so in buffered-image mode those scans are all
+// that is read, into a store of DC coefficients alone (JpegDcStore.h); the
+// chroma then lacks the detail within each 16 x 16 square. A baseline file is
+// decoded whole at the scale, its blocks' AC coefficients decoded but never
+// transformed. A DC scan sent by successive approximation lacks the lowest
+// bit or bits of each DC value until a later refinement scan: the picture
+// may be off by a level or two, which a preview does not show.
 
 #include "imaging/DecodeSupport.h"
+#include "imaging/JpegDcStore.h"
 #include "imaging/JpegDecompress.h"
 
 #include <QIODevice>
@@ -42,6 +45,7 @@ bool StartDcStep(DecodeJob* job) {
     // Smoothing guesses the missing AC coefficients, which a DC-only
     // transform never reads.
     cinfo->do_block_smoothing = FALSE;
+    jpeg::KeepDcOnly(cinfo);
     jpeg_start_decompress(cinfo);
     for (;;) {
         const int status = jpeg_consume_input(cinfo);
