@@ -6,14 +6,18 @@
 // Prints, for the folder: the rows read by the core alone, and the whole
 // command as the window runs it (worker thread, rows handed to the window,
 // progress window, list filled), once with the files in the page cache and
-// once with them evicted first; for the photo: the preview render alone, with
-// a filter, and the whole click on the row.
+// once with them evicted first; for the photo: the decode for the preview
+// beside the conversion's decode for the same box, the preview render alone,
+// with a filter, and the whole click on the row. A progressive and a
+// baseline copy are made of the first photo when the photos lack one kind.
 
 #include "app/ui/MainModule.h"
 #include "imagelist/ListRow.h"
 #include "imagelist/ui/ImageListWidget.h"
 #include "imagelist/ui/PictureBox.h"
+#include "imageops/Orientation.h"
 #include "imageops/RotateImageWindow.h"
+#include "imaging/Decode.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <turbojpeg.h>
 #include <unistd.h>
 #include <vector>
 
@@ -79,10 +84,62 @@ bool Progressive(const QString& path) {
     return false;
 }
 
+// A copy of `photo` with the same coefficients rewritten progressive (in
+// libjpeg's standard scan script) or baseline, for a photo set that lacks
+// one of the two kinds. Empty when it cannot be made.
+QString RewrittenCopy(const QString& photo, bool progressive, const QString& folder) {
+    QFile in(photo);
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = in.readAll();
+    tjhandle tj = tjInitTransform();
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    tjtransform transform{};
+    transform.op = TJXOP_NONE;
+    transform.options = progressive ? TJXOPT_PROGRESSIVE : 0;
+    const bool made = tjTransform(tj, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                  static_cast<unsigned long>(bytes.size()), 1, &out, &outSize,
+                                  &transform, 0) == 0;
+    QString path;
+    if (made) {
+        path =
+            folder + (progressive ? "/progressive_" : "/baseline_") + QFileInfo(photo).fileName();
+        QFile copy(path);
+        if (!copy.open(QIODevice::WriteOnly) ||
+            copy.write(reinterpret_cast<const char*>(out), qint64(outSize)) != qint64(outSize))
+            path.clear();
+    }
+    tjFree(out);
+    tjDestroy(tj);
+    return path;
+}
+
 void PreviewTimes(const QString& photo) {
     RowSettings row;
     std::vector<double> render;
     QImage picture;
+    // The decode alone: the way it went before the preview had its own
+    // (twice the box, every scan read), and the preview's.
+    const QSize box(261, 188);
+    const QSize frame = PreviewFrameSize(ReadImageHeader(photo).size, box.width(), box.height());
+    std::vector<double> whole, preview;
+    QSize previewSize;
+    for (int i = 0; i < 9; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const DecodedImage d = DecodeImage(photo, box);
+        whole.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (!d.ok()) std::fprintf(stderr, "%s: %s\n", qPrintable(photo), qPrintable(d.error));
+    }
+    for (int i = 0; i < 9; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QFile file(photo);
+        file.open(QIODevice::ReadOnly);
+        const DecodedImage d = DecodePreviewDevice(file, frame);
+        preview.push_back(double(t.nsecsElapsed()) / 1e6);
+        previewSize = d.image.size();
+    }
     for (int i = 0; i < 9; ++i) {
         QElapsedTimer t;
         t.start();
@@ -91,6 +148,9 @@ void PreviewTimes(const QString& photo) {
     }
     std::printf("preview of %s (%s), %dx%d:\n", qPrintable(QFileInfo(photo).fileName()),
                 Progressive(photo) ? "progressive" : "baseline", picture.width(), picture.height());
+    std::printf("  decode for the box, every scan, 2x margin   %8.1f ms (before)\n", Median(whole));
+    std::printf("  preview decode, %4dx%-4d                   %8.1f ms\n", previewSize.width(),
+                previewSize.height(), Median(preview));
     std::printf("  render alone                                %8.1f ms\n", Median(render));
 
     TPixoltForm form;
@@ -163,11 +223,21 @@ int main(int argc, char** argv) {
     std::printf("add folder, %d photos: whole command in the window, evicted %8.1f ms (%d rows)\n",
                 files, cold, rows);
 
-    // One preview of each large photo, at the main window's preview size.
-    for (int arg = 2; arg < argc; ++arg) {
-        const QString photo = QString::fromLocal8Bit(argv[arg]);
-        PreviewTimes(photo);
+    // One preview of each large photo, at the main window's preview size,
+    // with at least one progressive and one baseline file among them.
+    QStringList photos;
+    for (int arg = 2; arg < argc; ++arg)
+        photos << QString::fromLocal8Bit(argv[arg]);
+    const QString copies = config + "/copies";
+    QDir().mkpath(copies);
+    for (const bool progressive : {true, false}) {
+        const auto kind = [progressive](const QString& p) { return Progressive(p) == progressive; };
+        if (std::any_of(photos.begin(), photos.end(), kind)) continue;
+        const QString copy = RewrittenCopy(photos.first(), progressive, copies);
+        if (!copy.isEmpty()) photos << copy;
     }
+    for (const QString& photo : photos)
+        PreviewTimes(photo);
     QDir(config).removeRecursively();
     return 0;
 }

@@ -14,18 +14,8 @@ case $build in /*) ;; *) build=$top/$build ;; esac
 
 "$here/photos.sh"
 [ -f "$build/build.ninja" ] || cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target pixoltx_ui >/dev/null
-
-exe=$build/list_bench
-if [ ! -x "$exe" ] || [ "$here/list_bench.cpp" -nt "$exe" ] || [ "$build/libpixoltx_ui.a" -nt "$exe" ] ||
-   [ "$build/libpixoltx_core.a" -nt "$exe" ]; then
-  # shellcheck disable=SC2046
-  c++ -std=c++20 -O2 -fPIC -I"$top" $(pkg-config --cflags Qt6Widgets Qt6Concurrent) \
-    "$here/list_bench.cpp" -o "$exe" \
-    "$build/libpixoltx_ui.a" "$build/libpixoltx_core.a" \
-    $(pkg-config --libs Qt6Widgets Qt6Concurrent Qt6Network libturbojpeg libpng libtiff-4 imagequant) \
-    -lgif -ljpeg
-fi
+cmake --build "$build" --target list_bench >/dev/null
+exe=$build/bench/list_bench
 
 set_dir=$build/list_bench_photos
 if [ ! -f "$set_dir/.complete" ]; then

@@ -300,13 +300,17 @@ PreviewSource LoadPreviewSource(const QString& path, QSize box, bool autoOrient,
         OpenedSource source;
         result = OpenSource(path, source);
         if (!result.failed()) {
-            // The decoder keeps at least twice the box in each direction,
-            // which is at least twice the frame too: the frame is never wider
-            // than the box, and a frame taller than the box has the source's
-            // proportions.
+            // The preview shows the source at its frame's size at most (the
+            // row's turns only turn the frame), so the decode covers the
+            // frame once, without the resampler's margin a conversion keeps.
             out.orientation = autoOrient ? source.Header().orientation : 1;
-            DecodedImage decoded = DecodeSource(source, UprightSize(box, out.orientation), &result);
-            if (decoded.ok()) {
+            const QSize shown = AsOriented(source.Header(), autoOrient).size;
+            const QSize frame = PreviewFrameSize(shown, box.width(), box.height());
+            DecodedImage decoded =
+                DecodePreviewDevice(source.Rewound(), UprightSize(frame, out.orientation));
+            if (!decoded.ok()) {
+                result = Failed(FailureKind::CannotDecode, path, decoded.error);
+            } else {
                 out.fullSize = UprightSize(decoded.sourceSize.isValid() ? decoded.sourceSize
                                                                         : decoded.image.size(),
                                            out.orientation);

@@ -158,7 +158,8 @@ ConvertFailure SaveRendered(const RenderedRow& row, const QString& path,
 ConvertFailure ConvertImage(const RowJob& job, const QString& outputPath,
                             const EncoderSettings& settings, MemoryBudget* budget = nullptr);
 
-// The preview's source: the file decoded for a preview box (shrunk on load),
+// The preview's source: the file decoded for a preview box (shrunk on load
+// to no less than the frame it is shown in; see DecodePreviewDevice),
 // as stored, with the orientation that stands it upright and its full
 // upright size. The slow half of the preview, safe on any thread; kept while
 // a row stays selected, so that turns and filters only draw again.

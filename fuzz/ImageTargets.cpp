@@ -6,13 +6,35 @@
 #include "fuzz/Targets.h"
 
 #include "imaging/Decode.h"
+#include "imaging/DecodeSupport.h"
 
 #include <QBuffer>
 
+#include <cstdlib>
+
 namespace pixolt::fuzz {
+
+namespace {
+
+// The preview's decoder: a 1 x 1 frame takes the 1/8 road (the DC scans alone
+// of a progressive file), a 16 x 16 one a larger scale for small inputs.
+void PreviewJpeg(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    for (const QSize cover : {QSize(1, 1), QSize(16, 16)}) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const DecodedImage decoded = decode::DecodeJpegPreview(buffer, cover);
+        if (decoded.ok() == !decoded.error.isEmpty()) std::abort(); // a picture or a reason
+    }
+}
+
+} // namespace
 
 int FuzzJpeg(const std::uint8_t* data, std::size_t size) {
     DecodeAs("jpeg", data, size);
+    PreviewJpeg(data, size);
     return 0;
 }
 

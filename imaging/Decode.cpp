@@ -38,14 +38,25 @@ qint64 ScaledLength(qint64 length, int eighths) {
 
 namespace decode {
 
-int JpegScaleEighths(qint64 width, qint64 height, QSize target) {
-    if (target.width() <= 0 || target.height() <= 0) return 8;
+namespace {
+
+int CoverEighths(qint64 width, qint64 height, qint64 coverWidth, qint64 coverHeight) {
+    if (coverWidth <= 0 || coverHeight <= 0) return 8;
     for (int m = 1; m < 8; ++m) {
-        if (ScaledLength(width, m) >= 2 * qint64(target.width()) &&
-            ScaledLength(height, m) >= 2 * qint64(target.height()))
+        if (ScaledLength(width, m) >= coverWidth && ScaledLength(height, m) >= coverHeight)
             return m;
     }
     return 8;
+}
+
+} // namespace
+
+int JpegScaleEighths(qint64 width, qint64 height, QSize target) {
+    return CoverEighths(width, height, 2 * qint64(target.width()), 2 * qint64(target.height()));
+}
+
+int JpegCoverEighths(qint64 width, qint64 height, QSize cover) {
+    return CoverEighths(width, height, cover.width(), cover.height());
 }
 
 QSize JpegDecodedSize(QSize full, QSize target) {
@@ -92,6 +103,13 @@ DecodedImage DecodeImageData(const QByteArray& data, QSize target) {
 
 DecodedImage DecodeImageDevice(QIODevice& device, QSize target) {
     return DecodeDevice(device, target);
+}
+
+DecodedImage DecodePreviewDevice(QIODevice& device, QSize cover) {
+    const ImageFormat* format = SniffImage(device);
+    if (!format) return Failure(Unrecognised(device));
+    if (format->decode == DecodeJpeg) return DecodeJpegPreview(device, cover);
+    return format->decode(device, cover);
 }
 
 ImageHeader ReadImageHeader(QIODevice& device) {

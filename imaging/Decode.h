@@ -39,6 +39,16 @@ DecodedImage DecodeImageData(const QByteArray& data, QSize target = {});
 // The same from an open device positioned at the start of the picture.
 DecodedImage DecodeImageDevice(QIODevice& device, QSize target = {});
 
+// A picture for a preview that shows it at `cover` pixels or less (the
+// stored picture's size, on its side for orientations 5 to 8): a JPEG is
+// decoded at the smallest DCT scale M/8 that still gives `cover` in both
+// directions, without the margin DecodeImage keeps for the resampler, and a
+// progressive JPEG at 1/8 only as far as its first scans that hold every
+// component's DC coefficients, which are all a 1/8 picture is made of.
+// Colour profiles and CMYK are treated as DecodeImage treats them; other
+// formats decode as there. Failures read as DecodeImage's.
+DecodedImage DecodePreviewDevice(QIODevice& device, QSize cover);
+
 // A JPEG file decoded row by row at the scale DecodeImage would choose for
 // `target`, so that the whole picture never lies in memory. Null, with the
 // reason in `error`, when the file cannot be opened, is no JPEG the decoder

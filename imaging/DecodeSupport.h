@@ -21,6 +21,9 @@ bool WithinPixelLimit(qint64 width, qint64 height);
 // for `target`: the smallest that keeps at least twice the target in both
 // directions, 8 when the target is empty or larger than half the picture.
 int JpegScaleEighths(qint64 width, qint64 height, QSize target);
+// The smallest DCT scale M that gives at least `cover` in both directions;
+// 8 when the cover is empty or larger than the picture.
+int JpegCoverEighths(qint64 width, qint64 height, QSize cover);
 // The size a JPEG of `full` pixels is decoded at for `target`.
 QSize JpegDecodedSize(QSize full, QSize target);
 QString TooLargeMessage(qint64 width, qint64 height);
@@ -52,6 +55,9 @@ DecodedImage DecodeJpeg(QIODevice& device, QSize target);
 ImageHeader ReadJpegHeader(QIODevice& device);
 // The rows of a JPEG read from `device`, which must outlive the stream.
 std::unique_ptr<RowStream> OpenJpegRows(QIODevice& device, QSize target, QString* error);
+// A JPEG decoded for a preview that shows it at `cover` or less (see
+// DecodePreviewDevice).
+DecodedImage DecodeJpegPreview(QIODevice& device, QSize cover);
 DecodedImage DecodePng(QIODevice& device);
 // The rows of a PNG read from `device`, which must outlive the stream. Null
 // with `error` left empty for an interlaced file, which is decoded whole.

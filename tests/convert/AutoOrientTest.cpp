@@ -2,6 +2,7 @@
 // the whole-picture decode, before the row's own turn, in the preview, and
 // left as stored when the job says so.
 
+#include "JpegFixtures.h"
 #include "OrientedFixtures.h"
 #include "TestEnv.h"
 #include "convert/ConvertImage.h"
@@ -158,4 +159,32 @@ TEST(AutoOrientTest, ThePreviewIsUpright) {
     ASSERT_FALSE(failure.failed()) << failure.detail.toStdString();
     EXPECT_EQ(preview.size(), QSize(32, 16));
     EXPECT_TRUE(SameColours(preview, upright.scaled(32, 16)));
+}
+
+// Large enough that the preview takes its 1/8 decode, which for a
+// progressive file is its DC scan alone: the frame still comes out upright,
+// for every orientation that turns or mirrors the stored picture.
+TEST(AutoOrientTest, ThePreviewFromTheEighthScaleIsUpright) {
+    const QImage upright = test::Quarters(512, 256);
+    const QString dir = test::MakeTempDir();
+    for (const bool progressive : {false, true}) {
+        for (const int orientation : {2, 3, 6, 8}) {
+            const QString path =
+                dir + QStringLiteral("/o%1%2.jpg").arg(orientation).arg(progressive);
+            test::WriteBytes(path, test::WriteJpeg(test::StoredFor(upright, orientation),
+                                                   progressive, test::JpegColours::Rgb, {},
+                                                   test::ExifBlock(orientation)));
+            const PreviewSource source = LoadPreviewSource(path, QSize(64, 64), true);
+            // The 32 x 64 or 64 x 32 that 1/8 gives covers the 64 x 32 frame.
+            EXPECT_EQ(source.image.size(), test::StoredFor(upright, orientation).size() / 8)
+                << orientation;
+            RowSettings row;
+            ConvertFailure failure;
+            const QImage preview = DrawPreview(source, path, 64, 64, row, &failure);
+            ASSERT_FALSE(failure.failed()) << failure.detail.toStdString();
+            EXPECT_EQ(preview.size(), QSize(64, 32));
+            EXPECT_TRUE(SameColours(preview, upright.scaled(64, 32)))
+                << orientation << (progressive ? " progressive" : " baseline");
+        }
+    }
 }
