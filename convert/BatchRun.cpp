@@ -48,7 +48,7 @@ BatchRun::BatchRun(Sources sources, QObject* parent)
         sources_.threads > 0 ? sources_.threads : std::max(1, QThread::idealThreadCount());
     renderPool_.setMaxThreadCount(threads);
     writePool_.setMaxThreadCount(1);
-    if (sources_.framesAhead <= 0) sources_.framesAhead = 2 * threads;
+    if (sources_.framesAhead <= 0) sources_.framesAhead = 4 * threads;
     if (sources_.renderMemory <= 0) sources_.renderMemory = DefaultRenderMemory();
     budget_ = std::make_unique<MemoryBudget>(sources_.renderMemory);
     customRender_ = bool(sources_.render);

@@ -53,8 +53,12 @@ public:
         std::function<EncoderSettings()> encoderSettings;
         ExistingFileAsker* asker = nullptr; // null: existing files are skipped
         int threads = 0;                    // rendering threads; 0: one per core
-        int framesAhead = 0;                // 0: twice the threads
-        qint64 renderMemory = 0;            // 0: DefaultRenderMemory()
+        // 0: four times the threads. Rows are written in order, so while one
+        // large photo renders the other threads go on ahead; with only twice
+        // the threads they soon waited for it (28 photos, 2 threads: 1.45 s
+        // against 1.25 s), and the rows waiting hold only encoded bytes.
+        int framesAhead = 0;
+        qint64 renderMemory = 0; // 0: DefaultRenderMemory()
         // An output that exists when its row comes to be rendered is skipped
         // without rendering the row (a run that only skips existing files,
         // asking nobody: a rerun then costs only the rows still missing).
