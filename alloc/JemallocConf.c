@@ -8,9 +8,11 @@
  * stayed with that thread's arena. Here one arena serves every thread (the
  * few thousand allocations of a run never contend) and transparent huge pages
  * make taking pages from the system cheap: one fault per 2 MiB. Freed pages
- * are kept for a second before they go back, so that the next picture's
- * buffers reuse them: on 28 photos at two threads that halved the system time
- * (0.7 s of processor time to 0.3 s) for about 10 MiB more at the peak. A
- * picture large enough to be decoded alone gives them back first.
+ * are kept for five seconds before they go back, so that the next pictures'
+ * buffers reuse them instead of taking (and having the kernel clear) new
+ * ones: on 28 photos at two threads, against giving them back at once, the
+ * system time fell from 0.5 s to 0.12 s, the run from 1.5 s to 1.35 s, and
+ * the peak from about 215 to 185 MB. A picture large enough to be decoded
+ * alone gives them back first.
  */
-const char* malloc_conf = "thp:always,narenas:1,dirty_decay_ms:1000,muzzy_decay_ms:0";
+const char* malloc_conf = "thp:always,narenas:1,dirty_decay_ms:5000,muzzy_decay_ms:0";
