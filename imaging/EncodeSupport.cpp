@@ -14,8 +14,32 @@ void AppendLittleEndian32(QByteArray& out, quint32 value) {
         out.append(char((value >> (8 * i)) & 0xFF));
 }
 
+namespace {
+
+// Every alpha byte of a 32-bit picture is 255 (a plain loop the compiler
+// vectorises).
+bool OpaqueThroughout(const QImage& image) {
+    constexpr int kAlphaByte = (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) ? 3 : 0;
+    const size_t n = size_t(image.width()) * 4;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* line = image.constScanLine(y);
+        uchar all = 255;
+        for (size_t i = kAlphaByte; i < n; i += 4)
+            all &= line[i];
+        if (all != 255) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QImage CompositeOnWhite(const QImage& frame) {
     if (!frame.hasAlphaChannel()) return frame.convertToFormat(QImage::Format_RGB32);
+    const bool direct = frame.format() == QImage::Format_ARGB32 ||
+                        frame.format() == QImage::Format_ARGB32_Premultiplied;
+    if (direct && OpaqueThroughout(frame))
+        return QImage(frame.constBits(), frame.width(), frame.height(), frame.bytesPerLine(),
+                      QImage::Format_RGB32);
     QImage image = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // Over white, a premultiplied channel c with coverage a becomes c + (255 - a).
     for (int y = 0; y < image.height(); ++y) {

@@ -28,7 +28,9 @@ bool EncodeAvif(const QImage& frame, int quality, const QByteArray& exif, const 
 void AppendLittleEndian16(QByteArray& out, quint16 value);
 void AppendLittleEndian32(QByteArray& out, quint32 value);
 
-// The frame over an opaque white background, in Format_RGB32.
+// The frame over an opaque white background, in Format_RGB32. A 32-bit frame
+// that is opaque throughout (a photo's) comes back as a view of its own
+// pixels, valid while `frame` lives unchanged.
 QImage CompositeOnWhite(const QImage& frame);
 
 // True when the frame has an alpha channel with at least one pixel that is
