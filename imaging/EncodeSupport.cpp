@@ -14,30 +14,11 @@ void AppendLittleEndian32(QByteArray& out, quint32 value) {
         out.append(char((value >> (8 * i)) & 0xFF));
 }
 
-namespace {
-
-// Every alpha byte of a 32-bit picture is 255 (a plain loop the compiler
-// vectorises).
-bool OpaqueThroughout(const QImage& image) {
-    constexpr int kAlphaByte = (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) ? 3 : 0;
-    const size_t n = size_t(image.width()) * 4;
-    for (int y = 0; y < image.height(); ++y) {
-        const uchar* line = image.constScanLine(y);
-        uchar all = 255;
-        for (size_t i = kAlphaByte; i < n; i += 4)
-            all &= line[i];
-        if (all != 255) return false;
-    }
-    return true;
-}
-
-} // namespace
-
 QImage CompositeOnWhite(const QImage& frame) {
     if (!frame.hasAlphaChannel()) return frame.convertToFormat(QImage::Format_RGB32);
     const bool direct = frame.format() == QImage::Format_ARGB32 ||
                         frame.format() == QImage::Format_ARGB32_Premultiplied;
-    if (direct && OpaqueThroughout(frame))
+    if (direct && !HasTransparency(frame))
         return QImage(frame.constBits(), frame.width(), frame.height(), frame.bytesPerLine(),
                       QImage::Format_RGB32);
     QImage image = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -63,10 +44,16 @@ bool HasTransparency(const QImage& frame) {
     const bool direct = frame.format() == QImage::Format_ARGB32 ||
                         frame.format() == QImage::Format_ARGB32_Premultiplied;
     const QImage image = direct ? frame : frame.convertToFormat(QImage::Format_ARGB32);
+    // Each row's alpha bytes ANDed together in a plain loop, which the
+    // compiler vectorises: an opaque photo is scanned whole every time.
+    constexpr int kAlphaByte = (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) ? 3 : 0;
+    const size_t n = size_t(image.width()) * 4;
     for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(line[x]) != 255) return true;
+        const uchar* line = image.constScanLine(y);
+        uchar all = 255;
+        for (size_t i = kAlphaByte; i < n; i += 4)
+            all &= line[i];
+        if (all != 255) return true;
     }
     return false;
 }
