@@ -1,13 +1,12 @@
 #include "imaging/Resample.h"
 
-#include "imaging/VectorClones.h"
+#include "imaging/ResampleKernels.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <functional>
-#include <limits>
 #include <new>
 #include <utility>
 #include <vector>
@@ -18,21 +17,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// The byte of the alpha channel inside a 32-bit pixel as it lies in memory
-// (the pixel is 0xAARRGGBB as a native integer).
-constexpr int kAlphaByte = (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) ? 3 : 0;
-
-// At -O2 GCC vectorises only loops whose trip count is a known multiple of the
-// vector length. The float lines are therefore padded to whole chunks and the
-// hot loops step through them one fixed-length chunk at a time.
-constexpr size_t kChunk = 16;
-
-// No working buffer may hold more elements than this (1 GiB of floats).
+// No working buffer may hold more elements than this.
 constexpr double kMaxElements = double(size_t(1) << 28);
-
-size_t PadToChunk(size_t n) {
-    return (n + kChunk - 1) / kChunk * kChunk;
-}
 
 double Lanczos3(double x) {
     x = std::fabs(x);
@@ -138,127 +124,6 @@ bool BuildAxis(double scale, double offset, int inLen, int outLen, AxisWeights& 
     return true;
 }
 
-// The four channels of a pixel as one vector; each lane is computed in the
-// same order as four separate sums would be, so results do not depend on it.
-typedef float Pixel __attribute__((vector_size(16)));
-
-Pixel LoadPixel(const float* p) {
-    Pixel v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// out = sum of weights[k] * rows[k], over n floats (n a multiple of kChunk).
-PIXOLT_VECTOR_CLONES
-void WeightedSum(float* __restrict out, const float* const* rows, const float* weights, int count,
-                 size_t n) {
-    for (size_t b = 0; b < n; b += kChunk) {
-        const float w0 = weights[0];
-        const float* __restrict r0 = rows[0] + b;
-        for (size_t t = 0; t < kChunk; ++t)
-            out[b + t] = w0 * r0[t];
-    }
-    for (int k = 1; k < count; ++k) {
-        const float wk = weights[k];
-        const float* __restrict rk = rows[k];
-        for (size_t b = 0; b < n; b += kChunk) {
-            for (size_t t = 0; t < kChunk; ++t)
-                out[b + t] += wk * rk[b + t];
-        }
-    }
-}
-
-// acc += w * row, over n floats (n a multiple of kChunk).
-PIXOLT_VECTOR_CLONES
-void AddScaled(float* __restrict acc, const float* __restrict row, float w, size_t n) {
-    for (size_t b = 0; b < n; b += kChunk) {
-        for (size_t t = 0; t < kChunk; ++t)
-            acc[b + t] += w * row[b + t];
-    }
-}
-
-PIXOLT_VECTOR_CLONES
-void BytesToFloats(const uchar* __restrict s, float* __restrict f, size_t n) {
-    size_t b = 0;
-    for (; b + kChunk <= n; b += kChunk) {
-        for (size_t t = 0; t < kChunk; ++t)
-            f[b + t] = float(s[b + t]);
-    }
-    for (; b < n; ++b)
-        f[b] = float(s[b]);
-}
-
-// Premultiplied floats to premultiplied bytes, rounded. Negative filter lobes
-// may push a colour past its alpha or below 0; clamping keeps the pixel a
-// valid premultiplied one. `n` is the padded length of the line, `scratch` as
-// long; the clamps are branch-free so that the loops vectorise.
-PIXOLT_VECTOR_CLONES
-void StoreLine(const float* __restrict line, size_t n, int pixels, qint32* __restrict scratch,
-               uchar* __restrict out) {
-    for (size_t b = 0; b < n; b += kChunk) {
-        for (size_t t = 0; t < kChunk; ++t) {
-            qint32 v = qint32(line[b + t] + 0.5f); // negatives end at 0 or below
-            v &= ~(v >> 31);
-            const qint32 over = v - 255;
-            v -= over & ~(over >> 31);
-            scratch[b + t] = v;
-        }
-    }
-    for (int i = 0; i < pixels; ++i) {
-        const qint32* p = scratch + 4 * i;
-        uchar* o = out + 4 * i;
-        const qint32 a = p[kAlphaByte];
-        for (int c = 0; c < 4; ++c) {
-            const qint32 over = p[c] - a; // the alpha itself gives 0
-            o[c] = uchar(p[c] - (over & ~(over >> 31)));
-        }
-    }
-}
-
-// Pass 1 for the N destination pixels from k on. One pixel's four channels
-// sit in one vector register, so each tap is a multiply and an add of whole
-// pixels (left to itself the compiler vectorises across taps and spends its
-// time shuffling); N pixels at once keep N independent sums in flight. Each
-// pixel still adds its taps in order. `w4` holds every weight four times, one
-// for each channel, so that a tap needs no broadcast.
-template <int N>
-__attribute__((always_inline)) inline void Pass1Pixels(const float* f, const AxisWeights& u,
-                                                       const float* w4, int k, float* out) {
-    const float* w[N];
-    const float* p[N];
-    int count[N];
-    int common = std::numeric_limits<int>::max();
-    Pixel acc[N];
-    for (int i = 0; i < N; ++i) {
-        w[i] = w4 + 4 * u.offset[size_t(k + i)];
-        p[i] = f + size_t(u.start[size_t(k + i)] - u.lo) * 4;
-        count[i] = u.count[size_t(k + i)];
-        common = std::min(common, count[i]);
-        acc[i] = Pixel{0.0f, 0.0f, 0.0f, 0.0f};
-    }
-    for (int t = 0; t < common; ++t) {
-        for (int i = 0; i < N; ++i)
-            acc[i] += LoadPixel(w[i] + 4 * t) * LoadPixel(p[i] + 4 * t);
-    }
-    for (int i = 0; i < N; ++i) {
-        for (int t = common; t < count[i]; ++t)
-            acc[i] += LoadPixel(w[i] + 4 * t) * LoadPixel(p[i] + 4 * t);
-        std::memcpy(out + 4 * (k + i), &acc[i], sizeof acc[i]);
-    }
-}
-
-// Pass 1 of one source row `f` (its covered span as floats) into `out`.
-PIXOLT_VECTOR_CLONES
-void HorizontalPass(const float* f, const AxisWeights& u, const float* w4, float* out) {
-    constexpr int kPixels = 4;
-    const int span = u.Span();
-    int k = 0;
-    for (; k + kPixels <= span; k += kPixels)
-        Pass1Pixels<kPixels>(f, u, w4, k, out);
-    for (; k < span; ++k)
-        Pass1Pixels<1>(f, u, w4, k, out);
-}
-
 // The two separable passes. Axis U is the source's x axis, read along each
 // source row (pass 1); axis V is the source's y axis, combined from several
 // pass-1 rows (pass 2). Each pass-2 result is one line of the destination: a
@@ -279,11 +144,11 @@ public:
         }
         if (failed_) return false;
         if (v_.maxCount <= 0) return true;
-        // Growing (few taps per line) keeps a ring of the pass-1 rows the
-        // current window needs; shrinking (many taps, each row feeding a few
-        // lines) adds every pass-1 row into the lines whose windows hold it.
-        // Either way each source row goes through pass 1 once and the memory
-        // stays a few lines.
+        // Usually a ring keeps the pass-1 rows the current window needs.
+        // Where that would take too much memory (a far taller shrink than
+        // wide), every pass-1 row is instead added into the lines whose
+        // windows hold it. Either way each source row goes through pass 1
+        // once; the sums are exact, so both ways give the same bytes.
         if (useRing_) {
             RunRing();
         } else {
@@ -296,26 +161,78 @@ public:
 private:
     void Allocate() {
         const size_t spanU = size_t(u_.Span());
-        lineLen_ = PadToChunk(spanU * 4);
-        rowBuf_.assign(PadToChunk(size_t(u_.hi - u_.lo) * 4), 0.0f);
-        pass1Weights_.resize(u_.weights.size() * 4);
-        for (size_t i = 0; i < u_.weights.size(); ++i)
-            std::fill_n(pass1Weights_.begin() + std::ptrdiff_t(4 * i), 4, u_.weights[i]);
-        order_.resize(size_t(v_.Span()));
-        for (int k = 0; k < v_.Span(); ++k) {
-            order_[size_t(k)] = v_.forward ? k : v_.Span() - 1 - k;
-        }
-        useRing_ = v_.maxCount <= Overlap();
-        const double lines = useRing_ ? double(v_.maxCount) : double(Overlap()) + 1.0;
-        if (lines * double(lineLen_) > kMaxElements) {
+        lineLen_ = PadTo(spanU * 4, resample::kLineChunk);
+        // Tap groups read up to three pixels past a window, and past the span.
+        const size_t rowPixels = size_t(u_.hi - u_.lo) + resample::kTapGroup;
+        rowBuf_.assign(rowPixels * 4, 0);
+
+        tapStart_.resize(spanU);
+        tapGroups_.resize(spanU);
+        tapOffset_.resize(spanU);
+        size_t groups = 0;
+        for (size_t k = 0; k < spanU; ++k)
+            groups += size_t(GroupsOf(u_.count[k]));
+        if (double(groups) * resample::kGroupWeights > kMaxElements) {
             failed_ = true;
             return;
         }
-        pool_.assign(size_t(lines) * lineLen_, 0.0f);
-        line_.assign(lineLen_, 0.0f);
-        scratch_.assign(lineLen_, 0);
+        tapWeights_.assign(groups * resample::kGroupWeights, 0);
+        std::vector<int16_t> fixed(size_t(u_.maxCount));
+        size_t at = 0;
+        for (size_t k = 0; k < spanU; ++k) {
+            const int count = u_.count[k];
+            tapStart_[k] = u_.start[k] - u_.lo;
+            tapGroups_[k] = GroupsOf(count);
+            tapOffset_[k] = at;
+            resample::FixWeights(u_.W(int(k)), count, fixed.data());
+            for (int t = 0; t < count; ++t) {
+                // Tap t of its group: a b a b a b a b c d c d c d c d.
+                int16_t* group = tapWeights_.data() + at + size_t(t / 4) * resample::kGroupWeights;
+                const int lane = (t % 4) / 2 * 8 + t % 2;
+                for (int i = 0; i < 8; i += 2)
+                    group[lane + i] = fixed[size_t(t)];
+            }
+            at += size_t(tapGroups_[k]) * resample::kGroupWeights;
+        }
+        taps_ = resample::RowTaps{tapStart_.data(), tapGroups_.data(), tapOffset_.data(),
+                                  tapWeights_.data(), int(spanU)};
+
+        // Axis V: each window's weights, padded to an even count.
+        const size_t spanV = size_t(v_.Span());
+        lineWeights_.resize(spanV);
+        for (size_t k = 0; k < spanV; ++k) {
+            const int count = v_.count[k];
+            lineWeights_[k].assign(size_t(count + count % 2), 0);
+            resample::FixWeights(v_.W(int(k)), count, lineWeights_[k].data());
+        }
+
+        order_.resize(spanV);
+        for (int k = 0; k < v_.Span(); ++k) {
+            order_[size_t(k)] = v_.forward ? k : v_.Span() - 1 - k;
+        }
+        const int overlap = Overlap();
+        useRing_ = v_.maxCount <= overlap ||
+                   double(v_.maxCount) * double(lineLen_) * sizeof(int16_t) <= kRingBytes;
+        const double lines = useRing_ ? double(v_.maxCount) : double(overlap);
+        if ((lines + 1.0) * double(lineLen_) > kMaxElements) {
+            failed_ = true;
+            return;
+        }
+        if (useRing_) {
+            ring_.assign(size_t(lines) * lineLen_, 0);
+        } else {
+            row_.assign(lineLen_, 0);
+            sums_.assign(size_t(lines) * lineLen_, 0);
+        }
+        out_.assign(lineLen_, 0);
         if (swap_) block_.assign(kBlockLines * spanU, 0u);
     }
+
+    static int GroupsOf(int count) {
+        return (count + resample::kTapGroup - 1) / resample::kTapGroup;
+    }
+
+    static size_t PadTo(size_t n, size_t unit) { return (n + unit - 1) / unit * unit; }
 
     // The largest number of pass-2 windows that share one source row.
     int Overlap() const {
@@ -329,72 +246,81 @@ private:
         return most;
     }
 
-    // Pass 1 for source row y: the covered span of axis U, as premultiplied floats.
-    void SourceRow(int y, float* out) {
-        const size_t n = size_t(u_.hi - u_.lo) * 4;
-        float* f = rowBuf_.data();
+    // Pass 1 for source row y: the covered span of axis U.
+    void SourceRow(int y, int16_t* out) {
         const uchar* line = failed_ ? nullptr : rows_(y);
         if (!line) {
             // An unreadable row ends the work; what follows is discarded.
             failed_ = true;
-            std::fill(out, out + lineLen_, 0.0f);
+            std::fill(out, out + lineLen_, int16_t(0));
             return;
         }
-        BytesToFloats(line + size_t(u_.lo) * 4, f, n);
+        const size_t pixels = size_t(u_.hi - u_.lo);
+        uchar* buf = rowBuf_.data();
+        std::memcpy(buf, line + size_t(u_.lo) * 4, pixels * 4);
         if (opaque_) {
-            for (size_t i = kAlphaByte; i < n; i += 4)
-                f[i] = 255.0f;
+            // What an opaque format holds in its alpha byte does not count.
+            for (size_t i = 0; i < pixels; ++i) {
+                quint32 p;
+                std::memcpy(&p, buf + 4 * i, 4);
+                p |= 0xff000000u;
+                std::memcpy(buf + 4 * i, &p, 4);
+            }
         }
-        HorizontalPass(f, u_, pass1Weights_.data(), out);
+        resample::FilterRow(kernels_, buf, taps_, out);
     }
 
     void RunRing() {
         const int cap = v_.maxCount;
         std::vector<int> tag(size_t(cap), -1);
-        std::vector<const float*> rows(static_cast<size_t>(cap), nullptr);
+        std::vector<const int16_t*> rows(size_t(cap + 1), nullptr);
         for (int k : order_) {
             const int s = v_.start[size_t(k)];
             const int cnt = v_.count[size_t(k)];
             for (int t = 0; t < cnt; ++t) {
                 const int y = s + t;
                 const size_t slot = size_t(y % cap);
-                float* r = pool_.data() + slot * lineLen_;
+                int16_t* r = ring_.data() + slot * lineLen_;
                 if (tag[slot] != y) {
                     SourceRow(y, r);
                     tag[slot] = y;
                 }
                 rows[size_t(t)] = r;
             }
-            WeightedSum(line_.data(), rows.data(), v_.W(k), cnt, lineLen_);
-            Emit(v_.first + k, line_.data());
+            rows[size_t(cnt)] = rows[size_t(cnt - 1)]; // the padding tap, weight 0
+            const std::vector<int16_t>& w = lineWeights_[size_t(k)];
+            resample::FilterLine(kernels_, rows.data(), w.data(), int(w.size()), lineLen_,
+                                 out_.data());
+            Emit(v_.first + k, out_.data());
         }
     }
 
     void RunAccumulate() {
-        const size_t count = pool_.size() / lineLen_;
-        float* row = pool_.data() + (count - 1) * lineLen_; // pass-1 result
+        const size_t count = sums_.size() / lineLen_;
         std::vector<size_t> freeLines;
-        for (size_t i = 0; i + 1 < count; ++i)
+        for (size_t i = 0; i < count; ++i)
             freeLines.push_back(i);
-        std::deque<std::pair<int, float*>> active;
+        std::deque<std::pair<int, int32_t*>> active;
         size_t next = 0;
         for (int y = v_.lo; y < v_.hi; ++y) {
             while (next < order_.size() && v_.start[size_t(order_[next])] <= y) {
-                float* acc = pool_.data() + freeLines.back() * lineLen_;
+                int32_t* acc = sums_.data() + freeLines.back() * lineLen_;
                 freeLines.pop_back();
-                std::fill(acc, acc + lineLen_, 0.0f);
+                std::fill(acc, acc + lineLen_, 0);
                 active.emplace_back(order_[next], acc);
                 ++next;
             }
             if (active.empty()) continue;
-            SourceRow(y, row);
+            SourceRow(y, row_.data());
             for (const auto& [k, acc] : active) {
-                AddScaled(acc, row, v_.W(k)[y - v_.start[size_t(k)]], lineLen_);
+                const int16_t w = lineWeights_[size_t(k)][size_t(y - v_.start[size_t(k)])];
+                resample::AddRow(acc, row_.data(), w, lineLen_);
             }
             while (!active.empty() && v_.End(active.front().first) <= y + 1) {
-                float* acc = active.front().second;
-                Emit(v_.first + active.front().first, acc);
-                freeLines.push_back(size_t(acc - pool_.data()) / lineLen_);
+                int32_t* acc = active.front().second;
+                resample::FinishLine(acc, lineLen_, out_.data());
+                Emit(v_.first + active.front().first, out_.data());
+                freeLines.push_back(size_t(acc - sums_.data()) / lineLen_);
                 active.pop_front();
             }
         }
@@ -403,15 +329,13 @@ private:
     // One finished line: destination row d, or column d when the axes are
     // exchanged. Columns are gathered a few at a time so that each destination
     // row receives a short contiguous run instead of single scattered pixels.
-    void Emit(int d, const float* line) {
-        const int span = u_.Span();
+    void Emit(int d, const uchar* line) {
+        const size_t span = size_t(u_.Span());
         if (!swap_) {
-            StoreLine(line, lineLen_, span, scratch_.data(),
-                      dst_.scanLine(d) + size_t(u_.first) * 4);
+            std::memcpy(dst_.scanLine(d) + size_t(u_.first) * 4, line, span * 4);
             return;
         }
-        StoreLine(line, lineLen_, span, scratch_.data(),
-                  reinterpret_cast<uchar*>(block_.data() + blockUsed_ * size_t(span)));
+        std::memcpy(block_.data() + blockUsed_ * span, line, span * 4);
         blockColumn_[blockUsed_++] = d;
         if (blockUsed_ == kBlockLines) Flush();
     }
@@ -429,6 +353,9 @@ private:
     }
 
     static constexpr size_t kBlockLines = 16;
+    // The ring's pass-1 rows may take this much before the rows are added up
+    // one at a time instead.
+    static constexpr double kRingBytes = 8.0 * 1024 * 1024;
 
     std::function<const uchar*(int)> rows_;
     QImage& dst_;
@@ -436,15 +363,22 @@ private:
     const AxisWeights& u_;
     const AxisWeights& v_;
     const bool opaque_;
+    const resample::Kernels kernels_ = resample::BestKernels();
     bool failed_ = false;
     bool useRing_ = true;
     size_t lineLen_ = 0;
     std::vector<int> order_;
-    std::vector<float> rowBuf_;
-    std::vector<float> pass1Weights_; // u_'s weights, each four times
-    std::vector<float> pool_;
-    std::vector<float> line_;
-    std::vector<qint32> scratch_;
+    std::vector<uchar> rowBuf_;
+    std::vector<int> tapStart_;
+    std::vector<int> tapGroups_;
+    std::vector<size_t> tapOffset_;
+    std::vector<int16_t> tapWeights_;
+    resample::RowTaps taps_;
+    std::vector<std::vector<int16_t>> lineWeights_;
+    std::vector<int16_t> ring_;
+    std::vector<int16_t> row_;
+    std::vector<int32_t> sums_;
+    std::vector<uchar> out_;
     std::vector<quint32> block_;
     int blockColumn_[kBlockLines] = {};
     size_t blockUsed_ = 0;

@@ -6,6 +6,8 @@
 #include <QTransform>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <thread>
 #include <vector>
@@ -42,6 +44,116 @@ QImage Random(int w, int h, unsigned seed) {
 
 AxisAlignedMap Map(bool swap, double sx, double ox, double sy, double oy) {
     return AxisAlignedMap{swap, sx, ox, sy, oy};
+}
+
+// The resampler's filters in double precision, for one axis scaled by
+// `scale` > 0: for each destination index, its first source index and weights
+// (none when its centre falls off the source).
+struct RefWindow {
+    int first = 0;
+    std::vector<double> weights;
+};
+
+std::vector<RefWindow> RefAxis(double scale, int inLen, int outLen) {
+    const double pi = 3.14159265358979323846;
+    auto lanczos3 = [&](double x) {
+        x = std::fabs(x);
+        if (x >= 3) return 0.0;
+        if (x < 1e-12) return 1.0;
+        return 3 * std::sin(pi * x) * std::sin(pi * x / 3) / (pi * x * pi * x);
+    };
+    auto catmullRom = [](double x) {
+        x = std::fabs(x);
+        if (x < 1) return (1.5 * x - 2.5) * x * x + 1;
+        if (x < 2) return (((x - 5) * x + 8) * x - 4) * -0.5;
+        return 0.0;
+    };
+    const bool shrink = scale < 1;
+    const double stretch = shrink ? 1 / scale : 1;
+    const double support = (shrink ? 3 : 2) * stretch;
+    std::vector<RefWindow> axis(static_cast<size_t>(outLen));
+    for (int d = 0; d < outLen; ++d) {
+        const double c = (d + 0.5) / scale;
+        if (c < 0 || c >= inLen) continue;
+        const int x0 = int(std::max(0.0, std::floor(c - support + 0.5)));
+        const int x1 = int(std::min(double(inLen), std::floor(c + support + 0.5)));
+        double sum = 0;
+        for (int x = x0; x < x1; ++x) {
+            const double t = (x + 0.5 - c) / stretch;
+            axis[size_t(d)].weights.push_back(shrink ? lanczos3(t) : catmullRom(t));
+            sum += axis[size_t(d)].weights.back();
+        }
+        for (double& w : axis[size_t(d)].weights)
+            w /= sum;
+        axis[size_t(d)].first = x0;
+    }
+    return axis;
+}
+
+// `src` (premultiplied, or opaque) resampled to `size` in double precision,
+// rounded and kept a valid premultiplied pixel.
+QImage RefResample(const QImage& src, QSize size) {
+    const QImage in = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const auto ux = RefAxis(double(size.width()) / in.width(), in.width(), size.width());
+    const auto vy = RefAxis(double(size.height()) / in.height(), in.height(), size.height());
+    std::vector<double> rows(size_t(in.height()) * size_t(size.width()) * 4);
+    for (int y = 0; y < in.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(in.constScanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            double* o = &rows[(size_t(y) * size_t(size.width()) + size_t(x)) * 4];
+            const RefWindow& win = ux[size_t(x)];
+            for (size_t t = 0; t < win.weights.size(); ++t) {
+                const QRgb p = line[win.first + int(t)];
+                const int channel[4] = {qRed(p), qGreen(p), qBlue(p), qAlpha(p)};
+                for (int c = 0; c < 4; ++c)
+                    o[c] += win.weights[t] * channel[c];
+            }
+        }
+    }
+    QImage out = Frame(size.width(), size.height());
+    for (int y = 0; y < size.height(); ++y) {
+        const RefWindow& win = vy[size_t(y)];
+        for (int x = 0; x < size.width(); ++x) {
+            double sum[4] = {0, 0, 0, 0};
+            for (size_t t = 0; t < win.weights.size(); ++t) {
+                const double* r =
+                    &rows[(size_t(win.first + int(t)) * size_t(size.width()) + size_t(x)) * 4];
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += win.weights[t] * r[c];
+            }
+            int v[4];
+            for (int c = 0; c < 4; ++c)
+                v[c] = std::clamp(int(std::lround(sum[c])), 0, 255);
+            for (int c = 0; c < 3; ++c)
+                v[c] = std::min(v[c], v[3]);
+            out.setPixel(x, y, qRgba(v[0], v[1], v[2], v[3]));
+        }
+    }
+    return out;
+}
+
+// Noise with every alpha: the hardest case for the filters' negative lobes.
+QImage SeeThroughNoise(int w, int h, unsigned seed) {
+    std::mt19937 gen(seed);
+    QImage img(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, gen());
+    }
+    return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+int LargestDifference(const QImage& a, const QImage& b) {
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return most;
 }
 
 } // namespace
@@ -114,6 +226,31 @@ TEST(ResampleTest, EnlargingHitsSourcePixelCentres) {
                     << j;
             }
         }
+    }
+}
+
+// Fixed-point sums, rounded between the passes, stay within a level of the
+// exact result, for noise (the most the filters' lobes can over- and
+// undershoot) opaque and transparent, shrunk and enlarged; the tall case
+// adds its rows up one at a time instead of keeping them.
+TEST(ResampleTest, AgreesWithDoublePrecisionWithinOneLevel) {
+    struct Case {
+        QImage src;
+        QSize size;
+    };
+    const Case cases[] = {
+        {Random(61, 47, 5), QSize(30, 23)},       {Random(61, 47, 6), QSize(17, 9)},
+        {Random(61, 47, 7), QSize(97, 80)},       {SeeThroughNoise(61, 47, 8), QSize(25, 31)},
+        {SeeThroughNoise(40, 33, 9), QSize(64, 50)}, {Random(400, 6000, 10), QSize(400, 6)},
+    };
+    for (const Case& c : cases) {
+        QImage out = Frame(c.size.width(), c.size.height());
+        const double sx = double(c.size.width()) / c.src.width();
+        const double sy = double(c.size.height()) / c.src.height();
+        ASSERT_TRUE(ResampleAxisAligned(c.src, out, Map(false, sx, 0, sy, 0)));
+        EXPECT_LE(LargestDifference(out, RefResample(c.src, c.size)), 1)
+            << c.src.width() << "x" << c.src.height() << " to " << c.size.width() << "x"
+            << c.size.height();
     }
 }
 
