@@ -25,7 +25,9 @@ double Lanczos3(double x) {
     if (x >= 3.0) return 0.0;
     if (x < 1e-12) return 1.0;
     const double px = kPi * x;
-    return 3.0 * std::sin(px) * std::sin(px / 3.0) / (px * px);
+    // sin(px) from sin(px / 3): sin 3a = sin a (3 - 4 sin^2 a), one sine a tap.
+    const double s = std::sin(px / 3.0);
+    return 3.0 * s * (3.0 - 4.0 * s * s) * s / (px * px);
 }
 
 // The interpolating cubic (a = -0.5): weight 1 at 0 and 0 at every other whole
@@ -162,9 +164,12 @@ private:
     void Allocate() {
         const size_t spanU = size_t(u_.Span());
         lineLen_ = PadTo(spanU * 4, resample::kLineChunk);
-        // Tap groups read up to three pixels past a window, and past the span.
-        const size_t rowPixels = size_t(u_.hi - u_.lo) + resample::kTapGroup;
-        rowBuf_.assign(rowPixels * 4, 0);
+        // Tap groups read up to three pixels past a window. The windows that
+        // would read past the end of the row read a padded copy of its tail
+        // instead; the others read the row where it lies.
+        const int rowPixels = u_.hi - u_.lo;
+        tailFrom_ = std::max(0, rowPixels - u_.maxCount - resample::kTapGroup);
+        tailBuf_.assign(size_t(rowPixels - tailFrom_ + resample::kTapGroup) * 4, 0);
 
         tapStart_.resize(spanU);
         tapGroups_.resize(spanU);
@@ -181,8 +186,12 @@ private:
         size_t at = 0;
         for (size_t k = 0; k < spanU; ++k) {
             const int count = u_.count[k];
-            tapStart_[k] = u_.start[k] - u_.lo;
             tapGroups_[k] = GroupsOf(count);
+            const int start = u_.start[k] - u_.lo;
+            const bool tail = start + resample::kTapGroup * tapGroups_[k] > rowPixels;
+            tapStart_[k] = tail ? start - tailFrom_ : start;
+            if (runs_.empty() || runs_.back().tail != tail) runs_.push_back({int(k), 0, tail, {}});
+            ++runs_.back().pixels;
             tapOffset_[k] = at;
             resample::FixWeights(u_.W(int(k)), count, fixed.data());
             for (int t = 0; t < count; ++t) {
@@ -194,8 +203,11 @@ private:
             }
             at += size_t(tapGroups_[k]) * resample::kGroupWeights;
         }
-        taps_ = resample::RowTaps{tapStart_.data(), tapGroups_.data(), tapOffset_.data(),
-                                  tapWeights_.data(), int(spanU)};
+        for (TapRun& run : runs_) {
+            const size_t k = size_t(run.first);
+            run.taps = resample::RowTaps{tapStart_.data() + k, tapGroups_.data() + k,
+                                         tapOffset_.data() + k, tapWeights_.data(), run.pixels};
+        }
 
         // Axis V: each window's weights, padded to an even count.
         const size_t spanV = size_t(v_.Span());
@@ -255,19 +267,13 @@ private:
             std::fill(out, out + lineLen_, int16_t(0));
             return;
         }
-        const size_t pixels = size_t(u_.hi - u_.lo);
-        uchar* buf = rowBuf_.data();
-        std::memcpy(buf, line + size_t(u_.lo) * 4, pixels * 4);
-        if (opaque_) {
-            // What an opaque format holds in its alpha byte does not count.
-            for (size_t i = 0; i < pixels; ++i) {
-                quint32 p;
-                std::memcpy(&p, buf + 4 * i, 4);
-                p |= 0xff000000u;
-                std::memcpy(buf + 4 * i, &p, 4);
-            }
+        const uchar* row = line + size_t(u_.lo) * 4;
+        const size_t tailPixels = size_t(u_.hi - u_.lo - tailFrom_);
+        std::memcpy(tailBuf_.data(), row + size_t(tailFrom_) * 4, tailPixels * 4);
+        for (const TapRun& run : runs_) {
+            resample::FilterRow(kernels_, run.tail ? tailBuf_.data() : row, run.taps,
+                                out + 4 * size_t(run.first));
         }
-        resample::FilterRow(kernels_, buf, taps_, out);
     }
 
     void RunRing() {
@@ -289,7 +295,7 @@ private:
             }
             rows[size_t(cnt)] = rows[size_t(cnt - 1)]; // the padding tap, weight 0
             const std::vector<int16_t>& w = lineWeights_[size_t(k)];
-            resample::FilterLine(kernels_, rows.data(), w.data(), int(w.size()), lineLen_,
+            resample::FilterLine(kernels_, rows.data(), w.data(), int(w.size()), lineLen_, opaque_,
                                  out_.data());
             Emit(v_.first + k, out_.data());
         }
@@ -318,7 +324,7 @@ private:
             }
             while (!active.empty() && v_.End(active.front().first) <= y + 1) {
                 int32_t* acc = active.front().second;
-                resample::FinishLine(acc, lineLen_, out_.data());
+                resample::FinishLine(acc, lineLen_, opaque_, out_.data());
                 Emit(v_.first + active.front().first, out_.data());
                 freeLines.push_back(size_t(acc - sums_.data()) / lineLen_);
                 active.pop_front();
@@ -368,12 +374,20 @@ private:
     bool useRing_ = true;
     size_t lineLen_ = 0;
     std::vector<int> order_;
-    std::vector<uchar> rowBuf_;
+    // Consecutive destination pixels that read the row itself, or its tail.
+    struct TapRun {
+        int first = 0;
+        int pixels = 0;
+        bool tail = false;
+        resample::RowTaps taps;
+    };
+    std::vector<TapRun> runs_;
+    int tailFrom_ = 0;
+    std::vector<uchar> tailBuf_;
     std::vector<int> tapStart_;
     std::vector<int> tapGroups_;
     std::vector<size_t> tapOffset_;
     std::vector<int16_t> tapWeights_;
-    resample::RowTaps taps_;
     std::vector<std::vector<int16_t>> lineWeights_;
     std::vector<int16_t> ring_;
     std::vector<int16_t> row_;

@@ -33,9 +33,14 @@ uint8_t LineByte(int32_t sum) {
     return uint8_t(std::clamp<int32_t>((sum + kLineRound) >> kLineShift, 0, 255));
 }
 
-// Colours above their pixel's alpha come down to it.
-void ClampToAlpha(uint8_t* out, size_t n) {
+// Colours above their pixel's alpha come down to it; an opaque picture's
+// alpha (made of whatever its source held there) becomes 255.
+void SettleAlpha(uint8_t* out, size_t n, bool opaque) {
     for (size_t i = 0; i < n; i += 4) {
+        if (opaque) {
+            out[i + kAlphaByte] = 255;
+            continue;
+        }
         const uint8_t a = out[i + kAlphaByte];
         for (size_t c = 0; c < 4; ++c)
             out[i + c] = std::min(out[i + c], a);
@@ -63,7 +68,7 @@ void FilterRowGeneric(const uint8_t* row, const RowTaps& taps, int16_t* out) {
 
 PIXOLT_VECTOR_CLONES
 void FilterLineGeneric(const int16_t* const* rows, const int16_t* weights, int count, size_t n,
-                       uint8_t* out) {
+                       bool opaque, uint8_t* out) {
     int32_t sums[kLineChunk];
     for (size_t b = 0; b < n; b += kLineChunk) {
         for (size_t i = 0; i < kLineChunk; ++i)
@@ -77,7 +82,7 @@ void FilterLineGeneric(const int16_t* const* rows, const int16_t* weights, int c
         for (size_t i = 0; i < kLineChunk; ++i)
             out[b + i] = LineByte(sums[i]);
     }
-    ClampToAlpha(out, n);
+    SettleAlpha(out, n, opaque);
 }
 
 #ifdef PIXOLT_HAVE_AVX2_KERNELS
@@ -151,7 +156,8 @@ PIXOLT_AVX2 void FilterRowAvx2(const uint8_t* row, const RowTaps& taps, int16_t*
 // Two rows at a time: their values interleaved, each pair multiplied by the
 // two weights and added in one instruction.
 PIXOLT_AVX2 void FilterLineAvx2(const int16_t* const* rows, const int16_t* weights, int count,
-                                size_t n, uint8_t* out) {
+                                size_t n, bool opaque, uint8_t* out) {
+    const __m256i alphaByte = _mm256_set1_epi32(int32_t(0xff000000u));
     const __m256i round = _mm256_set1_epi32(kLineRound);
     const __m256i alpha = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15,
                                            3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
@@ -177,7 +183,11 @@ PIXOLT_AVX2 void FilterLineAvx2(const int16_t* const* rows, const int16_t* weigh
         const __m256i lo = _mm256_packs_epi32(Finish(a0, round), Finish(a1, round));
         const __m256i hi = _mm256_packs_epi32(Finish(a2, round), Finish(a3, round));
         __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8);
-        bytes = _mm256_min_epu8(bytes, _mm256_shuffle_epi8(bytes, alpha));
+        if (opaque) {
+            bytes = _mm256_or_si256(bytes, alphaByte);
+        } else {
+            bytes = _mm256_min_epu8(bytes, _mm256_shuffle_epi8(bytes, alpha));
+        }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + b), bytes);
     }
 }
@@ -204,12 +214,12 @@ void FilterRow(Kernels kernels, const uint8_t* row, const RowTaps& taps, int16_t
 }
 
 void FilterLine(Kernels kernels, const int16_t* const* rows, const int16_t* weights, int count,
-                size_t n, uint8_t* out) {
+                size_t n, bool opaque, uint8_t* out) {
 #ifdef PIXOLT_HAVE_AVX2_KERNELS
-    if (kernels == Kernels::Avx2) return FilterLineAvx2(rows, weights, count, n, out);
+    if (kernels == Kernels::Avx2) return FilterLineAvx2(rows, weights, count, n, opaque, out);
 #endif
     (void)kernels;
-    FilterLineGeneric(rows, weights, count, n, out);
+    FilterLineGeneric(rows, weights, count, n, opaque, out);
 }
 
 PIXOLT_VECTOR_CLONES
@@ -218,10 +228,10 @@ void AddRow(int32_t* __restrict acc, const int16_t* __restrict row, int16_t w, s
         acc[i] += int32_t(w) * row[i];
 }
 
-void FinishLine(const int32_t* acc, size_t n, uint8_t* out) {
+void FinishLine(const int32_t* acc, size_t n, bool opaque, uint8_t* out) {
     for (size_t i = 0; i < n; ++i)
         out[i] = LineByte(acc[i]);
-    ClampToAlpha(out, n);
+    SettleAlpha(out, n, opaque);
 }
 
 void FixWeights(const float* weights, int count, int16_t* out) {

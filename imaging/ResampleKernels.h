@@ -30,8 +30,8 @@ Kernels BestKernels();
 
 // The horizontal taps of one row: destination pixel k reads groups[k] groups
 // of four pixels of the row from pixel start[k] on, with the weights from
-// weights + offset[k]. The row must be readable four pixels past the last
-// group's start.
+// weights + offset[k]. Each group reads four whole pixels, also past the end
+// of a window whose count is not a multiple of four.
 struct RowTaps {
     const int* start = nullptr;
     const int* groups = nullptr;
@@ -46,15 +46,16 @@ void FilterRow(Kernels kernels, const uint8_t* row, const RowTaps& taps, int16_t
 
 // Pass 2: out[i] = the weighted sum of rows[t][i], rounded and clamped to a
 // byte, each colour then clamped to its pixel's alpha so that the pixel stays
-// a valid premultiplied one. `count` is even (a padding tap has weight 0) and
-// n a multiple of kLineChunk.
+// a valid premultiplied one; for an `opaque` picture the alpha is set to 255
+// instead (what its source held there does not count). `count` is even (a
+// padding tap has weight 0) and n a multiple of kLineChunk.
 void FilterLine(Kernels kernels, const int16_t* const* rows, const int16_t* weights, int count,
-                size_t n, uint8_t* out);
+                size_t n, bool opaque, uint8_t* out);
 
 // Pass 2 one row at a time, for windows too tall to keep their rows: acc[i] +=
 // w * row[i], and the accumulated line finished as FilterLine finishes it.
 void AddRow(int32_t* acc, const int16_t* row, int16_t w, size_t n);
-void FinishLine(const int32_t* acc, size_t n, uint8_t* out);
+void FinishLine(const int32_t* acc, size_t n, bool opaque, uint8_t* out);
 
 // Fixed-point weights from `count` normalised ones, adding up to exactly
 // 1 << kWeightBits (the rounding remainder goes to the largest weight).

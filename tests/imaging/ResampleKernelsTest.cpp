@@ -98,17 +98,21 @@ TEST(ResampleKernelsTest, VectorKernelsGiveThePlainKernelsBytes) {
             std::uniform_int_distribution<int> weight(-5000, 9000);
             for (int16_t& w : weights)
                 w = int16_t(weight(gen));
-            std::vector<uint8_t> plain(n), vector(n);
-            FilterLine(Kernels::Generic, pointers.data(), weights.data(), count, n, plain.data());
-            FilterLine(Kernels::Avx2, pointers.data(), weights.data(), count, n, vector.data());
-            EXPECT_EQ(plain, vector) << count << " rows of " << n;
-            // Adding the rows up one at a time ends the same.
             std::vector<int32_t> acc(n, 0);
             for (int t = 0; t < count; ++t)
                 AddRow(acc.data(), rows[size_t(t)].data(), weights[size_t(t)], n);
-            std::vector<uint8_t> added(n);
-            FinishLine(acc.data(), n, added.data());
-            EXPECT_EQ(plain, added) << count << " rows of " << n;
+            for (const bool opaque : {false, true}) {
+                std::vector<uint8_t> plain(n), vector(n);
+                FilterLine(Kernels::Generic, pointers.data(), weights.data(), count, n, opaque,
+                           plain.data());
+                FilterLine(Kernels::Avx2, pointers.data(), weights.data(), count, n, opaque,
+                           vector.data());
+                EXPECT_EQ(plain, vector) << count << " rows of " << n << " opaque " << opaque;
+                // Adding the rows up one at a time ends the same.
+                std::vector<uint8_t> added(n);
+                FinishLine(acc.data(), n, opaque, added.data());
+                EXPECT_EQ(plain, added) << count << " rows of " << n << " opaque " << opaque;
+            }
         }
     }
 }

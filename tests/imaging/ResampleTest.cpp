@@ -363,6 +363,28 @@ TEST(ResampleTest, RefusesWhatItCannotDrawAndLeavesTheFrame) {
     EXPECT_EQ(out, before);
 }
 
+// An opaque format's alpha bytes are not part of the picture: whatever they
+// hold, the result is opaque and the colours are the same.
+TEST(ResampleTest, OpaqueSourcesIgnoreWhatTheirAlphaBytesHold) {
+    const QImage clean = Random(37, 29, 11);
+    QImage dirty = clean;
+    std::mt19937 gen(12);
+    for (int y = 0; y < dirty.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(dirty.scanLine(y));
+        for (int x = 0; x < dirty.width(); ++x)
+            line[x] = (line[x] & 0x00ffffffu) | (gen() & 0xff000000u);
+    }
+    for (const QSize size : {QSize(13, 11), QSize(80, 61), QSize(37, 5)}) {
+        const AxisAlignedMap m = Map(false, size.width() / 37.0, 0, size.height() / 29.0, 0);
+        QImage fromClean = Frame(size.width(), size.height());
+        QImage fromDirty = Frame(size.width(), size.height());
+        ASSERT_TRUE(ResampleAxisAligned(clean, fromClean, m));
+        ASSERT_TRUE(ResampleAxisAligned(dirty, fromDirty, m));
+        EXPECT_EQ(fromDirty, fromClean) << size.width() << "x" << size.height();
+        EXPECT_EQ(qAlpha(fromDirty.pixel(size.width() / 2, size.height() / 2)), 255);
+    }
+}
+
 TEST(ResampleTest, OtherSourceFormatsAreConverted) {
     QImage gray(3, 2, QImage::Format_Grayscale8);
     gray.fill(100);
