@@ -14,6 +14,12 @@ namespace pixolt::resample {
 constexpr int kWeightBits = 14;
 constexpr int kMidBits = 6;
 
+// Pass 1 sums come down to kMidBits, pass 2 sums to whole values, rounded.
+constexpr int kRowShift = kWeightBits - kMidBits;
+constexpr int32_t kRowRound = 1 << (kRowShift - 1);
+constexpr int kLineShift = kWeightBits + kMidBits;
+constexpr int32_t kLineRound = 1 << (kLineShift - 1);
+
 // Horizontal taps are taken four at a time; a group of four taps a b c d is
 // stored as sixteen weights, a b a b a b a b c d c d c d c d (the pairs a
 // pixel's channels are multiplied with), missing taps as zeros.
@@ -23,10 +29,12 @@ constexpr int kGroupWeights = 16;
 // Vertical lines are worked through this many values at a time.
 constexpr size_t kLineChunk = 32;
 
-enum class Kernels { Generic, Avx2 };
+// Plain C++, and on x86-64 the SSE2 (every such processor) and AVX2 sets.
+enum class Kernels { Generic, Sse2, Avx2 };
 
-// The fastest set this processor can run.
+// The fastest set this processor can run, and whether it can run `kernels`.
 Kernels BestKernels();
+bool CanRun(Kernels kernels);
 
 // The horizontal taps of one row: destination pixel k reads groups[k] groups
 // of four pixels of the row from pixel start[k] on, with the weights from

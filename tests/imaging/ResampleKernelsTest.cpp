@@ -71,7 +71,11 @@ TEST(ResampleKernelsTest, FixedWeightsAddUpToExactlyOne) {
 // The vector kernels compute the same exact sums as the plain ones, so their
 // bytes must be equal, also at the ends of rows and where sums saturate.
 TEST(ResampleKernelsTest, VectorKernelsGiveThePlainKernelsBytes) {
-    if (BestKernels() == Kernels::Generic) GTEST_SKIP() << "no vector kernels on this processor";
+    std::vector<Kernels> sets;
+    for (const Kernels k : {Kernels::Sse2, Kernels::Avx2}) {
+        if (CanRun(k)) sets.push_back(k);
+    }
+    if (sets.empty()) GTEST_SKIP() << "no vector kernels on this processor";
     std::mt19937 gen(42);
     for (const int pixels : {1, 3, 4, 5, 64, 333}) {
         const int rowPixels = 40 + pixels;
@@ -79,14 +83,18 @@ TEST(ResampleKernelsTest, VectorKernelsGiveThePlainKernelsBytes) {
         for (size_t i = 0; i < size_t(rowPixels) * 4; ++i)
             row[i] = uint8_t(gen());
         const RandomTaps taps(pixels, rowPixels, gen);
-        std::vector<int16_t> plain(size_t(pixels) * 4), vector(size_t(pixels) * 4);
+        std::vector<int16_t> plain(size_t(pixels) * 4);
         FilterRow(Kernels::Generic, row.data(), taps.Taps(), plain.data());
-        FilterRow(Kernels::Avx2, row.data(), taps.Taps(), vector.data());
-        EXPECT_EQ(plain, vector) << pixels << " pixels";
+        for (const Kernels k : sets) {
+            std::vector<int16_t> vector(size_t(pixels) * 4);
+            FilterRow(k, row.data(), taps.Taps(), vector.data());
+            EXPECT_EQ(plain, vector) << pixels << " pixels, set " << int(k);
+        }
     }
     for (const int count : {2, 4, 12, 38}) {
         for (const size_t n : {kLineChunk, 10 * kLineChunk}) {
-            std::vector<std::vector<int16_t>> rows(static_cast<size_t>(count), std::vector<int16_t>(n));
+            std::vector<std::vector<int16_t>> rows(static_cast<size_t>(count),
+                                                   std::vector<int16_t>(n));
             std::vector<const int16_t*> pointers;
             std::uniform_int_distribution<int> value(-6000, 22000);
             for (auto& r : rows) {
@@ -102,12 +110,15 @@ TEST(ResampleKernelsTest, VectorKernelsGiveThePlainKernelsBytes) {
             for (int t = 0; t < count; ++t)
                 AddRow(acc.data(), rows[size_t(t)].data(), weights[size_t(t)], n);
             for (const bool opaque : {false, true}) {
-                std::vector<uint8_t> plain(n), vector(n);
+                std::vector<uint8_t> plain(n);
                 FilterLine(Kernels::Generic, pointers.data(), weights.data(), count, n, opaque,
                            plain.data());
-                FilterLine(Kernels::Avx2, pointers.data(), weights.data(), count, n, opaque,
-                           vector.data());
-                EXPECT_EQ(plain, vector) << count << " rows of " << n << " opaque " << opaque;
+                for (const Kernels k : sets) {
+                    std::vector<uint8_t> vector(n);
+                    FilterLine(k, pointers.data(), weights.data(), count, n, opaque, vector.data());
+                    EXPECT_EQ(plain, vector)
+                        << count << " rows of " << n << " opaque " << opaque << " set " << int(k);
+                }
                 // Adding the rows up one at a time ends the same.
                 std::vector<uint8_t> added(n);
                 FinishLine(acc.data(), n, opaque, added.data());

@@ -239,8 +239,8 @@ TEST(ResampleTest, AgreesWithDoublePrecisionWithinOneLevel) {
         QSize size;
     };
     const Case cases[] = {
-        {Random(61, 47, 5), QSize(30, 23)},       {Random(61, 47, 6), QSize(17, 9)},
-        {Random(61, 47, 7), QSize(97, 80)},       {SeeThroughNoise(61, 47, 8), QSize(25, 31)},
+        {Random(61, 47, 5), QSize(30, 23)},          {Random(61, 47, 6), QSize(17, 9)},
+        {Random(61, 47, 7), QSize(97, 80)},          {SeeThroughNoise(61, 47, 8), QSize(25, 31)},
         {SeeThroughNoise(40, 33, 9), QSize(64, 50)}, {Random(400, 6000, 10), QSize(400, 6)},
     };
     for (const Case& c : cases) {
