@@ -57,7 +57,6 @@ void FilterRowGeneric(const uint8_t* row, const RowTaps& taps, int16_t* out) {
     }
 }
 
-PIXOLT_VECTOR_CLONES
 void FilterLineGeneric(const int16_t* const* rows, const int16_t* weights, int count, size_t n,
                        bool opaque, uint8_t* out) {
     int32_t sums[kLineChunk];

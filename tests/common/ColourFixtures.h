@@ -5,6 +5,7 @@
 // with a profile embedded, and the values lcms2's own transicc gives for a
 // profile, which the decoders are held to.
 
+#include "JpegFixtures.h"
 #include "OrientedFixtures.h"
 
 #include <QBuffer>
@@ -155,36 +156,12 @@ inline QByteArray PngWithProfile(const QImage& picture, const QByteArray& profil
 // `height`, stored inverted with Adobe's marker as Adobe's programs do.
 inline QByteArray CmykJpeg(const std::vector<uchar>& inks, int width, int height,
                            const QByteArray& profile) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long outLength = 0;
-    jpeg_mem_dest(&cinfo, &out, &outLength);
-    cinfo.image_width = JDIMENSION(width);
-    cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    if (!profile.isEmpty())
-        jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(profile.constData()),
-                               unsigned(profile.size()));
-    std::vector<uchar> row(size_t(width) * 4);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const uchar* in = inks.data() + size_t(cinfo.next_scanline) * row.size();
-        for (size_t i = 0; i < row.size(); ++i)
-            row[i] = uchar(255 - in[i]);
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    const QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(outLength));
-    std::free(out);
-    return bytes;
+    return CompressJpeg(width, height, JCS_CMYK, 4, 100, false, profile, {},
+                        [&](int y, std::vector<uchar>& row) {
+                            const uchar* in = inks.data() + size_t(y) * row.size();
+                            for (size_t i = 0; i < row.size(); ++i)
+                                row[i] = uchar(255 - in[i]);
+                        });
 }
 
 // What transicc (lcms2's own calculator, perceptual intent, clipped to the

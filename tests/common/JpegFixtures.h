@@ -46,12 +46,13 @@ inline void JpegInputRow(const QImage& rgb, int y, JpegColours colours, std::vec
     }
 }
 
-// `picture` at quality 90, with `profile` in APP2 markers and `exif` (a
-// whole "Exif\0\0" block) in APP1 when they are not empty.
-inline QByteArray WriteJpeg(const QImage& picture, bool progressive,
-                            JpegColours colours = JpegColours::Rgb, const QByteArray& profile = {},
-                            const QByteArray& exif = {}) {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+// A JPEG of `width` x `height` in `space` (`components` a pixel) at
+// `quality`, with `profile` in APP2 markers and `exif` (a whole "Exif\0\0"
+// block) in APP1 when they are not empty; `fill(y, row)` writes row y.
+template <typename Fill>
+QByteArray CompressJpeg(int width, int height, J_COLOR_SPACE space, int components, int quality,
+                        bool progressive, const QByteArray& profile, const QByteArray& exif,
+                        Fill fill) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
     cinfo.err = jpeg_std_error(&errors);
@@ -59,14 +60,12 @@ inline QByteArray WriteJpeg(const QImage& picture, bool progressive,
     unsigned char* out = nullptr;
     unsigned long outLength = 0;
     jpeg_mem_dest(&cinfo, &out, &outLength);
-    cinfo.image_width = JDIMENSION(rgb.width());
-    cinfo.image_height = JDIMENSION(rgb.height());
-    const int components[] = {3, 1, 4};
-    const J_COLOR_SPACE spaces[] = {JCS_RGB, JCS_GRAYSCALE, JCS_CMYK};
-    cinfo.input_components = components[int(colours)];
-    cinfo.in_color_space = spaces[int(colours)];
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_set_quality(&cinfo, quality, TRUE);
     if (progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     if (!exif.isEmpty())
@@ -75,9 +74,9 @@ inline QByteArray WriteJpeg(const QImage& picture, bool progressive,
     if (!profile.isEmpty())
         jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(profile.constData()),
                                unsigned(profile.size()));
-    std::vector<uchar> row(size_t(rgb.width()) * size_t(cinfo.input_components));
+    std::vector<uchar> row(size_t(width) * size_t(components));
     while (cinfo.next_scanline < cinfo.image_height) {
-        JpegInputRow(rgb, int(cinfo.next_scanline), colours, row);
+        fill(int(cinfo.next_scanline), row);
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
@@ -86,6 +85,19 @@ inline QByteArray WriteJpeg(const QImage& picture, bool progressive,
     const QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(outLength));
     std::free(out);
     return bytes;
+}
+
+// `picture` at quality 90, with `profile` and `exif` as above.
+inline QByteArray WriteJpeg(const QImage& picture, bool progressive,
+                            JpegColours colours = JpegColours::Rgb, const QByteArray& profile = {},
+                            const QByteArray& exif = {}) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    const int components[] = {3, 1, 4};
+    const J_COLOR_SPACE spaces[] = {JCS_RGB, JCS_GRAYSCALE, JCS_CMYK};
+    return CompressJpeg(rgb.width(), rgb.height(), spaces[int(colours)], components[int(colours)],
+                        90, progressive, profile, exif, [&](int y, std::vector<uchar>& row) {
+                            JpegInputRow(rgb, y, colours, row);
+                        });
 }
 
 // Where each scan's SOS marker starts. The segments before the first scan
