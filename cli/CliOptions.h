@@ -1,36 +1,29 @@
 #pragma once
 
 #include "cli/SourceList.h"
-#include "convert/BatchRun.h"
-#include "convert/ExistingFile.h"
+#include "job/Job.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace pixolt::cli {
 
-// What the command line asks for.
+// What the command line asks for: a job (from a job file, the options over
+// it), its sources and how the run reports.
 struct CliJob {
     SourceList sources; // the files, folders already expanded
-    JobParams job;
-    RowSettings edits; // the same edits for every source
-    EncoderSettings encoder;
-    ExistingFileChoice existing = Skip;
-    int threads = 0;
+    Job job;
     bool quiet = false;
     bool json = false;   // a JSON line for each source on standard output
     bool dryRun = false; // names what would be written, writes nothing
-    bool watermark = false;
-    // With each source's own size and no --reference, the watermark was
-    // placed on the source itself, as the window places it.
-    bool referenceFromSource = false;
+    QString saveJob;     // --save-job: where the job goes ("-": standard output)
 };
 
 // The edits for one source: the job's, with the watermark's reference
 // picture taken from the source where the job says so.
-RowSettings EditsFor(const CliJob& job, const QString& source);
+RowSettings EditsFor(const Job& job, const QString& source);
 
-enum class ParseOutcome { Run, Help, Version, UsageError };
+enum class ParseOutcome { Run, SaveJob, Help, Version, UsageError };
 
 struct ParseResult {
     ParseOutcome outcome = ParseOutcome::UsageError;
@@ -45,6 +38,6 @@ ParseResult ParseCommandLine(const QStringList& arguments,
 
 // The folder a source's output goes into: the output folder, or with
 // --recursive the source's subfolder under it.
-QString OutputFolderFor(const CliJob& job, const CliSource& source);
+QString OutputFolderFor(const Job& job, const CliSource& source);
 
 } // namespace pixolt::cli

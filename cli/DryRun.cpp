@@ -13,15 +13,15 @@ std::vector<RowReport> PlanRun(const CliJob& job) {
         RowReport row;
         row.source = source.text;
         if (source.undecodable) row.sourceBytes = source.bytes;
-        const QString name = BuildOutputName(source.path, OutputFolderFor(job, source),
+        const QString name = BuildOutputName(source.path, OutputFolderFor(job.job, source),
                                              job.job.formatIndex, job.job.naming);
         const bool exists = planned.contains(name) || OutputFileExists(name);
         row.status = QStringLiteral("would-write");
         row.output = name;
-        if (exists && job.existing == Skip) {
+        if (exists && job.job.existing == Skip) {
             row.status = QStringLiteral("would-skip");
             row.reason = QStringLiteral("exists");
-        } else if (exists && job.existing == RenameAll) {
+        } else if (exists && job.job.existing == RenameAll) {
             row.output =
                 NewNumberedName(name, [&planned](const QString& n) { return planned.contains(n); });
         }

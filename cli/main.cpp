@@ -7,6 +7,7 @@
 #include "cli/RowReport.h"
 #include "convert/BatchRun.h"
 #include "convert/ConvertTexts.h"
+#include "job/JobFile.h"
 #include "lang/Language.h"
 
 #include <QCoreApplication>
@@ -53,6 +54,18 @@ int ShowPlan(const cli::CliJob& job) {
     if (!job.quiet)
         Err(QStringLiteral("dry run: %1 would be written, %2 skipped\n").arg(writes).arg(skips));
     return 0;
+}
+
+// --save-job: the job as a job file, to a file or standard output.
+int SaveJob(const cli::CliJob& job) {
+    if (job.saveJob == QLatin1String("-")) {
+        Out(JobToJson(job.job));
+        return 0;
+    }
+    QString error;
+    if (WriteJobFile(job.saveJob, job.job, &error)) return 0;
+    Err(QStringLiteral("pixoltx-cli: cannot write the job file %1\n").arg(error));
+    return 1;
 }
 
 // One line on a terminal, redrawn after every file.
@@ -112,6 +125,8 @@ int main(int argc, char** argv) {
     case cli::ParseOutcome::UsageError:
         Err(QStringLiteral("pixoltx-cli: %1\nTry 'pixoltx-cli --help'.\n").arg(parsed.message));
         return 2;
+    case cli::ParseOutcome::SaveJob:
+        return SaveJob(parsed.job);
     case cli::ParseOutcome::Run:
         break;
     }
@@ -121,7 +136,7 @@ int main(int argc, char** argv) {
     // offscreen platform, which needs no display. Without a watermark no GUI
     // is needed at all.
     std::unique_ptr<QCoreApplication> app;
-    if (job.watermark) {
+    if (job.job.HasWatermark()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
@@ -138,22 +153,22 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    FixedAnswer asker(job.existing);
+    FixedAnswer asker(job.job.existing);
     BatchRun::Sources sources;
     sources.rowCount = int(list.size());
-    sources.threads = job.threads;
+    sources.threads = job.job.threads;
     sources.rowJob = [&job, &list](int row) {
         RowJob r;
         r.path = list[row].path;
-        r.settings = EditsFor(job, r.path);
-        r.job = job.job;
-        r.job.folder = cli::OutputFolderFor(job, list[row]);
+        r.settings = cli::EditsFor(job.job, r.path);
+        r.job = job.job.Params();
+        r.job.folder = cli::OutputFolderFor(job.job, list[row]);
         if (!list[row].subfolder.isEmpty()) QDir().mkpath(r.job.folder);
         return r;
     };
     // A rerun of a job that was stopped only pays for what is missing.
-    sources.skipExistingUnrendered = job.existing == Skip;
-    sources.encoderSettings = [&job] { return job.encoder; };
+    sources.skipExistingUnrendered = job.job.existing == Skip;
+    sources.encoderSettings = [&job] { return job.job.encoder; };
     sources.asker = &asker;
     BatchRun run(std::move(sources));
 

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "convert/ConvertImage.h"
+#include "convert/ExistingFile.h"
+#include "convert/OutputNaming.h"
+#include "convert/TargetSize.h"
+#include "imageops/RowSettings.h"
+#include "imaging/EncoderSettings.h"
+
+#include <QString>
+
+namespace pixolt {
+
+// Bounds a job's numbers are held to, wherever the job comes from (the
+// window's fields, the converter's options, a job file).
+inline constexpr int kMaxJobSide = 99999;
+inline constexpr int kMaxWatermarkFontSize = 10000;
+inline constexpr int kMaxWatermarkOffset = 1000000;
+inline constexpr int kMaxReferenceSide = 1000000;
+inline constexpr int kMaxJobThreads = 1024;
+
+// Everything a run needs except its sources: how big the outputs are, in
+// which format and with which encoder settings they are written, where and
+// under which names, what happens to outputs already there, how sources are
+// read (orientation, photo information), the edits that apply to every
+// source, and how many threads render. The window's job controls and the
+// settings dialog state one; the converter's options and a job file
+// (job/JobFile.h) are two more ways to write the same value.
+struct Job {
+    SizeRules size;
+    int formatIndex = 0; // an output format number, kSourceFormatIndex each source's own
+    EncoderSettings encoder;
+    QString folder;
+    NamingOptions naming;
+    // What the converter does with an output that is there before the run;
+    // the window asks instead.
+    ExistingFileChoice existing = Skip;
+    bool autoOrient = true;
+    bool stripInfo = false;
+    bool stripLocation = false;
+    // The edits every source gets (the converter's; the window's rows keep
+    // their own).
+    RowSettings edits;
+    // The watermark was placed on each source at its own size: its reference
+    // picture is the source (with each source's own size and no reference).
+    bool referenceFromSource = false;
+    // Folder sources include their subfolders, whose outputs go into the
+    // same subfolders under the output folder (the converter).
+    bool recursive = false;
+    int threads = 0; // rendering threads; 0: one per core
+
+    bool operator==(const Job&) const = default;
+
+    // What the rendering of one row reads of the job.
+    JobParams Params() const {
+        JobParams p;
+        p.size = size;
+        p.formatIndex = formatIndex;
+        p.folder = folder;
+        p.naming = naming;
+        p.autoOrient = autoOrient;
+        p.stripInfo = stripInfo;
+        p.stripLocation = stripLocation;
+        return p;
+    }
+    bool HasWatermark() const { return !edits.WatermarkText.isEmpty(); }
+};
+
+} // namespace pixolt

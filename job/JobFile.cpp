@@ -1,0 +1,362 @@
+#include "job/JobFile.h"
+
+#include "imaging/SaveFile.h"
+#include "job/JobWords.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include <initializer_list>
+
+namespace pixolt {
+
+namespace {
+
+QString NamingAddWord(int fileNameMode) {
+    return fileNameMode == 0   ? QStringLiteral("before")
+           : fileNameMode == 1 ? QStringLiteral("after")
+                               : QStringLiteral("none");
+}
+
+QJsonArray Pair(int a, int b) {
+    return QJsonArray{a, b};
+}
+
+// Reads one object of the file, field by field, naming each field by its
+// path when it is refused. The first refusal stops everything.
+class Reader {
+public:
+    explicit Reader(JobFileError* error) : error_(error) {}
+
+    bool ok() const { return ok_; }
+
+    bool Refuse(const QString& field, const QString& message) {
+        if (ok_ && error_) *error_ = {field, message};
+        ok_ = false;
+        return false;
+    }
+
+    // Refuses every member of `object` not in `known`.
+    bool Known(const QJsonObject& object, const QString& path,
+               std::initializer_list<const char*> known) {
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            bool found = false;
+            for (const char* k : known)
+                found = found || it.key() == QLatin1String(k);
+            if (!found) return Refuse(Join(path, it.key()), QStringLiteral("unknown field"));
+        }
+        return ok_;
+    }
+
+    // The member `key` as an object; false when absent (nothing to read) or refused.
+    bool Object(const QJsonObject& parent, const QString& path, const char* key, QJsonObject& out) {
+        if (!ok_ || !parent.contains(QLatin1String(key))) return false;
+        const QJsonValue v = parent.value(QLatin1String(key));
+        if (!v.isObject()) return Refuse(Join(path, key), QStringLiteral("wants an object"));
+        out = v.toObject();
+        return true;
+    }
+
+    void Bool(const QJsonObject& o, const QString& path, const char* key, bool& out) {
+        const QJsonValue* v = Member(o, key);
+        if (!v) return;
+        if (!v->isBool()) {
+            Refuse(Join(path, key), QStringLiteral("wants true or false"));
+            return;
+        }
+        out = v->toBool();
+    }
+
+    template <class T>
+    void Int(const QJsonObject& o, const QString& path, const char* key, qint64 low, qint64 high,
+             T& out) {
+        const QJsonValue* v = Member(o, key);
+        if (!v) return;
+        qint64 n = 0;
+        if (!Whole(*v, n) || n < low || n > high) {
+            Refuse(Join(path, key), Range(low, high));
+            return;
+        }
+        out = T(n);
+    }
+
+    void Text(const QJsonObject& o, const QString& path, const char* key, QString& out) {
+        const QJsonValue* v = Member(o, key);
+        if (!v) return;
+        if (!v->isString()) {
+            Refuse(Join(path, key), QStringLiteral("wants a text"));
+            return;
+        }
+        out = v->toString();
+    }
+
+    // A word of `words`: its index in `out`.
+    void Word(const QJsonObject& o, const QString& path, const char* key, const QStringList& words,
+              int& out) {
+        const QJsonValue* v = Member(o, key);
+        if (!v) return;
+        const int i = v->isString() ? IndexOfWord(words, v->toString()) : -1;
+        if (i < 0) {
+            Refuse(Join(path, key), QStringLiteral("wants one of ") + words.join(QLatin1Char('|')));
+            return;
+        }
+        out = i;
+    }
+
+    // Two whole numbers [a, b], each from `low` to `high`.
+    void Pair(const QJsonObject& o, const QString& path, const char* key, qint64 low, qint64 high,
+              qint32& a, qint32& b) {
+        const QJsonValue* v = Member(o, key);
+        if (!v) return;
+        const QJsonArray arr = v->toArray();
+        qint64 x = 0, y = 0;
+        if (!v->isArray() || arr.size() != 2 || !Whole(arr[0], x) || !Whole(arr[1], y) || x < low ||
+            x > high || y < low || y > high) {
+            Refuse(Join(path, key),
+                   QStringLiteral("wants two numbers [a, b], each ") + Range(low, high).mid(6));
+            return;
+        }
+        a = qint32(x);
+        b = qint32(y);
+    }
+
+    static QString Join(const QString& path, const QString& key) {
+        return path.isEmpty() ? key : path + QLatin1Char('.') + key;
+    }
+
+private:
+    const QJsonValue* Member(const QJsonObject& o, const char* key) {
+        if (!ok_) return nullptr;
+        const auto it = o.constFind(QLatin1String(key));
+        if (it == o.constEnd()) return nullptr;
+        held_ = it.value();
+        return &held_;
+    }
+
+    static bool Whole(const QJsonValue& v, qint64& out) {
+        if (!v.isDouble()) return false;
+        const double d = v.toDouble();
+        if (d != double(qint64(d)) || d < -9e15 || d > 9e15) return false;
+        out = qint64(d);
+        return true;
+    }
+
+    static QString Range(qint64 low, qint64 high) {
+        return QStringLiteral("wants a whole number from %1 to %2").arg(low).arg(high);
+    }
+
+    JobFileError* error_;
+    bool ok_ = true;
+    QJsonValue held_;
+};
+
+} // namespace
+
+QString JobFileError::Text(const QString& fileName) const {
+    if (field.isEmpty()) return fileName + QStringLiteral(": ") + message;
+    return QStringLiteral("%1: field \"%2\": %3").arg(fileName, field, message);
+}
+
+QByteArray JobToJson(const Job& job) {
+    const RowSettings& e = job.edits;
+    QJsonObject size{{"width", job.size.width},
+                     {"height", job.size.height},
+                     {"keep_proportions", job.size.keepProportions},
+                     {"fixed_height", job.size.fixedHeight},
+                     {"original_size", job.size.originalSize},
+                     {"shrink_only", job.size.shrinkOnly}};
+    const int tiff = job.encoder.tiffCompression;
+    QJsonObject output{{"format", FormatWordOf(job.formatIndex)},
+                       {"quality", job.encoder.jpegQuality},
+                       {"tiff_compression", tiff >= 0 && tiff < TiffWords().size()
+                                                ? TiffWords()[tiff]
+                                                : QStringLiteral("none")},
+                       {"png_level", job.encoder.pngCompressionLevel},
+                       {"folder", job.folder},
+                       {"existing", ExistingWordOf(job.existing)}};
+    QJsonObject naming{{"replace", job.naming.changeFileName},
+                       {"replace_name", job.naming.replaceName},
+                       {"add", NamingAddWord(job.naming.fileNameMode)},
+                       {"text", job.naming.nameText}};
+    QJsonObject source{{"auto_orient", job.autoOrient},
+                       {"strip_info", job.stripInfo},
+                       {"strip_location", job.stripLocation},
+                       {"recursive", job.recursive}};
+    QJsonObject watermark{{"text", e.WatermarkText},
+                          {"font", e.WatermarkFont},
+                          {"font_size", e.WatermarkFontSize},
+                          {"color", RgbText(e.WatermarkColor)},
+                          {"transparency", e.WatermarkTransparency},
+                          {"position", Pair(e.WatermarkX, e.WatermarkY)},
+                          {"reference", Pair(e.WatermarkRefWidth, e.WatermarkRefHeight)},
+                          {"reference_from_source", job.referenceFromSource}};
+    QJsonObject edits{{"rotate", e.Angle},
+                      {"flip", e.FlipScaleY != 0},
+                      {"mirror", e.MirrorScaleX != 0},
+                      {"filter", e.Filter >= 0 && e.Filter < FilterWords().size()
+                                     ? FilterWords()[e.Filter]
+                                     : FilterWords()[0]},
+                      {"watermark", watermark}};
+    QJsonObject root{{"version", kJobFileVersion}, {"size", size},     {"output", output},
+                     {"naming", naming},           {"source", source}, {"edits", edits},
+                     {"threads", job.threads}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+std::optional<Job> JobFromJson(const QByteArray& text, const Job& base, JobFileError* error) {
+    QJsonParseError parse{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &parse);
+    Reader r(error);
+    if (parse.error != QJsonParseError::NoError) {
+        r.Refuse(
+            {},
+            QStringLiteral("no JSON (%1 at byte %2)").arg(parse.errorString()).arg(parse.offset));
+        return std::nullopt;
+    }
+    if (!doc.isObject()) {
+        r.Refuse({}, QStringLiteral("no job: the file holds no JSON object"));
+        return std::nullopt;
+    }
+    const QJsonObject root = doc.object();
+    if (!root.contains(QLatin1String("version"))) {
+        r.Refuse(QStringLiteral("version"), QStringLiteral("missing: no job file"));
+        return std::nullopt;
+    }
+    int version = 0;
+    r.Int(root, {}, "version", 1, 1'000'000, version);
+    if (r.ok() && version > kJobFileVersion)
+        r.Refuse(QStringLiteral("version"),
+                 QStringLiteral("%1 is newer than this program reads (%2)")
+                     .arg(version)
+                     .arg(kJobFileVersion));
+    if (!r.Known(root, {}, {"version", "size", "output", "naming", "source", "edits", "threads"}))
+        return std::nullopt;
+
+    Job job = base;
+    QJsonObject o;
+    if (r.Object(root, {}, "size", o) &&
+        r.Known(o, QStringLiteral("size"),
+                {"width", "height", "keep_proportions", "fixed_height", "original_size",
+                 "shrink_only"})) {
+        const QString p = QStringLiteral("size");
+        r.Int(o, p, "width", 1, kMaxJobSide, job.size.width);
+        r.Int(o, p, "height", 1, kMaxJobSide, job.size.height);
+        r.Bool(o, p, "keep_proportions", job.size.keepProportions);
+        r.Bool(o, p, "fixed_height", job.size.fixedHeight);
+        r.Bool(o, p, "original_size", job.size.originalSize);
+        r.Bool(o, p, "shrink_only", job.size.shrinkOnly);
+    }
+    if (r.Object(root, {}, "output", o) &&
+        r.Known(o, QStringLiteral("output"),
+                {"format", "quality", "tiff_compression", "png_level", "folder", "existing"})) {
+        const QString p = QStringLiteral("output");
+        int format = -1;
+        r.Word(o, p, "format", FormatWords(), format);
+        if (format >= 0) job.formatIndex = FormatNumberOfWord(FormatWords()[format]);
+        r.Int(o, p, "quality", 1, 100, job.encoder.jpegQuality);
+        r.Word(o, p, "tiff_compression", TiffWords(), job.encoder.tiffCompression);
+        r.Int(o, p, "png_level", 0, 9, job.encoder.pngCompressionLevel);
+        r.Text(o, p, "folder", job.folder);
+        int existing = -1;
+        r.Word(o, p, "existing", ExistingWords(), existing);
+        if (existing >= 0) job.existing = *ExistingOfWord(ExistingWords()[existing]);
+    }
+    if (r.Object(root, {}, "naming", o) &&
+        r.Known(o, QStringLiteral("naming"), {"replace", "replace_name", "add", "text"})) {
+        const QString p = QStringLiteral("naming");
+        r.Bool(o, p, "replace", job.naming.changeFileName);
+        r.Text(o, p, "replace_name", job.naming.replaceName);
+        static const QStringList adds = {QStringLiteral("before"), QStringLiteral("after"),
+                                         QStringLiteral("none")};
+        int add = -1;
+        r.Word(o, p, "add", adds, add);
+        if (add >= 0) job.naming.fileNameMode = add;
+        r.Text(o, p, "text", job.naming.nameText);
+    }
+    if (r.Object(root, {}, "source", o) &&
+        r.Known(o, QStringLiteral("source"),
+                {"auto_orient", "strip_info", "strip_location", "recursive"})) {
+        const QString p = QStringLiteral("source");
+        r.Bool(o, p, "auto_orient", job.autoOrient);
+        r.Bool(o, p, "strip_info", job.stripInfo);
+        r.Bool(o, p, "strip_location", job.stripLocation);
+        r.Bool(o, p, "recursive", job.recursive);
+    }
+    RowSettings& e = job.edits;
+    if (r.Object(root, {}, "edits", o) &&
+        r.Known(o, QStringLiteral("edits"), {"rotate", "flip", "mirror", "filter", "watermark"})) {
+        const QString p = QStringLiteral("edits");
+        int rotate = e.Angle;
+        r.Int(o, p, "rotate", -36000, 36000, rotate);
+        if (r.ok() && rotate % 90 != 0)
+            r.Refuse(QStringLiteral("edits.rotate"), QStringLiteral("wants a multiple of 90"));
+        e.Angle = ((rotate % 360) + 360) % 360;
+        bool flip = e.FlipScaleY != 0, mirror = e.MirrorScaleX != 0;
+        r.Bool(o, p, "flip", flip);
+        r.Bool(o, p, "mirror", mirror);
+        e.FlipScaleX = flip ? 1 : 0;
+        e.FlipScaleY = flip ? -1 : 0;
+        e.MirrorScaleX = mirror ? -1 : 0;
+        e.MirrorScaleY = mirror ? 1 : 0;
+        r.Word(o, p, "filter", FilterWords(), e.Filter);
+        QJsonObject w;
+        const QString wp = QStringLiteral("edits.watermark");
+        if (r.Object(o, p, "watermark", w) &&
+            r.Known(w, wp,
+                    {"text", "font", "font_size", "color", "transparency", "position", "reference",
+                     "reference_from_source"})) {
+            r.Text(w, wp, "text", e.WatermarkText);
+            r.Text(w, wp, "font", e.WatermarkFont);
+            r.Int(w, wp, "font_size", 0, kMaxWatermarkFontSize, e.WatermarkFontSize);
+            QString color = RgbText(e.WatermarkColor);
+            r.Text(w, wp, "color", color);
+            if (r.ok()) {
+                if (const auto rgb = ParseRgb(color))
+                    e.WatermarkColor = *rgb;
+                else
+                    r.Refuse(wp + QStringLiteral(".color"),
+                             QStringLiteral("wants RRGGBB, as ff8000"));
+            }
+            r.Int(w, wp, "transparency", 0, 50, e.WatermarkTransparency);
+            r.Pair(w, wp, "position", -kMaxWatermarkOffset, kMaxWatermarkOffset, e.WatermarkX,
+                   e.WatermarkY);
+            r.Pair(w, wp, "reference", 0, kMaxReferenceSide, e.WatermarkRefWidth,
+                   e.WatermarkRefHeight);
+            r.Bool(w, wp, "reference_from_source", job.referenceFromSource);
+        }
+    }
+    r.Int(root, {}, "threads", 0, kMaxJobThreads, job.threads);
+    if (!r.ok()) return std::nullopt;
+    return job;
+}
+
+std::optional<Job> ReadJobFile(const QString& path, const Job& base, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = path + QStringLiteral(": ") + file.errorString();
+        return std::nullopt;
+    }
+    // A job file is a page of text; anything far larger is no job file.
+    constexpr qint64 kMaxJobFileBytes = 1 << 20;
+    const QByteArray text = file.read(kMaxJobFileBytes + 1);
+    if (text.size() > kMaxJobFileBytes) {
+        if (error) *error = path + QStringLiteral(": too large for a job file");
+        return std::nullopt;
+    }
+    JobFileError reason;
+    std::optional<Job> job = JobFromJson(text, base, &reason);
+    if (!job && error) *error = reason.Text(path);
+    return job;
+}
+
+bool WriteJobFile(const QString& path, const Job& job, QString* error) {
+    QString reason;
+    if (WriteFileAtomically(path, JobToJson(job), &reason)) return true;
+    if (error) *error = path + QStringLiteral(": ") + reason;
+    return false;
+}
+
+} // namespace pixolt
