@@ -450,3 +450,65 @@ TEST_F(CliTest, TheWatermarkOfOwnSizesIsPlacedOnEachSource) {
                   .code,
               0);
 }
+
+TEST_F(CliTest, AJobFileRunsAsItsOptionsDo) {
+    ASSERT_TRUE(Noise(120, 90).save(in + "/a.png"));
+    ASSERT_TRUE(Noise(90, 120).save(in + "/b.png"));
+    const QStringList options = {"-W",       "64",      "--keep-proportions", "-f",
+                                 "png",      "--rotate", "90",                 "--filter",
+                                 "sharpen", "--watermark", "P",              "--add-after",
+                                 "web"};
+    const QString jobFile = in + "/web.json";
+    const CliResult saved = RunCli(QStringList{"--save-job", jobFile} + options);
+    ASSERT_EQ(saved.code, 0) << saved.err.toStdString();
+    // The same job printed is the same file.
+    const CliResult printed = RunCli(QStringList{"--save-job", "-"} + options);
+    EXPECT_EQ(printed.out.toUtf8(), Contents(jobFile));
+
+    const QString direct = out + "-direct";
+    ASSERT_EQ(RunCli(QStringList{"-o", direct} + options + QStringList{in}).code, 0);
+    const CliResult run = RunCli({"--job", jobFile, "-o", out, in});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    for (const char* name : {"/a web.png", "/b web.png"}) {
+        ASSERT_TRUE(QFileInfo::exists(out + name)) << name;
+        EXPECT_EQ(Contents(out + name), Contents(direct + name)) << name;
+    }
+
+    // Options beside the job file change its fields, and only those.
+    const QString wider = out + "-wider";
+    ASSERT_EQ(RunCli({"--job", jobFile, "-o", wider, "-W", "32", in + "/a.png"}).code, 0);
+    EXPECT_EQ(SizeOf(wider + "/a web.png"), QSize(24, 32)); // turned: 32 x 24 before the turn
+}
+
+TEST_F(CliTest, ARefusedJobFileStopsBeforeAnything) {
+    ASSERT_TRUE(Noise(8, 8).save(in + "/a.png"));
+    struct Case {
+        QByteArray text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"{\"version\": 1, \"size\": {\"width\": \"wide\"}}", "field \"size.width\""},
+        {"{\"version\": 9}", "newer"},
+        {"{\"version\": 1, \"filter\": \"blur\"}", "field \"filter\": unknown field"},
+        {"{\"version\": 1, \"output\"", "no JSON"},
+    };
+    for (const Case& c : cases) {
+        const QString jobFile = in + "/bad.json";
+        WriteBytes(jobFile, c.text);
+        const CliResult r = RunCli({"--job", jobFile, "-o", out, in});
+        EXPECT_EQ(r.code, 2) << c.text.toStdString();
+        EXPECT_TRUE(r.err.contains(jobFile) && r.err.contains(QLatin1String(c.says)))
+            << r.err.toStdString();
+    }
+    EXPECT_EQ(RunCli({"--job", in + "/missing.json", "-o", out, in}).code, 2);
+    // A job file without a folder needs -o; one with a folder does not.
+    const CliResult noFolder = RunCli({"--save-job", in + "/nofolder.json"});
+    ASSERT_EQ(noFolder.code, 0) << noFolder.err.toStdString();
+    EXPECT_EQ(RunCli({"--job", in + "/nofolder.json", in}).code, 2);
+    EXPECT_FALSE(QFileInfo::exists(out));
+    ASSERT_EQ(RunCli({"--save-job", in + "/folder.json", "-o", out, "-f", "png"}).code, 0);
+    ASSERT_EQ(RunCli({"--job", in + "/folder.json", in + "/a.png"}).code, 0);
+    EXPECT_TRUE(QFileInfo::exists(out + "/a.png"));
+    // Saving takes no sources.
+    EXPECT_EQ(RunCli({"--save-job", in + "/x.json", in}).code, 2);
+}

@@ -1,0 +1,174 @@
+#include "job/JobFile.h"
+#include "imaging/Formats.h"
+#include "job/JobWords.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace pixolt;
+
+namespace {
+
+// A job in which every field differs from a new job's.
+Job EveryFieldSet() {
+    Job j;
+    j.size = {640, 480, true, true, true, true};
+    j.formatIndex = FormatNumberOfWord(QStringLiteral("webp"));
+    j.encoder = {55, 1, 9};
+    j.folder = QStringLiteral("/tmp/out folder/ä");
+    j.naming = {0, QStringLiteral("renamed"), QStringLiteral("pre fix"), true};
+    j.existing = RenameAll;
+    j.autoOrient = false;
+    j.stripInfo = true;
+    j.stripLocation = true;
+    j.edits.Angle = 270;
+    j.edits.FlipScaleX = 1;
+    j.edits.FlipScaleY = -1;
+    j.edits.MirrorScaleX = -1;
+    j.edits.MirrorScaleY = 1;
+    j.edits.Filter = 9;
+    j.edits.WatermarkText = QStringLiteral("© Pixolt \"x\"");
+    j.edits.WatermarkFont = QStringLiteral("DejaVu Sans");
+    j.edits.WatermarkFontSize = 40;
+    j.edits.WatermarkColor = 0x0080ff;
+    j.edits.WatermarkTransparency = 10;
+    j.edits.WatermarkX = -20;
+    j.edits.WatermarkY = 30;
+    j.edits.WatermarkRefWidth = 800;
+    j.edits.WatermarkRefHeight = 600;
+    j.referenceFromSource = true;
+    j.recursive = true;
+    j.threads = 3;
+    return j;
+}
+
+std::optional<Job> Read(const QByteArray& text, JobFileError* error = nullptr) {
+    return JobFromJson(text, Job{}, error);
+}
+
+TEST(JobFileTest, EveryFieldSurvivesTheRoundTrip) {
+    const Job job = EveryFieldSet();
+    ASSERT_FALSE(job == Job{});
+    JobFileError error;
+    const std::optional<Job> back = Read(JobToJson(job), &error);
+    ASSERT_TRUE(back) << error.Text("job").toStdString();
+    EXPECT_TRUE(*back == job);
+    // A new job too: nothing of the defaults is lost either.
+    EXPECT_TRUE(*Read(JobToJson(Job{})) == Job{});
+}
+
+TEST(JobFileTest, EveryOutputFormatAndChoiceSurvives) {
+    for (const QString& word : FormatWords()) {
+        Job job;
+        job.formatIndex = FormatNumberOfWord(word);
+        ASSERT_GE(job.formatIndex, 0) << word.toStdString();
+        EXPECT_EQ(Read(JobToJson(job))->formatIndex, job.formatIndex) << word.toStdString();
+    }
+    for (int tiff = 0; tiff < 5; ++tiff) {
+        Job job;
+        job.encoder.tiffCompression = tiff;
+        EXPECT_EQ(Read(JobToJson(job))->encoder.tiffCompression, tiff);
+    }
+    for (ExistingFileChoice choice : {OverwriteAll, RenameAll, Skip}) {
+        Job job;
+        job.existing = choice;
+        EXPECT_EQ(Read(JobToJson(job))->existing, choice);
+    }
+    for (int mode : {0, 1, 2}) {
+        Job job;
+        job.naming.fileNameMode = mode;
+        EXPECT_EQ(Read(JobToJson(job))->naming.fileNameMode, mode);
+    }
+}
+
+TEST(JobFileTest, FieldsLeftOutKeepTheBase) {
+    const Job base = EveryFieldSet();
+    const auto job = JobFromJson(R"({"version": 1, "size": {"width": 100}})", base, nullptr);
+    ASSERT_TRUE(job);
+    Job expected = base;
+    expected.size.width = 100;
+    EXPECT_TRUE(*job == expected);
+}
+
+TEST(JobFileTest, RefusalsNameTheFieldAndTheReason) {
+    struct Case {
+        const char* text;
+        const char* field;
+        const char* words; // a part of the message
+    };
+    const Case cases[] = {
+        {"", "", "no JSON"},
+        {"{\"version\": 1,", "", "no JSON"},
+        {"[1, 2]", "", "no JSON object"},
+        {"{}", "version", "missing"},
+        {R"({"version": 2})", "version", "newer"},
+        {R"({"version": "1"})", "version", "whole number"},
+        {R"({"version": 1.5})", "version", "whole number"},
+        {R"({"version": 1, "colour": 1})", "colour", "unknown field"},
+        {R"({"version": 1, "size": {"widht": 1}})", "size.widht", "unknown field"},
+        {R"({"version": 1, "size": 5})", "size", "object"},
+        {R"({"version": 1, "size": {"width": "800"}})", "size.width", "whole number"},
+        {R"({"version": 1, "size": {"width": 0}})", "size.width", "from 1 to 99999"},
+        {R"({"version": 1, "size": {"height": 100000}})", "size.height", "from 1 to 99999"},
+        {R"({"version": 1, "size": {"keep_proportions": 1}})", "size.keep_proportions",
+         "true or false"},
+        {R"({"version": 1, "output": {"format": "jpg2000"}})", "output.format", "one of jpg|"},
+        {R"({"version": 1, "output": {"quality": 101}})", "output.quality", "from 1 to 100"},
+        {R"({"version": 1, "output": {"tiff_compression": 2}})", "output.tiff_compression",
+         "one of lzw|"},
+        {R"({"version": 1, "output": {"folder": 7}})", "output.folder", "text"},
+        {R"({"version": 1, "output": {"existing": "ask"}})", "output.existing", "one of"},
+        {R"({"version": 1, "naming": {"add": "middle"}})", "naming.add", "one of before"},
+        {R"({"version": 1, "edits": {"rotate": 45}})", "edits.rotate", "multiple of 90"},
+        {R"({"version": 1, "edits": {"filter": "emboss"}})", "edits.filter", "one of none"},
+        {R"({"version": 1, "edits": {"watermark": {"color": "red"}}})", "edits.watermark.color",
+         "RRGGBB"},
+        {R"({"version": 1, "edits": {"watermark": {"position": [1]}}})", "edits.watermark.position",
+         "two numbers"},
+        {R"({"version": 1, "edits": {"watermark": {"transparency": 51}}})",
+         "edits.watermark.transparency", "from 0 to 50"},
+        {R"({"version": 1, "threads": -1})", "threads", "from 0 to 1024"},
+    };
+    for (const Case& c : cases) {
+        JobFileError error;
+        EXPECT_FALSE(Read(c.text, &error)) << c.text;
+        EXPECT_EQ(error.field, QLatin1String(c.field)) << c.text;
+        EXPECT_TRUE(error.message.contains(QLatin1String(c.words)))
+            << c.text << " -> " << error.message.toStdString();
+    }
+}
+
+TEST(JobFileTest, FilesAreReadAndWrittenWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("web.json");
+    QString error;
+    ASSERT_TRUE(WriteJobFile(path, EveryFieldSet(), &error)) << error.toStdString();
+    const auto back = ReadJobFile(path, Job{}, &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    EXPECT_TRUE(*back == EveryFieldSet());
+
+    // A damaged file names itself and what is wrong; a missing one says so.
+    QFile cut(dir.filePath("cut.json"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(JobToJson(Job{}).left(40));
+    cut.close();
+    EXPECT_FALSE(ReadJobFile(cut.fileName(), Job{}, &error));
+    EXPECT_TRUE(error.startsWith(cut.fileName() + ": no JSON")) << error.toStdString();
+    EXPECT_FALSE(ReadJobFile(dir.filePath("none.json"), Job{}, &error));
+    EXPECT_TRUE(error.startsWith(dir.filePath("none.json"))) << error.toStdString();
+    // Nothing is written into a folder that is not there.
+    EXPECT_FALSE(WriteJobFile(dir.filePath("no/such.json"), Job{}, &error));
+}
+
+TEST(JobFileTest, ColoursKeepRedInTheLowestByte) {
+    EXPECT_EQ(ParseRgb(QStringLiteral("ff8000")), 0x0080ff);
+    EXPECT_EQ(RgbText(0x0080ff), QStringLiteral("ff8000"));
+    EXPECT_FALSE(ParseRgb(QStringLiteral("ff80")));
+    EXPECT_FALSE(ParseRgb(QStringLiteral("gg8000")));
+}
+
+} // namespace
