@@ -454,10 +454,9 @@ TEST_F(CliTest, TheWatermarkOfOwnSizesIsPlacedOnEachSource) {
 TEST_F(CliTest, AJobFileRunsAsItsOptionsDo) {
     ASSERT_TRUE(Noise(120, 90).save(in + "/a.png"));
     ASSERT_TRUE(Noise(90, 120).save(in + "/b.png"));
-    const QStringList options = {"-W",       "64",      "--keep-proportions", "-f",
-                                 "png",      "--rotate", "90",                 "--filter",
-                                 "sharpen", "--watermark", "P",              "--add-after",
-                                 "web"};
+    const QStringList options = {
+        "-W",       "64",      "--keep-proportions", "-f", "png",         "--rotate", "90",
+        "--filter", "sharpen", "--watermark",        "P",  "--add-after", "web"};
     const QString jobFile = in + "/web.json";
     const CliResult saved = RunCli(QStringList{"--save-job", jobFile} + options);
     ASSERT_EQ(saved.code, 0) << saved.err.toStdString();
