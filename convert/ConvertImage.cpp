@@ -1,6 +1,5 @@
 #include "convert/ConvertImage.h"
 
-#include "imageops/Orientation.h"
 #include "imageops/RenderFrame.h"
 #include "imaging/DecodeSupport.h"
 #include "imaging/Encode.h"
