@@ -12,11 +12,11 @@
 // baseline copy are made of the first photo when the photos lack one kind.
 
 #include "app/ui/MainModule.h"
+#include "convert/Preview.h"
 #include "imagelist/ListRow.h"
 #include "imagelist/ui/ImageListWidget.h"
 #include "imagelist/ui/PictureBox.h"
 #include "imageops/Orientation.h"
-#include "imageops/RotateImageWindow.h"
 #include "imaging/Decode.h"
 
 #include <QAction>

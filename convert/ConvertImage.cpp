@@ -1,6 +1,5 @@
 #include "convert/ConvertImage.h"
 
-#include "imageops/Orientation.h"
 #include "imageops/RenderFrame.h"
 #include "imaging/DecodeSupport.h"
 #include "imaging/Encode.h"
@@ -288,67 +287,6 @@ ConvertFailure SaveRendered(const RenderedRow& row, const QString& path,
 ConvertFailure ConvertImage(const RowJob& job, const QString& outputPath,
                             const EncoderSettings& settings, MemoryBudget* budget) {
     return SaveRendered(RenderRow(job, budget), outputPath, settings);
-}
-
-PreviewSource LoadPreviewSource(const QString& path, QSize box, bool autoOrient,
-                                ConvertFailure* failure) {
-    PreviewSource out;
-    ConvertFailure result;
-    if (box.isEmpty()) {
-        result = Failed(FailureKind::CannotDraw, path);
-    } else {
-        OpenedSource source;
-        result = OpenSource(path, source);
-        if (!result.failed()) {
-            // The preview shows the source at its frame's size at most (the
-            // row's turns only turn the frame), so the decode covers the
-            // frame once, without the resampler's margin a conversion keeps.
-            out.orientation = autoOrient ? source.Header().orientation : 1;
-            const QSize shown = AsOriented(source.Header(), autoOrient).size;
-            const QSize frame = PreviewFrameSize(shown, box.width(), box.height());
-            DecodedImage decoded =
-                DecodePreviewDevice(source.Rewound(), UprightSize(frame, out.orientation));
-            if (!decoded.ok()) {
-                result = Failed(FailureKind::CannotDecode, path, decoded.error);
-            } else {
-                out.fullSize = UprightSize(decoded.sourceSize.isValid() ? decoded.sourceSize
-                                                                        : decoded.image.size(),
-                                           out.orientation);
-                out.image = std::move(decoded.image);
-            }
-        }
-    }
-    if (failure) *failure = result;
-    return out;
-}
-
-QImage DrawPreview(const PreviewSource& source, const QString& path, qint32 WindowWidth,
-                   qint32 WindowHeight, RowSettings& row, ConvertFailure* failure) {
-    ConvertFailure result;
-    QImage picture;
-    const QSize frame = PreviewFrameSize(source.fullSize, WindowWidth, WindowHeight);
-    if (source.image.isNull() || frame.isEmpty()) {
-        result = Failed(FailureKind::CannotDraw, path);
-    } else {
-        RotateOffset(row.Angle, frame.width(), frame.height(), row.OffsetX, row.OffsetY);
-        picture =
-            DrawOriented(source.image, row, frame.width(), frame.height(), source.orientation);
-        if (picture.isNull()) result = Failed(FailureKind::CannotDraw, path);
-    }
-    if (failure) *failure = result;
-    return picture;
-}
-
-QImage PreviewImage(const QString& path, qint32 WindowWidth, qint32 WindowHeight, RowSettings& row,
-                    ConvertFailure* failure, bool autoOrient) {
-    ConvertFailure result;
-    const PreviewSource source =
-        LoadPreviewSource(path, QSize(WindowWidth, WindowHeight), autoOrient, &result);
-    QImage picture;
-    if (!result.failed())
-        picture = DrawPreview(source, path, WindowWidth, WindowHeight, row, &result);
-    if (failure) *failure = result;
-    return picture;
 }
 
 } // namespace pixolt

@@ -26,9 +26,9 @@ struct ImageFormat;
 // One image's road, in stages that share one opened source: open (the header
 // read from the opened file), render (decode, shrunk on load or streamed row
 // by row, orientation, filter, watermark), encode, write. ConvertImage runs
-// them all; the preview stops after the orientation, and the batch run
-// encodes ahead on its rendering threads and writes in row order. Each stage
-// reports a typed failure, never prose to be parsed.
+// them all; the preview (convert/Preview.h) stops after the edits, and the
+// batch run encodes ahead on its rendering threads and writes in row order.
+// Each stage reports a typed failure, never prose to be parsed.
 
 // Everything a job says about one row's output, read when the row's
 // rendering starts.
@@ -157,32 +157,5 @@ ConvertFailure SaveRendered(const RenderedRow& row, const QString& path,
 // `outputPath`.
 ConvertFailure ConvertImage(const RowJob& job, const QString& outputPath,
                             const EncoderSettings& settings, MemoryBudget* budget = nullptr);
-
-// The preview's source: the file decoded for a preview box (shrunk on load
-// to no less than the frame it is shown in; see DecodePreviewDevice),
-// as stored, with the orientation that stands it upright and its full
-// upright size. The slow half of the preview, safe on any thread; kept while
-// a row stays selected, so that turns and filters only draw again.
-struct PreviewSource {
-    QImage image;
-    QSize fullSize;
-    int orientation = 1;
-};
-PreviewSource LoadPreviewSource(const QString& path, QSize box, bool autoOrient,
-                                ConvertFailure* failure = nullptr);
-
-// The fast half: the preview frame of `source` for a WindowWidth x
-// WindowHeight box with the row's orientation (the row's offsets are set for
-// that frame). Null, with the failure, when there is no frame.
-QImage DrawPreview(const PreviewSource& source, const QString& path, qint32 WindowWidth,
-                   qint32 WindowHeight, RowSettings& row, ConvertFailure* failure = nullptr);
-
-// The preview: the file stood upright by its EXIF orientation, at preview
-// size with the row's orientation (see RotateImageWindow), stopping before
-// any filter or encoding. Null, with the failure, when the file gives no
-// picture.
-// With `autoOrient` off the picture is shown as stored, as the job then writes it.
-QImage PreviewImage(const QString& path, qint32 WindowWidth, qint32 WindowHeight, RowSettings& row,
-                    ConvertFailure* failure = nullptr, bool autoOrient = true);
 
 } // namespace pixolt

@@ -214,18 +214,6 @@ StreamDraw ApplyOrientation(QImage& frame, const RowSettings& row, RowStream& so
     return ResampleAxisAligned(source, frame, *map) ? StreamDraw::Drawn : StreamDraw::Failed;
 }
 
-QImage DrawOriented(const QImage& source, const RowSettings& row, qint32 W, qint32 H,
-                    int sourceOrientation) {
-    if (source.isNull() || W <= 0 || H <= 0) return {};
-    RowSettings oriented = row;
-    RotateOffset(oriented.Angle, W, H, oriented.OffsetX, oriented.OffsetY);
-    QImage frame(OrientedFrameSize(oriented.Angle, W, H), QImage::Format_ARGB32_Premultiplied);
-    if (frame.isNull()) return {};
-    frame.fill(Qt::transparent);
-    if (!ApplyOrientation(frame, oriented, source, W, H, sourceOrientation)) return {};
-    return frame;
-}
-
 qint64 ProportionalHeight(qint64 W, qint64 srcW, qint64 srcH) {
     // Separate statements: the quotient is rounded to extended precision
     // before it divides W, as the target-size rule wants.

@@ -52,13 +52,6 @@ enum class StreamDraw { Drawn, Failed, NeedsWholePicture };
 StreamDraw ApplyOrientation(QImage& frame, const RowSettings& row, RowStream& source, qint32 W,
                             qint32 H, int sourceOrientation = 1);
 
-// Makes the transparent canvas for W x H and draws `source` into it with the
-// row's orientation; the offsets are worked out afresh from W and H (the row
-// itself is not changed). Null when W or H is not positive, the canvas cannot
-// be allocated or the drawing fails.
-QImage DrawOriented(const QImage& source, const RowSettings& row, qint32 W, qint32 H,
-                    int sourceOrientation = 1);
-
 // floor(W / (srcW / srcH)) with both divisions in extended precision, the
 // inner quotient rounded first; -1 when the result is not a finite number
 // that fits (a source of no size).

@@ -1,95 +1,14 @@
 #include "imageops/RenderFrame.h"
 
-#include "imageops/Filters.h"
-#include "imageops/Orientation.h"
-#include "imageops/Watermark.h"
-
-#include <functional>
-
 namespace pixolt {
-
-namespace {
-
-// Draws the source into `frame` (through the orientation `oriented`); an
-// empty answer when drawn, else the reason.
-using DrawSource = std::function<QString(QImage& frame, const RowSettings& oriented)>;
-
-RenderedFrame Render(bool hasSource, const RowSettings& row, const FrameRequest& request,
-                     const DrawSource& draw) {
-    RenderedFrame out;
-    const qint32 W = request.target.width();
-    const qint32 H = request.target.height();
-    out.OffsetX = row.OffsetX;
-    out.OffsetY = row.OffsetY;
-    RotateOffset(row.Angle, W, H, out.OffsetX, out.OffsetY);
-
-    if (!hasSource) {
-        out.error = QStringLiteral("no source picture");
-        return out;
-    }
-    if (W <= 0 || H <= 0) {
-        out.error = QStringLiteral("target size %1 x %2 has no area").arg(W).arg(H);
-        return out;
-    }
-
-    RowSettings oriented = row;
-    oriented.OffsetX = out.OffsetX;
-    oriented.OffsetY = out.OffsetY;
-    QImage frame(OrientedFrameSize(row.Angle, W, H), QImage::Format_ARGB32_Premultiplied);
-    if (frame.isNull()) {
-        out.error = QStringLiteral("not enough memory for a %1 x %2 frame").arg(W).arg(H);
-        return out;
-    }
-    frame.fill(Qt::transparent);
-    out.error = draw(frame, oriented);
-    if (!out.error.isEmpty()) return out;
-
-    // The filter sees the scaled, oriented picture; the watermark is never filtered.
-    FilterImage(frame, row.Filter);
-    WatermarkStep(row, request.sourceSize, request.widthField, request.heightField,
-                  request.originalSize, frame);
-    out.image = std::move(frame);
-    return out;
-}
-
-QString NotDrawn(const FrameRequest& request) {
-    return QStringLiteral("the picture could not be drawn at %1 x %2")
-        .arg(request.target.width())
-        .arg(request.target.height());
-}
-
-} // namespace
 
 RenderedFrame RenderFrame(const QImage& source, const RowSettings& row,
                           const FrameRequest& request) {
-    return Render(!source.isNull(), row, request, [&](QImage& frame, const RowSettings& oriented) {
-        return ApplyOrientation(frame, oriented, source, request.target.width(),
-                                request.target.height(), request.sourceOrientation)
-                   ? QString()
-                   : NotDrawn(request);
-    });
+    return ApplyEdits(source, {row, request}, EditStage::All);
 }
 
 RenderedFrame RenderFrame(RowStream& source, const RowSettings& row, const FrameRequest& request) {
-    return Render(
-        !source.Size().isEmpty(), row, request, [&](QImage& frame, const RowSettings& oriented) {
-            const qint32 W = request.target.width();
-            const qint32 H = request.target.height();
-            switch (ApplyOrientation(frame, oriented, source, W, H, request.sourceOrientation)) {
-            case StreamDraw::Drawn:
-                return QString();
-            case StreamDraw::Failed:
-                return source.Error().isEmpty() ? NotDrawn(request) : source.Error();
-            case StreamDraw::NeedsWholePicture:
-                break;
-            }
-            const QImage whole = source.ReadAll();
-            if (whole.isNull())
-                return source.Error().isEmpty() ? NotDrawn(request) : source.Error();
-            return ApplyOrientation(frame, oriented, whole, W, H, request.sourceOrientation)
-                       ? QString()
-                       : NotDrawn(request);
-        });
+    return ApplyEdits(source, {row, request}, EditStage::All);
 }
 
 } // namespace pixolt

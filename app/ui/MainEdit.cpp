@@ -1,7 +1,7 @@
 #include "app/ui/MainModule.h"
 
-#include "convert/ConvertImage.h"
 #include "convert/ConvertTexts.h"
+#include "convert/Preview.h"
 #include "imagelist/ui/ImageListWidget.h"
 #include "imagelist/ui/PictureBox.h"
 #include "imageops/Filters.h"
@@ -230,7 +230,6 @@ public:
     std::optional<PreviewSource> source;
     quint64 latest = 0;
     bool pending = false;
-    qint32 filter = 0;
     bool report = false;
 };
 
@@ -238,7 +237,7 @@ bool TPixoltForm::PreviewPending() const {
     return preview_ && preview_->pending;
 }
 
-void TPixoltForm::RenderPreview(qint32 IndexFilter, bool fresh, bool report) {
+void TPixoltForm::RenderPreview(bool fresh, bool report) {
     const int row = ImageListView->SelectedRow();
     if (row < 0) return;
     if (!preview_) preview_ = new PreviewState(this);
@@ -246,9 +245,8 @@ void TPixoltForm::RenderPreview(qint32 IndexFilter, bool fresh, bool report) {
     const QString path = ImageListView->RowPath(row);
     const QSize box(WindowImage->width(), WindowImage->height());
     const bool autoOrient = Live().Bool(key::AutoOrient);
-    p.filter = IndexFilter;
     if (!fresh && p.source && p.path == path && p.box == box && p.autoOrient == autoOrient) {
-        DrawKeptPreview(IndexFilter);
+        DrawKeptPreview();
         return;
     }
     p.source.reset();
@@ -284,29 +282,23 @@ void TPixoltForm::RenderPreview(qint32 IndexFilter, bool fresh, bool report) {
                     return;
                 }
                 state.source = std::move(*source);
-                self->DrawKeptPreview(state.filter);
+                self->DrawKeptPreview();
             },
             Qt::QueuedConnection);
     });
 }
 
-void TPixoltForm::DrawKeptPreview(qint32 IndexFilter) {
+void TPixoltForm::DrawKeptPreview() {
     const int row = ImageListView->SelectedRow();
     if (row < 0 || !preview_ || !preview_->source) return;
-    // Every drawing starts again from the kept source, so filters never pile up.
+    // Every drawing starts again from the kept source, so filters never pile
+    // up; the row's own filter is drawn with it.
     ConvertFailure failure;
     QImage picture = DrawPreview(*preview_->source, preview_->path, WindowImage->width(),
                                  WindowImage->height(), Rows().Ref(row), &failure);
     if (picture.isNull()) {
         WindowImage->Clear();
         return;
-    }
-    if (IsFilterIndex(IndexFilter)) {
-        const FilterKernel& k = FilterKernels[static_cast<size_t>(IndexFilter)];
-        QImage bitmap;
-        CopyMe(bitmap, picture);
-        ConvolveM(k.kernel.data(), 8, k.divisor, bitmap);
-        picture = bitmap;
     }
     WindowImage->SetPicture(picture);
 }
@@ -318,7 +310,9 @@ void TPixoltForm::AddFilter(PictureBox* Image, qint32 IndexFilter) {
     // on the list reports it.
     if (!QFileInfo::exists(ImageListView->RowPath(row))) return;
     Q_UNUSED(Image); // the preview box
-    RenderPreview(IndexFilter, false, false);
+    // The callers have just made it the row's filter, which the preview draws.
+    Q_UNUSED(IndexFilter);
+    RenderPreview(false, false);
 }
 
 void TPixoltForm::FilterCommand(qint32 index) {

@@ -389,7 +389,7 @@ void TPixoltForm::ImageListViewClick() {
     ShowPicturesCount();
     if (row < 0) return;
     // A click reads the file again and says why when it gives no picture.
-    RenderPreview(Rows().At(row).Filter, true, true);
+    RenderPreview(true, true);
     UpdateStatusbar();
 }
 

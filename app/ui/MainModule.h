@@ -279,13 +279,13 @@ private:
     void ReportSkippedFiles();
     void FinishFolderScan();
     void OpenPendingPaths();
-    // Shows the selected row's preview with the filter given. The file is
+    // Shows the selected row's preview with its filter. The file is
     // decoded off this thread (the newest request wins; a stale result is
     // dropped) and kept while the row stays selected, so turns and filters
     // only draw again; `fresh` reads the file again. A failure empties the
     // preview, and with `report` says why in a message.
-    void RenderPreview(qint32 IndexFilter, bool fresh, bool report);
-    void DrawKeptPreview(qint32 IndexFilter);
+    void RenderPreview(bool fresh, bool report);
+    void DrawKeptPreview();
     class PreviewState;
     PreviewState* preview_ = nullptr;
 

@@ -1,7 +1,7 @@
 #include "imageops/ui/WatemarkModule.h"
 
+#include "convert/Preview.h"
 #include "imagelist/ui/PictureBox.h"
-#include "imageops/RotateImageWindow.h"
 #include "imageops/Watermark.h"
 #include "lang/Language.h"
 #include "platform/Desktop.h"

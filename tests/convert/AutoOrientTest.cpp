@@ -6,6 +6,7 @@
 #include "OrientedFixtures.h"
 #include "TestEnv.h"
 #include "convert/ConvertImage.h"
+#include "convert/Preview.h"
 #include "imageops/Orientation.h"
 #include "imageops/RenderFrame.h"
 

@@ -5,6 +5,7 @@
 #include "ColourFixtures.h"
 #include "TestEnv.h"
 #include "convert/ConvertImage.h"
+#include "convert/Preview.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "imageops/Orientation.h"
+#include "imageops/ApplyEdits.h"
 
 #include <QImage>
 #include <QTransform>
@@ -16,6 +17,14 @@ QImage Numbered(int w, int h) {
             img.setPixel(x, y, qRgb(10 + 20 * x, 10 + 20 * y, 7 * (x + y)));
     }
     return img;
+}
+
+// The edit stage stopped after the orientation: the transparent canvas for
+// W x H with the source drawn in, offsets worked out afresh.
+QImage Oriented(const QImage& source, const RowSettings& row, qint32 W, qint32 H) {
+    FrameEdits edits{row, {}};
+    edits.frame.target = QSize(W, H);
+    return ApplyEdits(source, edits, EditStage::Orientation).image;
 }
 
 QImage Premultiplied(const QImage& img) {
@@ -83,7 +92,7 @@ TEST(OrientationTest, RightTurnReadsTheLeftColumnFromBottomToTop) {
     src.setPixel(0, 0, a);
     src.setPixel(0, 1, b);
     src.setPixel(0, 2, c);
-    const QImage out = DrawOriented(src, Row(90), 4, 3);
+    const QImage out = Oriented(src, Row(90), 4, 3);
     ASSERT_EQ(out.size(), QSize(3, 4));
     EXPECT_EQ(out.pixel(0, 0), c);
     EXPECT_EQ(out.pixel(1, 0), b);
@@ -98,7 +107,7 @@ TEST(OrientationTest, EveryOrientationMatchesTurnThenFlipThenMirror) {
     for (qint32 angle : {0, 90, 180, 270, -90, -180, -270}) {
         for (bool flip : {false, true}) {
             for (bool mirror : {false, true}) {
-                const QImage out = DrawOriented(src, Row(angle, flip, mirror), 4, 3);
+                const QImage out = Oriented(src, Row(angle, flip, mirror), 4, 3);
                 EXPECT_EQ(out, Expected(src, angle, flip, mirror))
                     << "angle " << angle << " flip " << flip << " mirror " << mirror;
             }
@@ -108,23 +117,21 @@ TEST(OrientationTest, EveryOrientationMatchesTurnThenFlipThenMirror) {
 
 TEST(OrientationTest, InvariantsOfTheCommands) {
     const QImage src = Numbered(5, 3);
-    const QImage plain = DrawOriented(src, Row(0), 5, 3);
+    const QImage plain = Oriented(src, Row(0), 5, 3);
     EXPECT_EQ(plain, Premultiplied(src));
     // Flip plus mirror is a half turn.
-    EXPECT_EQ(DrawOriented(src, Row(0, true, true), 5, 3), DrawOriented(src, Row(180), 5, 3));
+    EXPECT_EQ(Oriented(src, Row(0, true, true), 5, 3), Oriented(src, Row(180), 5, 3));
     // A left turn is three right turns.
-    EXPECT_EQ(DrawOriented(src, Row(-90), 5, 3), DrawOriented(src, Row(270), 5, 3));
+    EXPECT_EQ(Oriented(src, Row(-90), 5, 3), Oriented(src, Row(270), 5, 3));
     // A flip at a half turn is a plain mirror.
-    EXPECT_EQ(DrawOriented(src, Row(180, true), 5, 3),
-              DrawOriented(src, Row(0, false, true), 5, 3));
+    EXPECT_EQ(Oriented(src, Row(180, true), 5, 3), Oriented(src, Row(0, false, true), 5, 3));
     // A quarter turn with the flip equals a left turn followed by a mirror.
-    EXPECT_EQ(DrawOriented(src, Row(90, true), 5, 3),
-              DrawOriented(src, Row(-90, false, true), 5, 3));
+    EXPECT_EQ(Oriented(src, Row(90, true), 5, 3), Oriented(src, Row(-90, false, true), 5, 3));
 
     // Four right turns give the source back.
     QImage turning = src;
     for (int i = 0; i < 4; ++i) {
-        turning = DrawOriented(turning, Row(90), turning.width(), turning.height());
+        turning = Oriented(turning, Row(90), turning.width(), turning.height());
     }
     EXPECT_EQ(turning, Premultiplied(src));
 }
@@ -137,7 +144,7 @@ TEST(OrientationTest, ScaledDrawingKeepsTheOrientation) {
     for (qint32 angle : {0, 90, 180, 270}) {
         for (bool flip : {false, true}) {
             for (bool mirror : {false, true}) {
-                const QImage out = DrawOriented(src, Row(angle, flip, mirror), 12, 9);
+                const QImage out = Oriented(src, Row(angle, flip, mirror), 12, 9);
                 const QImage expected = Expected(src, angle, flip, mirror);
                 ASSERT_EQ(out.size(), expected.size() * 3);
                 for (int y = 0; y < expected.height(); ++y) {
@@ -155,15 +162,15 @@ TEST(OrientationTest, ScaledDrawingKeepsTheOrientation) {
 // Shrinking takes the other pass-2 path of the resampler; four flat quadrants
 // shrunk to half land where the turn, flip and mirror of a 2 x 2 picture say.
 TEST(OrientationTest, ShrunkDrawingKeepsTheOrientation) {
-    const QRgb colours[4] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255),
-                             qRgb(255, 255, 0)};
+    const QRgb colours[4] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
     QImage quads(2, 2, QImage::Format_RGB32);
-    for (int i = 0; i < 4; ++i) quads.setPixel(i % 2, i / 2, colours[i]);
+    for (int i = 0; i < 4; ++i)
+        quads.setPixel(i % 2, i / 2, colours[i]);
     const QImage src = quads.scaled(80, 60); // nearest: four flat quadrants
     for (qint32 angle : {0, 90, 180, 270}) {
         for (bool flip : {false, true}) {
             for (bool mirror : {false, true}) {
-                const QImage out = DrawOriented(src, Row(angle, flip, mirror), 40, 30);
+                const QImage out = Oriented(src, Row(angle, flip, mirror), 40, 30);
                 const QImage expected = Expected(quads, angle, flip, mirror);
                 const int qw = out.width() / 2;
                 const int qh = out.height() / 2;
@@ -186,7 +193,7 @@ TEST(OrientationTest, ScaledPictureCoversTheWholeFrame) {
         for (qint32 angle : {0, 90, 180, 270}) {
             for (bool flip : {false, true}) {
                 const QImage out =
-                    DrawOriented(src, Row(angle, flip, !flip), target.width(), target.height());
+                    Oriented(src, Row(angle, flip, !flip), target.width(), target.height());
                 ASSERT_EQ(out.size(), OrientedFrameSize(angle, target.width(), target.height()));
                 for (int y = 0; y < out.height(); ++y) {
                     for (int x = 0; x < out.width(); ++x) {
@@ -214,9 +221,9 @@ TEST(OrientationTest, ApplyOrientationUsesTheOffsetsItIsGiven) {
 
 TEST(OrientationTest, NoFrameWithoutArea) {
     const QImage src = Numbered(4, 3);
-    EXPECT_TRUE(DrawOriented(src, Row(0), 0, 3).isNull());
-    EXPECT_TRUE(DrawOriented(src, Row(90), 4, -1).isNull());
-    EXPECT_TRUE(DrawOriented(QImage(), Row(0), 4, 3).isNull());
+    EXPECT_TRUE(Oriented(src, Row(0), 0, 3).isNull());
+    EXPECT_TRUE(Oriented(src, Row(90), 4, -1).isNull());
+    EXPECT_TRUE(Oriented(QImage(), Row(0), 4, 3).isNull());
 }
 
 TEST(OrientationTest, ProportionalHeightInExtendedPrecision) {

@@ -1,0 +1,89 @@
+#include "convert/Preview.h"
+
+#include "convert/ConvertImage.h"
+#include "imageops/Orientation.h"
+
+namespace pixolt {
+
+namespace {
+
+ConvertFailure Failed(FailureKind kind, const QString& path, const QString& detail = {}) {
+    return {kind, path, detail};
+}
+
+} // namespace
+
+PreviewSource LoadPreviewSource(const QString& path, QSize box, bool autoOrient,
+                                ConvertFailure* failure) {
+    PreviewSource out;
+    ConvertFailure result;
+    if (box.isEmpty()) {
+        result = Failed(FailureKind::CannotDraw, path);
+    } else {
+        OpenedSource source;
+        result = OpenSource(path, source);
+        if (!result.failed()) {
+            // The preview shows the source at its frame's size at most (the
+            // row's turns only turn the frame), so the decode covers the
+            // frame once, without the resampler's margin a conversion keeps.
+            const ImageHeader& header = source.Header();
+            out.orientation = autoOrient ? header.orientation : 1;
+            const QSize shown = autoOrient ? header.size : header.StoredSize();
+            const QSize frame = PreviewFrameSize(shown, box.width(), box.height());
+            DecodedImage decoded =
+                DecodePreviewDevice(source.Rewound(), UprightSize(frame, out.orientation));
+            if (!decoded.ok()) {
+                result = Failed(FailureKind::CannotDecode, path, decoded.error);
+            } else {
+                out.fullSize = UprightSize(decoded.sourceSize.isValid() ? decoded.sourceSize
+                                                                        : decoded.image.size(),
+                                           out.orientation);
+                out.image = std::move(decoded.image);
+            }
+        }
+    }
+    if (failure) *failure = result;
+    return out;
+}
+
+QImage DrawPreview(const PreviewSource& source, const QString& path, qint32 WindowWidth,
+                   qint32 WindowHeight, RowSettings& row, ConvertFailure* failure, EditStage upTo) {
+    ConvertFailure result;
+    QImage picture;
+    const QSize frame = PreviewFrameSize(source.fullSize, WindowWidth, WindowHeight);
+    if (source.image.isNull() || frame.isEmpty()) {
+        result = Failed(FailureKind::CannotDraw, path);
+    } else {
+        FrameEdits edits{row, {}};
+        edits.frame.target = frame;
+        edits.frame.sourceSize = source.fullSize;
+        edits.frame.sourceOrientation = source.orientation;
+        RenderedFrame drawn = ApplyEdits(source.image, edits, upTo);
+        row.OffsetX = drawn.OffsetX;
+        row.OffsetY = drawn.OffsetY;
+        picture = std::move(drawn.image);
+        if (picture.isNull()) result = Failed(FailureKind::CannotDraw, path);
+    }
+    if (failure) *failure = result;
+    return picture;
+}
+
+QImage PreviewImage(const QString& path, qint32 WindowWidth, qint32 WindowHeight, RowSettings& row,
+                    ConvertFailure* failure, bool autoOrient, EditStage upTo) {
+    ConvertFailure result;
+    const PreviewSource source =
+        LoadPreviewSource(path, QSize(WindowWidth, WindowHeight), autoOrient, &result);
+    QImage picture;
+    if (!result.failed())
+        picture = DrawPreview(source, path, WindowWidth, WindowHeight, row, &result, upTo);
+    if (failure) *failure = result;
+    return picture;
+}
+
+QImage RotateImageWindow(const QString& PathImage, qint32 WindowWidth, qint32 WindowHeight,
+                         RowSettings& row, ConvertFailure* failure, bool autoOrient) {
+    return PreviewImage(PathImage, WindowWidth, WindowHeight, row, failure, autoOrient,
+                        EditStage::Orientation);
+}
+
+} // namespace pixolt

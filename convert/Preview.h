@@ -1,0 +1,58 @@
+#pragma once
+
+#include "convert/ConvertFailure.h"
+#include "imageops/ApplyEdits.h"
+#include "imageops/RowSettings.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace pixolt {
+
+// The preview's part of an image's road: the source opened once and decoded
+// small, then the same edit stage as the conversion (ApplyEdits) on a frame
+// of preview size, stopping before the encoder.
+
+// The preview's source: the file decoded for a preview box (shrunk on load
+// to no less than the frame it is shown in; see DecodePreviewDevice),
+// as stored, with the orientation that stands it upright and its full
+// upright size. The slow half of the preview, safe on any thread; kept while
+// a row stays selected, so that turns and filters only draw again.
+struct PreviewSource {
+    QImage image;
+    QSize fullSize;
+    int orientation = 1;
+};
+PreviewSource LoadPreviewSource(const QString& path, QSize box, bool autoOrient,
+                                ConvertFailure* failure = nullptr);
+
+// The fast half: the preview frame of `source` for a WindowWidth x
+// WindowHeight box through the row's edits up to `upTo`: by default as the
+// main window shows it, turned and filtered, without the watermark, which
+// only the output carries. The row's offsets are set for that frame. Null,
+// with the failure, when there is no frame.
+QImage DrawPreview(const PreviewSource& source, const QString& path, qint32 WindowWidth,
+                   qint32 WindowHeight, RowSettings& row, ConvertFailure* failure = nullptr,
+                   EditStage upTo = EditStage::Filter);
+
+// The preview in one call: the file stood upright by its EXIF orientation,
+// at preview size through the row's edits up to `upTo`. Null, with the
+// failure, when the file gives no picture.
+// With `autoOrient` off the picture is shown as stored, as the job then writes it.
+QImage PreviewImage(const QString& path, qint32 WindowWidth, qint32 WindowHeight, RowSettings& row,
+                    ConvertFailure* failure = nullptr, bool autoOrient = true,
+                    EditStage upTo = EditStage::Filter);
+
+// Renders the file at preview size with the row's orientation alone (no
+// filter, no watermark: the watermark dialog draws the text being edited on
+// it): the frame is PreviewFrameSize of the source for a WindowWidth x
+// WindowHeight box, turned on its side for a quarter turn. The row's OffsetX
+// and OffsetY are set for that frame. The file is opened once and decoded
+// with shrink-on-load for the box, then resampled once. Null, with the
+// failure, when the file cannot be read or gives no frame.
+QImage RotateImageWindow(const QString& PathImage, qint32 WindowWidth, qint32 WindowHeight,
+                         RowSettings& row, ConvertFailure* failure = nullptr,
+                         bool autoOrient = true);
+
+} // namespace pixolt

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "imageops/RowSettings.h"
+#include "imaging/RowStream.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace pixolt {
+
+// The steps of a picture's edits, in the order they run; a caller names the
+// last one it wants. The conversion runs them all, the main window's preview
+// stops after the filter (the watermark belongs to the output), the
+// watermark dialog after the orientation (it draws the text being edited).
+enum class EditStage {
+    Orientation, // the row's turn, flip and mirror, drawn at the frame's size
+    Filter,      // the row's 3x3 filter over the drawn picture
+    Watermark,   // the row's text on top, never filtered
+    All = Watermark,
+};
+
+// The frame a picture is drawn into, and what the watermark scales against.
+// Everything geometric here and in the row's record goes into one transform
+// from the source's pixels to the frame, so the picture is resampled once,
+// whatever the edits.
+struct FrameRequest {
+    QSize target;              // W x H from the target-size rules, before any quarter turn
+    QSize sourceSize;          // the source's full upright size, also when decoded smaller
+    int sourceOrientation = 1; // how the source is stored (EXIF, 1 to 8): stood upright first
+    bool originalSize = false; // the standard-size choice "original size" is on
+    qint32 widthField = 0;     // the numbers typed in the width and height fields,
+    qint32 heightField = 0;    // which the watermark scales against
+};
+
+// One picture's edits: the row's own record and the frame it goes into.
+struct FrameEdits {
+    RowSettings row;
+    FrameRequest frame;
+};
+
+struct RenderedFrame {
+    QImage image;       // Format_ARGB32_Premultiplied; null when there is no frame
+    qint32 OffsetX = 0; // the row's offsets for this target, for its record
+    qint32 OffsetY = 0;
+    QString error;
+    bool ok() const { return !image.isNull(); }
+};
+
+// The one edit stage of every picture, previewed or converted: the source
+// drawn into a transparent frame of the target size through the row's
+// orientation (a quarter turn makes the frame H x W), then the row's filter
+// over it, then its watermark on top, unturned; it stops after `upTo`. The
+// offsets come back worked out afresh for the target, whatever stage it
+// stops at. Changes nothing but its result, so several pictures may be
+// edited at once on worker threads.
+//
+// No frame comes back for a null source or a target without area.
+RenderedFrame ApplyEdits(const QImage& source, const FrameEdits& edits, EditStage upTo);
+
+// The same from a source handed out row by row: the same pixels, without the
+// whole source in memory where the orientation reads it from the top.
+RenderedFrame ApplyEdits(RowStream& source, const FrameEdits& edits, EditStage upTo);
+
+} // namespace pixolt
