@@ -28,7 +28,7 @@ _pixoltx_cli() {
         -j | --jobs | --shard)
         # a value of the user's own
         return ;;
-    --files-from)
+    --files-from | --job | --save-job)
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return ;;
@@ -39,7 +39,7 @@ _pixoltx_cli() {
             --replace-name --add-before --add-after --existing --rotate --flip --mirror
             --no-auto-orient --strip --strip-location --filter --watermark --font --font-size
             --color --transparency --position --reference -j --jobs --quiet -r --recursive
-            --files-from -0 --null --shard --json --dry-run --shrink-only -h --help
+            --files-from -0 --null --shard --json --dry-run --shrink-only --job --save-job -h --help
             --version" -- "$cur")
         return
     fi
