@@ -4,8 +4,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 #include <QSettings>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
@@ -40,7 +40,9 @@ void PrepareEnvironment() {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
 }
 
-QString SettingsDir() { return g_root + "/config"; }
+QString SettingsDir() {
+    return g_root + "/config";
+}
 
 void ClearSettings() {
     QSettings s(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::Organisation,
@@ -49,20 +51,20 @@ void ClearSettings() {
     s.sync();
 }
 
-void StoreRaw(const QString& name, const QVariant& value) {
+void StoreRaw(QAnyStringView name, const QVariant& value) {
     QSettings raw(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::Organisation,
                   SettingsStore::Application);
     raw.setValue(name, value);
     raw.sync();
 }
 
-QVariant StoredRaw(const QString& name) {
+QVariant StoredRaw(QAnyStringView name) {
     QSettings raw(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::Organisation,
                   SettingsStore::Application);
     return raw.value(name);
 }
 
-bool IsStored(const QString& name) {
+bool IsStored(QAnyStringView name) {
     QSettings raw(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::Organisation,
                   SettingsStore::Application);
     return raw.contains(name);
@@ -86,6 +88,8 @@ QString MakeTempDir() {
     return d;
 }
 
-QString TestImagesDir() { return QStringLiteral(PIXOLT_TESTIMAGES); }
+QString TestImagesDir() {
+    return QStringLiteral(PIXOLT_TESTIMAGES);
+}
 
 } // namespace pixolt::test

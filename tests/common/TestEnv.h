@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAnyStringView>
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -16,10 +17,11 @@ QString SettingsDir();
 // Empties the settings store.
 void ClearSettings();
 
-// Raw access to the store, as a user editing the file would have it.
-void StoreRaw(const QString& name, const QVariant& value);
-QVariant StoredRaw(const QString& name);
-bool IsStored(const QString& name);
+// Raw access to the store, as a user editing the file would have it (a
+// settings key stands for its name).
+void StoreRaw(QAnyStringView name, const QVariant& value);
+QVariant StoredRaw(QAnyStringView name);
+bool IsStored(QAnyStringView name);
 
 // A file's bytes (empty when it cannot be read), and writing bytes to a
 // file as a fixture (the test fails when the file cannot be made).
