@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <gtest/gtest.h>
 
@@ -90,6 +91,21 @@ QString MakeTempDir() {
 
 QString TestImagesDir() {
     return QStringLiteral(PIXOLT_TESTIMAGES);
+}
+
+QString TestImage(const QString& relative) {
+    const QString path = TestImagesDir() + "/" + relative;
+    if (!QFileInfo(path).isFile()) ADD_FAILURE() << "fixture missing: " << path.toStdString();
+    return path;
+}
+
+QByteArray FixtureBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "fixture cannot be read: " << path.toStdString();
+        return {};
+    }
+    return f.readAll();
 }
 
 } // namespace pixolt::test

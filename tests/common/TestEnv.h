@@ -34,4 +34,13 @@ QString MakeTempDir();
 // The conformance and hostile images beside the project.
 QString TestImagesDir();
 
+// A file of that set by its path under TestImagesDir(). The test fails when
+// the file is missing, so that a lost fixture never passes for a file that is
+// refused, decodes to nothing or carries no information.
+QString TestImage(const QString& relative);
+
+// A fixture file's bytes; the test fails when the file cannot be read (an
+// empty file is read as empty).
+QByteArray FixtureBytes(const QString& path);
+
 } // namespace pixolt::test
