@@ -30,9 +30,9 @@ class LiveSettings;
 class TOptionsForm : public QDialog {
     Q_OBJECT
 public:
-    // Builds the controls showing their settings' defaults (the table's) and
-    // publishes them to `live`;
-    // FormCreate does the rest, once the caller has wired the hooks below.
+    // Builds the controls, each showing its setting's default from the table,
+    // and publishes them to `live`; FormCreate does the rest, once the caller
+    // has wired the hooks below.
     TOptionsForm(QWidget* parent, LiveSettings& live);
     ~TOptionsForm() override;
 
