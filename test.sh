@@ -2,6 +2,11 @@
 # Installs what is missing, builds, and runs the whole test suite with ctest:
 # once in an optimised build, and the decoder tests once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer.
+#
+# Under CI=true (as .ci/run sets it) a skipped test fails the run: a skip is a
+# check that did not happen, and ctest counts a test program whose tests skip
+# as passed. Each GoogleTest program notes its skips in an XML report of its
+# own, ctest's JUnit report the tests it did not run at all.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -14,13 +19,35 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 export QT_QPA_PLATFORM=offscreen
 
+# run_tests BUILD_DIR [ctest options...]
+run_tests() {
+  local dir=$1
+  shift
+  local reports="$PWD/$dir/test-reports"
+  rm -rf "$reports"
+  mkdir -p "$reports/gtest"
+  (cd "$dir" && GTEST_OUTPUT="xml:$reports/gtest/" ctest --output-junit "$reports/ctest.xml" "$@")
+  if [ "${CI:-}" = true ]; then
+    local skipped
+    skipped=$({
+      grep -h -o '<testcase [^>]*result="skipped"[^>]*>' "$reports"/gtest/*.xml || true
+      grep -h -o '<testcase [^>]*status="\(notrun\|disabled\)"[^>]*>' "$reports/ctest.xml" || true
+    } | sed -n 's/.*<testcase name="\([^"]*\)".*classname="\([^"]*\)".*/\2.\1/p')
+    if [ -n "$skipped" ]; then
+      echo "Skipped tests fail the run (reports in $reports):" >&2
+      echo "$skipped" | sed 's/^/  /' >&2
+      return 1
+    fi
+  fi
+}
+
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
-(cd build && ctest --output-on-failure -j "$jobs" --timeout 600)
+run_tests build --output-on-failure -j "$jobs" --timeout 600
 
 if [ "${PIXOLT_SKIP_SANITIZE:-0}" != 1 ]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPIXOLT_SANITIZE=ON >/dev/null
   cmake --build build-asan -j "$jobs" --target sanitized_tests
-  (cd build-asan && ctest --output-on-failure -j "$jobs" -L sanitize --timeout 900)
+  run_tests build-asan --output-on-failure -j "$jobs" -L sanitize --timeout 900
 fi

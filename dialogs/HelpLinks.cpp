@@ -9,20 +9,15 @@ namespace pixolt {
 
 namespace {
 
-QString DefaultText(const char* name) {
-    const SettingDef* def = FindSetting(QString::fromLatin1(name));
-    return def ? def->defaultValue.toString() : QString();
-}
-
 bool IsWebAddress(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
            !url.host().isEmpty() && url.userInfo().isEmpty();
 }
 
-QUrl WebAddress(const SettingsStore& store, const char* name) {
-    const QUrl stored(store.TextOr(QString::fromLatin1(name)).trimmed(), QUrl::StrictMode);
-    return IsWebAddress(stored) ? stored : QUrl(DefaultText(name), QUrl::StrictMode);
+QUrl WebAddress(const SettingsStore& store, const TextSetting& key) {
+    const QUrl stored(store.TextOr(key).trimmed(), QUrl::StrictMode);
+    return IsWebAddress(stored) ? stored : QUrl(key.def.toString(), QUrl::StrictMode);
 }
 
 // One local part, one "@", one domain with a dot: nothing that a mailto: link
@@ -44,8 +39,8 @@ QUrl SocialPageUrl(const SettingsStore& store) {
 }
 
 QString SupportAddress(const SettingsStore& store) {
-    const QString stored = store.TextOr(QString::fromLatin1(key::SupportMail)).trimmed();
-    return IsMailAddress(stored) ? stored : DefaultText(key::SupportMail);
+    const QString stored = store.TextOr(key::SupportMail).trimmed();
+    return IsMailAddress(stored) ? stored : key::SupportMail.def.toString();
 }
 
 QUrl SupportMailUrl(const SettingsStore& store) {

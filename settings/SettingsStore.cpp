@@ -9,7 +9,9 @@ namespace pixolt {
 SettingsStore::SettingsStore()
     : settings_(QSettings::NativeFormat, QSettings::UserScope, Organisation, Application) {}
 
-bool SettingsStore::Contains(const QString& name) const { return settings_.contains(name); }
+bool SettingsStore::Contains(const QString& name) const {
+    return settings_.contains(name);
+}
 
 std::optional<qint32> ParseStoredInt(const QVariant& v) {
     switch (v.typeId()) {
@@ -81,12 +83,53 @@ void SettingsStore::WriteBool(const QString& name, bool value) {
     settings_.setValue(name, value ? 1 : 0);
 }
 
-void SettingsStore::WriteInt(const QString& name, qint32 value) { settings_.setValue(name, value); }
+void SettingsStore::WriteInt(const QString& name, qint32 value) {
+    settings_.setValue(name, value);
+}
 
 void SettingsStore::WriteText(const QString& name, const QString& value) {
     settings_.setValue(name, value);
 }
 
-void SettingsStore::Sync() { settings_.sync(); }
+std::optional<bool> SettingsStore::ReadBool(const TruthSetting& key) const {
+    return ReadBool(QLatin1String(key.name));
+}
+
+std::optional<qint32> SettingsStore::ReadInt(const NumberSetting& key) const {
+    return ReadInt(QLatin1String(key.name));
+}
+
+std::optional<QString> SettingsStore::ReadText(const TextSetting& key) const {
+    return ReadText(QLatin1String(key.name));
+}
+
+bool SettingsStore::BoolOr(const TruthSetting& key) const {
+    return ReadBool(key).value_or(key.def);
+}
+
+qint32 SettingsStore::IntOr(const NumberSetting& key) const {
+    return ReadInt(key).value_or(key.def);
+}
+
+QString SettingsStore::TextOr(const TextSetting& key) const {
+    if (auto v = ReadText(key)) return *v;
+    return key.def.toString();
+}
+
+void SettingsStore::WriteBool(const TruthSetting& key, bool value) {
+    WriteBool(QLatin1String(key.name), value);
+}
+
+void SettingsStore::WriteInt(const NumberSetting& key, qint32 value) {
+    WriteInt(QLatin1String(key.name), value);
+}
+
+void SettingsStore::WriteText(const TextSetting& key, const QString& value) {
+    WriteText(QLatin1String(key.name), value);
+}
+
+void SettingsStore::Sync() {
+    settings_.sync();
+}
 
 } // namespace pixolt

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/SettingsTable.h"
+
 #include <QSettings>
 #include <QString>
 
@@ -14,6 +16,10 @@ namespace pixolt {
 // Reads answer "absent" (std::nullopt) for a value that is missing and for a
 // value of the wrong type, so that a hand-edited or damaged store falls back
 // to the defaults instead of failing. Truth values are written as 1 and 0.
+//
+// Each read and write takes a key (settings/SettingsTable.h), whose type picks
+// the reading and whose default answers for an absent value; the reads by
+// name serve what walks the table and the tests of damaged stores.
 class SettingsStore {
 public:
     SettingsStore();
@@ -32,6 +38,20 @@ public:
     void WriteBool(const QString& name, bool value);
     void WriteInt(const QString& name, qint32 value);
     void WriteText(const QString& name, const QString& value);
+
+    template <class T> bool Contains(const Setting<T>& key) const {
+        return Contains(QLatin1String(key.name));
+    }
+    std::optional<bool> ReadBool(const TruthSetting& key) const;
+    std::optional<qint32> ReadInt(const NumberSetting& key) const;
+    std::optional<QString> ReadText(const TextSetting& key) const;
+    // The stored value, or the key's default when it is absent.
+    bool BoolOr(const TruthSetting& key) const;
+    qint32 IntOr(const NumberSetting& key) const;
+    QString TextOr(const TextSetting& key) const;
+    void WriteBool(const TruthSetting& key, bool value);
+    void WriteInt(const NumberSetting& key, qint32 value);
+    void WriteText(const TextSetting& key, const QString& value);
 
     // Writes everything out now.
     void Sync();

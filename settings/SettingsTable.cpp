@@ -5,56 +5,67 @@
 namespace pixolt {
 
 namespace {
-using T = SettingType;
+
+// A table entry from a key; a key without a default gives an invalid QVariant.
+SettingDef Def(const TruthSetting& s) {
+    return {s.name, SettingType::Truth, s.hasDefault ? QVariant(s.def) : QVariant()};
+}
+SettingDef Def(const NumberSetting& s) {
+    return {s.name, SettingType::Number, s.hasDefault ? QVariant(s.def) : QVariant()};
+}
+SettingDef Def(const TextSetting& s) {
+    return {s.name, SettingType::Text, s.hasDefault ? QVariant(s.def.toString()) : QVariant()};
+}
 
 const std::array<SettingDef, 42> kTable = {{
     // The main window and the welcome window.
-    {key::WidthForm, T::Number, QVariant()},
-    {key::HeightForm, T::Number, QVariant()},
-    {key::MaxWindow, T::Truth, false},
-    {key::StyleWindow, T::Number, 3},
-    {key::SaveFoler, T::Text, QString()},
-    {key::ShowGreeting, T::Truth, false},
-    {key::Language, T::Number, 0},
-    {key::LanguageSetup, T::Text, QVariant()},
+    Def(key::WidthForm),
+    Def(key::HeightForm),
+    Def(key::MaxWindow),
+    Def(key::StyleWindow),
+    Def(key::SaveFoler),
+    Def(key::ShowGreeting),
+    Def(key::Language),
+    Def(key::LanguageSetup),
     // The settings dialog, in the order its OK button writes them.
-    {key::ShowGrid, T::Truth, true},
-    {key::JPEG_Quality, T::Number, 80},
-    {key::AutoCheckUpdate, T::Truth, false},
-    {key::ShowCheckUpdate, T::Truth, false},
-    {key::DownloadUpdate, T::Truth, false},
-    {key::UseFilter, T::Truth, false},
-    {key::NameUseFilter, T::Truth, false},
-    {key::UseWatermark, T::Truth, false},
-    {key::FileName, T::Number, 2},
-    {key::ReplaceName, T::Text, QString()},
-    {key::NameFile, T::Text, QString()},
-    {key::ChangeFileName, T::Truth, false},
-    {key::Compression_TIFF, T::Number, 4},
-    {key::SizeTable, T::Number, 0},
-    {key::ShowFilterMenu, T::Truth, false},
-    {key::GridPosition, T::Truth, false},
-    {key::CheckNews, T::Truth, true},
-    {key::AutoOrient, T::Truth, true},
-    {key::StripInfo, T::Truth, false},
-    {key::StripLocation, T::Truth, false},
-    {key::IncludeSubfolders, T::Truth, false},
-    {key::ShrinkOnly, T::Truth, false},
+    Def(key::ShowGrid),
+    Def(key::JPEG_Quality),
+    Def(key::AutoCheckUpdate),
+    Def(key::ShowCheckUpdate),
+    Def(key::DownloadUpdate),
+    Def(key::UseFilter),
+    Def(key::NameUseFilter),
+    Def(key::UseWatermark),
+    Def(key::FileName),
+    Def(key::ReplaceName),
+    Def(key::NameFile),
+    Def(key::ChangeFileName),
+    Def(key::Compression_TIFF),
+    Def(key::SizeTable),
+    Def(key::ShowFilterMenu),
+    Def(key::GridPosition),
+    Def(key::CheckNews),
+    Def(key::AutoOrient),
+    Def(key::StripInfo),
+    Def(key::StripLocation),
+    Def(key::IncludeSubfolders),
+    Def(key::ShrinkOnly),
     // Column widths of the image list.
-    {key::FileNameTable, T::Number, 213},
-    {key::FileSize, T::Number, 100},
-    {key::FilePath, T::Number, 150},
-    {key::ImageSize, T::Number, 150},
-    {key::FileType, T::Number, 100},
-    {key::CreateDate, T::Number, 130},
-    {key::AttrFile, T::Number, 90},
+    Def(key::FileNameTable),
+    Def(key::FileSize),
+    Def(key::FilePath),
+    Def(key::ImageSize),
+    Def(key::FileType),
+    Def(key::CreateDate),
+    Def(key::AttrFile),
     // The maker's servers and pages.
-    {key::WebHost, T::Text, QStringLiteral("www.quorna.com")},
-    {key::UpdateHost, T::Text, QStringLiteral("update.quorna.com")},
-    {key::HomePage, T::Text, QStringLiteral("http://www.quorna.com")},
-    {key::SocialPage, T::Text, QStringLiteral("https://twitter.com/quorna")},
-    {key::SupportMail, T::Text, QStringLiteral("support@quorna.com")},
+    Def(key::WebHost),
+    Def(key::UpdateHost),
+    Def(key::HomePage),
+    Def(key::SocialPage),
+    Def(key::SupportMail),
 }};
+
 } // namespace
 
 std::span<const SettingDef> SettingsTable() {

@@ -181,7 +181,7 @@ void THelloForm::CentreControls() {
 void THelloForm::BitBtn1Click() {
     if (pageCounter_ == kPageCount) {
         SettingsStore store;
-        store.WriteBool(QString::fromLatin1(key::ShowGreeting), CheckBox1->isChecked());
+        store.WriteBool(key::ShowGreeting, CheckBox1->isChecked());
         store.Sync();
         accept();
         return;
@@ -197,7 +197,7 @@ bool ShowWelcomeIfWanted(QWidget* parent) {
     const SettingsStore store;
     form.FillTexts(StartLanguageIndex(store));
     form.CentreControls();
-    if (store.ReadBool(QString::fromLatin1(key::ShowGreeting)).value_or(false)) return false;
+    if (store.BoolOr(key::ShowGreeting)) return false;
     form.exec();
     return true;
 }

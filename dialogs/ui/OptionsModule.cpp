@@ -53,7 +53,6 @@ constexpr int kLinkSize = 25;
 constexpr int kRenameChoices = 3;
 constexpr int kKeepName = 2;
 constexpr int kTiffChoices = 5;
-constexpr int kNoCompression = 4;
 constexpr int kTableSizes = 3;
 
 const char* const kPageTitleKeys[5] = {"BasicOpt1Lng", "ImageOptLng", "LanguageOptLng",
@@ -118,6 +117,18 @@ int InList(qint32 stored, int count, int fallback) {
     return stored >= 0 && stored < count ? static_cast<int>(stored) : fallback;
 }
 
+// A setting's value shown in its control.
+void ShowValue(QWidget* w, const QVariant& v) {
+    if (auto* c = qobject_cast<QCheckBox*>(w))
+        c->setChecked(v.toBool());
+    else if (auto* l = qobject_cast<QComboBox*>(w))
+        l->setCurrentIndex(v.toInt());
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(v.toString());
+    else if (auto* s = qobject_cast<QSlider*>(w))
+        s->setValue(v.toInt());
+}
+
 // A control's setting as the live settings and the store hold it.
 QVariant ControlValue(const QWidget* w) {
     if (const auto* c = qobject_cast<const QCheckBox*>(w)) return c->isChecked();
@@ -156,6 +167,7 @@ TOptionsForm::TOptionsForm(QWidget* parent, LiveSettings& live)
     BuildToolBar();
     BuildPages();
     BuildBottomRow();
+    ShowDefaults();
     PublishControls();
 }
 
@@ -184,6 +196,16 @@ std::vector<TOptionsForm::SettingControl> TOptionsForm::SettingControls() const 
             {key::StripLocation, StripLocationCheckBox, true},
             {key::IncludeSubfolders, IncludeSubfoldersCheckBox, true},
             {key::ShrinkOnly, ShrinkOnlyCheckBox, true}};
+}
+
+void TOptionsForm::ShowDefaults() {
+    for (const SettingControl& s : SettingControls())
+        if (const SettingDef* def = FindSetting(QLatin1String(s.name)))
+            ShowValue(s.control, def->defaultValue);
+    // What depends on those values follows them, whichever they are.
+    QualityJPEGTrackBarChange();
+    ChangeFileNameComboBoxChange();
+    ChangeFileNameCheckBoxClick();
 }
 
 void TOptionsForm::PublishControls() {
@@ -267,7 +289,6 @@ void TOptionsForm::BuildPages() {
     QWidget* p = TabControl1;
     ShowGridCheckBox =
         NewCheck(p, "ShowGridCheckBox", QStringLiteral("Отображать сетку в таблице"), 20);
-    ShowGridCheckBox->setChecked(true);
     Label12 = NewLabel(p, "Label12", QStringLiteral("Таблица:"));
     PlaceCaption(Label12, ShowGridCheckBox);
 
@@ -276,7 +297,6 @@ void TOptionsForm::BuildPages() {
                                       QStringLiteral("Добавить текст после названия"),
                                       QStringLiteral("Не менять имя файла")},
                                      55, kFieldWidth);
-    ChangeFileNameComboBox->setCurrentIndex(kKeepName);
     Label10 = NewLabel(p, "Label10", QStringLiteral("Имя файла:"));
     PlaceCaption(Label10, ChangeFileNameComboBox);
     Label13 = NewLabel(p, "Label13", QStringLiteral("?"));
@@ -287,7 +307,6 @@ void TOptionsForm::BuildPages() {
     Label13->installEventFilter(this);
 
     NameFileEdit = NewEdit(p, "NameFileEdit", kControlLeft, 90, kFieldWidth);
-    NameFileEdit->setEnabled(false);
     Label16 = NewLabel(p, "Label16", QStringLiteral("Текст:"));
     PlaceCaption(Label16, NameFileEdit);
 
@@ -297,7 +316,6 @@ void TOptionsForm::BuildPages() {
     PlaceCaption(Label15, ChangeFileNameCheckBox);
 
     ReplaceNameEdit = NewEdit(p, "ReplaceNameEdit", kControlLeft, 165, kFieldWidth);
-    ReplaceNameEdit->setEnabled(false);
     Label18 = NewLabel(p, "Label18", QStringLiteral("Имя файла:"));
     PlaceCaption(Label18, ReplaceNameEdit);
     Label17 = NewLabel(p, "Label17", QStringLiteral("Полностью изменяет конечное имя файла."));
@@ -315,24 +333,20 @@ void TOptionsForm::BuildPages() {
     // Marks at the two ends only.
     QualityJPEGTrackBar->setTickPosition(QSlider::TicksBelow);
     QualityJPEGTrackBar->setTickInterval(99);
-    QualityJPEGTrackBar->setValue(80);
     QualityJPEGTrackBar->setGeometry(kControlLeft, 20, kFieldWidth, 30);
     Label9 = NewLabel(p, "Label9", QStringLiteral("Качество JPEG:"));
     PlaceCaption(Label9, QualityJPEGTrackBar);
     Edit1 = NewEdit(p, "Edit1", kControlLeft, 55, 50);
-    Edit1->setText(QStringLiteral("80"));
     Edit1->setAccessibleName(QStringLiteral("Качество JPEG"));
 
     ComboBox1 = NewList(p, "ComboBox1",
                         {QStringLiteral("LWZ"), QStringLiteral("CCITT3"), QStringLiteral("CCITT4"),
                          QStringLiteral("Rle"), QStringLiteral("Нет")},
                         100, 120);
-    ComboBox1->setCurrentIndex(kNoCompression);
     Label14 = NewLabel(p, "Label14", QStringLiteral("TIFF сжатие:"));
     PlaceCaption(Label14, ComboBox1);
     AutoOrientCheckBox = NewCheck(p, "AutoOrientCheckBox",
                                   QStringLiteral("Поворачивать фотографии по данным EXIF"), 140);
-    AutoOrientCheckBox->setChecked(true);
     StripInfoCheckBox = NewCheck(
         p, "StripInfoCheckBox", QStringLiteral("Удалять сведения о снимке (EXIF, XMP, IPTC)"), 165);
     StripLocationCheckBox = NewCheck(p, "StripLocationCheckBox",
@@ -344,7 +358,6 @@ void TOptionsForm::BuildPages() {
     p = TabControl3;
     ComboBox2 =
         NewList(p, "ComboBox2", {QStringLiteral("Русский"), QStringLiteral("English")}, 20, 160);
-    ComboBox2->setCurrentIndex(kRussian);
     Label8 = NewLabel(p, "Label8", QStringLiteral("Язык:"));
     PlaceCaption(Label8, ComboBox2);
 
@@ -391,7 +404,6 @@ void TOptionsForm::BuildPages() {
         NewList(p, "SizeTableComboBox",
                 {QStringLiteral("Маленький"), QStringLiteral("Средний"), QStringLiteral("Большой")},
                 128, 140);
-    SizeTableComboBox->setCurrentIndex(0);
     Label4 = NewLabel(p, "Label4", QStringLiteral("Размер таблицы:"));
     PlaceCaption(Label4, SizeTableComboBox);
     gridPositionCheckBox =
@@ -404,7 +416,6 @@ void TOptionsForm::BuildPages() {
     PlaceCaption(Label5, CheckBox5);
     NewsCheckBox =
         NewCheck(p, "NewsCheckBox", QStringLiteral("Показывать новости, акции и т.д."), 227);
-    NewsCheckBox->setChecked(true);
     Label20 = NewLabel(p, "Label20", QStringLiteral("Новости:"));
     PlaceCaption(Label20, NewsCheckBox);
 
@@ -544,9 +555,9 @@ void TOptionsForm::LoadOptions() {
         ChangeFileNameCheckBox->setChecked(*v);
         ChangeFileNameCheckBoxClick();
     }
-    // Out of the list: no compression, the design choice.
+    // Out of the list: the default, no compression.
     if (const auto v = store.ReadInt(key::Compression_TIFF))
-        ComboBox1->setCurrentIndex(InList(*v, kTiffChoices, kNoCompression));
+        ComboBox1->setCurrentIndex(InList(*v, kTiffChoices, key::Compression_TIFF.def));
     // Other sizes leave both the list and the font as they are.
     if (const auto v = store.ReadInt(key::SizeTable); v && *v >= 0 && *v < kTableSizes) {
         SizeTableComboBox->setCurrentIndex(*v);

@@ -30,8 +30,9 @@ class LiveSettings;
 class TOptionsForm : public QDialog {
     Q_OBJECT
 public:
-    // Builds the controls at their design state and publishes them to `live`;
-    // FormCreate does the rest, once the caller has wired the hooks below.
+    // Builds the controls, each showing its setting's default from the table,
+    // and publishes them to `live`; FormCreate does the rest, once the caller
+    // has wired the hooks below.
     TOptionsForm(QWidget* parent, LiveSettings& live);
     ~TOptionsForm() override;
 
@@ -202,6 +203,8 @@ private:
     void HoverLink(QWidget* link);
     void FormMouseMove();
 
+    // Every setting's control at the table's default.
+    void ShowDefaults();
     void PublishControls();
 
     LiveSettings& live_;

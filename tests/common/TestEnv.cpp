@@ -4,8 +4,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
+#include <QFileInfo>
 #include <QSettings>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
@@ -40,7 +41,9 @@ void PrepareEnvironment() {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
 }
 
-QString SettingsDir() { return g_root + "/config"; }
+QString SettingsDir() {
+    return g_root + "/config";
+}
 
 void ClearSettings() {
     QSettings s(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::Organisation,
@@ -49,20 +52,20 @@ void ClearSettings() {
     s.sync();
 }
 
-void StoreRaw(const QString& name, const QVariant& value) {
+void StoreRaw(QAnyStringView name, const QVariant& value) {
     QSettings raw(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::Organisation,
                   SettingsStore::Application);
     raw.setValue(name, value);
     raw.sync();
 }
 
-QVariant StoredRaw(const QString& name) {
+QVariant StoredRaw(QAnyStringView name) {
     QSettings raw(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::Organisation,
                   SettingsStore::Application);
     return raw.value(name);
 }
 
-bool IsStored(const QString& name) {
+bool IsStored(QAnyStringView name) {
     QSettings raw(QSettings::NativeFormat, QSettings::UserScope, SettingsStore::Organisation,
                   SettingsStore::Application);
     return raw.contains(name);
@@ -86,6 +89,23 @@ QString MakeTempDir() {
     return d;
 }
 
-QString TestImagesDir() { return QStringLiteral(PIXOLT_TESTIMAGES); }
+QString TestImagesDir() {
+    return QStringLiteral(PIXOLT_TESTIMAGES);
+}
+
+QString TestImage(const QString& relative) {
+    const QString path = TestImagesDir() + "/" + relative;
+    if (!QFileInfo(path).isFile()) ADD_FAILURE() << "fixture missing: " << path.toStdString();
+    return path;
+}
+
+QByteArray FixtureBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "fixture cannot be read: " << path.toStdString();
+        return {};
+    }
+    return f.readAll();
+}
 
 } // namespace pixolt::test

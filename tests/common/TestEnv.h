@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAnyStringView>
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -16,10 +17,11 @@ QString SettingsDir();
 // Empties the settings store.
 void ClearSettings();
 
-// Raw access to the store, as a user editing the file would have it.
-void StoreRaw(const QString& name, const QVariant& value);
-QVariant StoredRaw(const QString& name);
-bool IsStored(const QString& name);
+// Raw access to the store, as a user editing the file would have it (a
+// settings key stands for its name).
+void StoreRaw(QAnyStringView name, const QVariant& value);
+QVariant StoredRaw(QAnyStringView name);
+bool IsStored(QAnyStringView name);
 
 // A file's bytes (empty when it cannot be read), and writing bytes to a
 // file as a fixture (the test fails when the file cannot be made).
@@ -31,5 +33,14 @@ QString MakeTempDir();
 
 // The conformance and hostile images beside the project.
 QString TestImagesDir();
+
+// A file of that set by its path under TestImagesDir(). The test fails when
+// the file is missing, so that a lost fixture never passes for a file that is
+// refused, decodes to nothing or carries no information.
+QString TestImage(const QString& relative);
+
+// A fixture file's bytes; the test fails when the file cannot be read (an
+// empty file is read as empty).
+QByteArray FixtureBytes(const QString& path);
 
 } // namespace pixolt::test

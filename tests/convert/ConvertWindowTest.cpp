@@ -627,14 +627,15 @@ TEST_F(ConvertWindowTest, AnOutputFolderThatCannotBeWrittenFailsEveryRowAndLoses
     EXPECT_EQ(Contents(blocker), "keep me");
 }
 
+// Photographs of the conformance set through the window's whole run: one
+// turned by its EXIF orientation, one grey, two progressive (one with an ICC
+// profile).
 TEST_F(ConvertWindowTest, RealPhotographs) {
     QStringList photos;
-    for (const QString& dir : {QStringLiteral(PIXOLT_SOURCE_DIR "/bench/photos/jpeg"),
-                               test::TestImagesDir() + "/jpeg"}) {
-        for (const QFileInfo& f : QDir(dir).entryInfoList({"*.jpg"}, QDir::Files, QDir::Name))
-            if (photos.size() < 4) photos << f.filePath();
-    }
-    if (photos.isEmpty()) GTEST_SKIP() << "no photographs here";
+    for (const char* photo :
+         {"jpeg/ok/gdk-pixbuf-bug143608-comment.jpg", "jpeg/ok/gdk-pixbuf-reftest-cat.jpg",
+          "jpeg/ok/image-rs-progressive-cat.jpg", "jpeg/ok/jpeg-decoder-progressive3.jpg"})
+        photos << test::TestImage(photo);
     const QString out = test::MakeTempDir();
     AddRows(photos);
     SetJob(out, 800, 600, 0);

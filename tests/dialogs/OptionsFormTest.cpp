@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSet>
 #include <QSlider>
 #include <QTableView>
 #include <QToolButton>
@@ -66,6 +67,53 @@ TEST_F(OptionsFormTest, EmptyStoreKeepsTheDesignStateInRussian) {
           options->ShrinkOnlyCheckBox->isChecked()})
         EXPECT_FALSE(off);
     // Creating the windows stores nothing.
+    EXPECT_TRUE(Snapshot().isEmpty());
+}
+
+// On an empty store every control that holds a setting shows the table's
+// default, at creation and when the dialog is opened; and every input control
+// of the dialog holds one (the quality edit mirrors the track bar).
+TEST_F(OptionsFormTest, EveryControlShowsItsTableDefaultOnAnEmptyStore) {
+    Start();
+    options->show();
+    const std::vector<TOptionsForm::SettingControl> controls = options->SettingControls();
+    QSet<QWidget*> held;
+    for (const TOptionsForm::SettingControl& s : controls) {
+        SCOPED_TRACE(s.name);
+        held.insert(s.control);
+        const SettingDef* def = FindSetting(QLatin1String(s.name));
+        ASSERT_NE(def, nullptr) << "not in the settings table";
+        ASSERT_TRUE(def->defaultValue.isValid());
+        QVariant shown;
+        if (const auto* c = qobject_cast<const QCheckBox*>(s.control)) {
+            EXPECT_EQ(def->type, SettingType::Truth);
+            shown = c->isChecked();
+        } else if (const auto* l = qobject_cast<const QComboBox*>(s.control)) {
+            EXPECT_EQ(def->type, SettingType::Number);
+            shown = l->currentIndex();
+        } else if (const auto* e = qobject_cast<const QLineEdit*>(s.control)) {
+            EXPECT_EQ(def->type, SettingType::Text);
+            shown = e->text();
+        } else if (const auto* t = qobject_cast<const QSlider*>(s.control)) {
+            EXPECT_EQ(def->type, SettingType::Number);
+            shown = t->value();
+        }
+        ASSERT_TRUE(shown.isValid()) << "a control of a kind the test does not read";
+        EXPECT_EQ(shown, def->defaultValue)
+            << s.control->objectName().toStdString() << " shows " << shown.toString().toStdString()
+            << ", the default is " << def->defaultValue.toString().toStdString();
+    }
+    EXPECT_EQ(options->Edit1->text(), QString::number(key::JPEG_Quality.def));
+
+    QList<QWidget*> inputs;
+    for (QWidget* w : options->findChildren<QWidget*>())
+        if (qobject_cast<QCheckBox*>(w) || qobject_cast<QComboBox*>(w) ||
+            qobject_cast<QLineEdit*>(w) || qobject_cast<QSlider*>(w))
+            inputs << w;
+    EXPECT_EQ(inputs.size(), qsizetype(controls.size()) + 1);
+    for (QWidget* w : inputs)
+        EXPECT_TRUE(w == options->Edit1 || held.contains(w))
+            << w->objectName().toStdString() << " holds no setting";
     EXPECT_TRUE(Snapshot().isEmpty());
 }
 

@@ -211,7 +211,9 @@ protected:
     void SetUp() override {
         QString problem;
         bytes = MakeFixture(GetParam(), &problem);
-        if (bytes.isEmpty()) GTEST_SKIP() << problem.toStdString();
+        // The tools are test dependencies (scripts/deps.sh): without the
+        // fixture the codec goes unchecked, which is a failure, not a pass.
+        if (bytes.isEmpty()) FAIL() << problem.toStdString();
     }
     QByteArray bytes;
 };

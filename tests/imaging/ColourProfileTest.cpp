@@ -81,7 +81,9 @@ TEST_P(TaggedSource, ComesOutInSrgbAsTransiccSays) {
 
     const QByteArray plainFile = Tagged(c.container, dir, picture, {});
     const QByteArray taggedFile = Tagged(c.container, dir, picture, profile);
-    if (taggedFile.isEmpty()) GTEST_SKIP() << "no encoder for the fixture";
+    // cwebp (Debian package webp) is a test dependency: without the fixture
+    // the WebP case goes unchecked, which is a failure, not a pass.
+    ASSERT_FALSE(taggedFile.isEmpty()) << "no encoder for the fixture (cwebp of the webp package)";
     const DecodedImage plain = DecodeImageData(plainFile);
     const DecodedImage tagged = DecodeImageData(taggedFile);
     ASSERT_TRUE(plain.ok()) << plain.error.toStdString();

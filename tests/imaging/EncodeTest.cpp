@@ -90,8 +90,11 @@ int Gap(QRgb a, QRgb b) {
 class EncodeTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Test dependencies (scripts/deps.sh): without them nothing here is
+        // checked, which is a failure, not a pass.
         if (Tool("identify").isEmpty() || Tool("tiffinfo").isEmpty())
-            GTEST_SKIP() << "ImageMagick's identify and libtiff's tiffinfo are needed";
+            FAIL() << "ImageMagick's identify and libtiff's tiffinfo are needed: install the "
+                      "Debian packages imagemagick and libtiff-tools";
     }
 };
 

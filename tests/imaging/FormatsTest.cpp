@@ -2,9 +2,14 @@
 // two encoder parameter sets.
 
 #include "imaging/Formats.h"
+#include "imaging/Decode.h"
 #include "imaging/Encode.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace pixolt;
 
@@ -202,5 +207,51 @@ TEST(FormatsTest, ContentPicksTheFormat) {
         ASSERT_NE(f, nullptr) << name;
         EXPECT_STREQ(f->name, name);
         EXPECT_EQ(FormatNamed(name), f);
+    }
+}
+
+// Whatever an output's encoder writes, the content test takes for the
+// output's own format: opaque frames and frames with alpha (several encoders
+// write another layout for each), and every TIFF compression choice (three
+// of them write a bilevel picture).
+TEST(FormatsTest, EveryOutputSniffsBackAsItsOwnFormat) {
+    QImage opaque(24, 16, QImage::Format_RGB32);
+    for (int y = 0; y < opaque.height(); ++y)
+        for (int x = 0; x < opaque.width(); ++x)
+            opaque.setPixel(x, y, qRgb(x * 10, y * 15, 255 - x * 10));
+    QImage alpha = opaque.convertToFormat(QImage::Format_ARGB32);
+    for (int x = 0; x < alpha.width(); ++x)
+        alpha.setPixel(x, 0, qRgba(0, 0, 0, 0));
+
+    EncoderParameters jpeg;
+    ParamJPEG(jpeg, 80);
+    ASSERT_FALSE(OutputFormats().empty());
+    for (const OutputFormat& out : OutputFormats()) {
+        ASSERT_NE(out.format, nullptr) << out.extension;
+        ASSERT_NE(out.format->encode, nullptr) << out.extension;
+        const std::vector<int> choices = out.format->parameters == ParameterSet::Tiff
+                                             ? std::vector<int>{0, 1, 2, 3, 4}
+                                             : std::vector<int>{-1};
+        for (const int choice : choices) {
+            for (const QImage* frame : {&opaque, &alpha}) {
+                SCOPED_TRACE(std::string(out.extension) + " choice " + std::to_string(choice) +
+                             (frame == &alpha ? " with alpha" : " opaque"));
+                EncoderParameters tiff;
+                ParamTIFF(tiff, choice);
+                EncodeRequest request;
+                request.parameters = ParametersFor(out.number, jpeg, tiff);
+                request.iconSize = frame->size();
+                QString error;
+                const QByteArray bytes = EncodeFrame(*frame, *out.format, request, &error);
+                ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
+                QBuffer buffer;
+                buffer.setData(bytes);
+                ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+                const ImageFormat* format = SniffImage(buffer);
+                ASSERT_NE(format, nullptr) << bytes.left(16).toHex().constData();
+                EXPECT_EQ(format, out.format) << "sniffed as " << format->name;
+                EXPECT_EQ(buffer.pos(), 0);
+            }
+        }
     }
 }

@@ -22,7 +22,7 @@ const char* const kPhoto = "jpeg/ok/gdk-pixbuf-bug143608-comment.jpg";
 const QSize kEighth(80, 54);
 
 QImage Photo() {
-    return DecodeImage(test::TestImagesDir() + "/" + kPhoto).image;
+    return DecodeImage(test::TestImage(kPhoto)).image;
 }
 
 // The photo with its colours made vivid, where a wide-gamut profile left
@@ -233,7 +233,7 @@ TEST(JpegPreview, BrokenFilesFailWithTheWholeDecodesReason) {
     ASSERT_GT(sof, 0);
     badFrame[sof + 4] = 12; // a sample precision the decoder does not take
     const QByteArray bomb =
-        test::Contents(test::TestImagesDir() + "/jpeg/bad/gdk-pixbuf-issue205.jpg");
+        test::FixtureBytes(test::TestImagesDir() + "/jpeg/bad/gdk-pixbuf-issue205.jpg");
     ASSERT_FALSE(bomb.isEmpty());
     struct Case {
         const char* name;

@@ -16,7 +16,7 @@ class NoPhotoInfo : public testing::TestWithParam<const char*> {};
 // exiv2's open of a stream answers these with no image at all (a crash of
 // every GIF, ICO and BigTIFF conversion once).
 TEST_P(NoPhotoInfo, ComesBackEmpty) {
-    const QString path = test::TestImagesDir() + "/" + QString::fromLatin1(GetParam());
+    const QString path = test::TestImage(QString::fromLatin1(GetParam()));
     EXPECT_TRUE(ReadPhotoInfo(path, false).empty());
     EXPECT_TRUE(ReadPhotoInfo(path, true).empty());
 }

@@ -196,16 +196,15 @@ TEST(PngRows, FileCutShortFailsFromTheStream) {
 // stream, or fails with the whole decode's reason; interlaced ones have no
 // stream.
 TEST(PngRows, ConformanceFilesStreamAsTheyDecode) {
-    QFile manifest(test::TestImagesDir() + "/manifest.tsv");
+    QFile manifest(test::TestImage("manifest.tsv"));
     ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
     QTextStream in(&manifest);
     int streamed = 0, failed = 0, interlaced = 0;
     while (!in.atEnd()) {
         const QStringList cells = in.readLine().split('\t');
         if (cells.size() < 2 || cells[1] != "png") continue;
-        const QString path = test::TestImagesDir() + "/" + cells[0];
         SCOPED_TRACE(cells[0].toStdString());
-        const QByteArray data = test::Contents(path);
+        const QByteArray data = test::FixtureBytes(test::TestImagesDir() + "/" + cells[0]);
         // As the batch run sees it: only a file that starts as a PNG.
         if (FormatNamed("png") != SniffFormat(data.left(kSniffBytes))) continue;
         const DecodedImage whole = DecodeImageData(data);

@@ -55,5 +55,6 @@ TEST_F(LiveSettingsTest, ChangedFollowsEachNewValueOnly) {
     live.Set(key::Language, 1);
     live.Set(key::UseWatermark, true);
     live.Set(key::UseWatermark, true);
-    EXPECT_EQ(changes, (QStringList{key::Language, key::Language, key::UseWatermark}));
+    EXPECT_EQ(changes,
+              (QStringList{key::Language.name, key::Language.name, key::UseWatermark.name}));
 }

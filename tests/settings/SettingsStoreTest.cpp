@@ -1,5 +1,5 @@
-#include "TestEnv.h"
 #include "settings/SettingsStore.h"
+#include "TestEnv.h"
 #include "settings/SettingsTable.h"
 
 #include <QFile>
@@ -15,7 +15,9 @@ protected:
 };
 
 // Writes a raw line into the configuration file, as a user editing it would.
-void WriteRaw(const QString& name, const QVariant& value) { test::StoreRaw(name, value); }
+void WriteRaw(QAnyStringView name, const QVariant& value) {
+    test::StoreRaw(name, value);
+}
 } // namespace
 
 TEST_F(SettingsStoreTest, AbsentValuesGiveTheTableDefaults) {
@@ -85,7 +87,8 @@ TEST_F(SettingsStoreTest, WrongTypedValuesReadAsAbsent) {
         test::ClearSettings();
         WriteRaw(c.name, c.raw);
         SettingsStore s;
-        EXPECT_EQ(s.ReadInt(c.name).has_value(), c.intPresent) << c.name << " " << c.raw.toString().toStdString();
+        EXPECT_EQ(s.ReadInt(c.name).has_value(), c.intPresent)
+            << c.name << " " << c.raw.toString().toStdString();
     }
     test::ClearSettings();
     WriteRaw(key::MaxWindow, QStringLiteral("7"));
