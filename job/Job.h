@@ -6,6 +6,7 @@
 #include "convert/TargetSize.h"
 #include "imageops/RowSettings.h"
 #include "imaging/EncoderSettings.h"
+#include "settings/SettingsTable.h"
 
 #include <QString>
 
@@ -35,9 +36,10 @@ struct Job {
     // What the converter does with an output that is there before the run;
     // the window asks instead.
     ExistingFileChoice existing = Skip;
-    bool autoOrient = true;
-    bool stripInfo = false;
-    bool stripLocation = false;
+    // How sources are read start where the settings dialog starts.
+    bool autoOrient = key::AutoOrient.def;
+    bool stripInfo = key::StripInfo.def;
+    bool stripLocation = key::StripLocation.def;
     // The edits every source gets (the converter's; the window's rows keep
     // their own).
     RowSettings edits;
