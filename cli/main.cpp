@@ -8,6 +8,7 @@
 #include "convert/BatchRun.h"
 #include "convert/ConvertTexts.h"
 #include "lang/Language.h"
+#include "platform/Terminal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +19,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 using namespace pixolt;
 
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     sources.asker = &asker;
     BatchRun run(std::move(sources));
 
-    ProgressBar bar(!job.quiet && isatty(STDERR_FILENO));
+    ProgressBar bar(!job.quiet && StandardErrorIsTerminal());
     QElapsedTimer clock;
     clock.start();
     cli::RowReport report;
