@@ -130,10 +130,10 @@ private:
     static void EncodeRendered(RenderedRow& rendered, const EncoderSettings& settings);
     bool Busy() const;
     void Dispatch();
-    void Render(int row, Stage stage = Stage::Rendering);
+    void Render(int index, Stage stage = Stage::Rendering);
     bool RenderAgain(Row& row, int index);
     void Pump();
-    void OnRendered(int row, RenderedRow rendered);
+    void OnRendered(int index, RenderedRow rendered);
     void OnAnswered();
     bool ActOnChoice();
     void AskOrAct();

@@ -32,16 +32,19 @@ public:
         FolderListing* listing = walk_.Next();
         if (!listing) return false;
         files.clear();
-        const QString folder = QFile::decodeName(listing->path);
         std::erase_if(listing->entries, [&](const FolderEntry& entry) {
             const QString name = QFile::decodeName(entry.name);
             if (entry.undecodable) {
                 if (entry.folder || IsSupportedImage(name))
-                    badNames << QFileInfo(folder).absoluteFilePath() + QLatin1Char('/') + name;
+                    badNames << QFileInfo(QFile::decodeName(listing->path)).absoluteFilePath() +
+                                    QLatin1Char('/') + name;
                 return entry.folder;
             }
+            // Decoded as a whole: a name alone would lose a byte-order mark
+            // at its start, which is part of the name.
             if (!entry.folder && IsSupportedImage(name))
-                files << QFileInfo(folder + QLatin1Char('/') + name).absoluteFilePath();
+                files << QFileInfo(QFile::decodeName(JoinPath(listing->path, entry.name)))
+                             .absoluteFilePath();
             return false;
         });
         return true;

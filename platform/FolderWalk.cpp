@@ -1,6 +1,6 @@
 #include "platform/FolderWalk.h"
 
-#include <QFile>
+#include <QByteArrayView>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -81,7 +81,7 @@ FolderListing* FolderWalk::Next() {
             if (kind == Kind::Other) continue;
             if (kind == Kind::Folder && subfolders_ == Subfolders::Skip) continue;
             current_.entries.push_back(
-                {name, kind == Kind::Folder, QFile::encodeName(QFile::decodeName(name)) != name});
+                {name, kind == Kind::Folder, !QByteArrayView(name).isValidUtf8()});
         }
         ::closedir(dir);
         return &current_;

@@ -18,8 +18,8 @@ enum class Subfolders { Skip, Include };
 struct FolderEntry {
     QByteArray name; // in the file system's bytes
     bool folder = false;
-    // The bytes are no text in the file-name encoding (UTF-8): the entry can
-    // be reached by its bytes only, not by the decoded text.
+    // The bytes are no text in the file-name encoding (not valid UTF-8): the
+    // entry can be reached by its bytes only, not by a decoded text.
     bool undecodable = false;
 };
 

@@ -71,7 +71,7 @@ TEST(FolderWalk, RegularFilesAndRealFoldersOnly) {
     for (const char* folder : {"sub", "f\xf6lder", ".hiddendir"})
         MakeFolder(at(folder));
     for (const char* file : {"a.png", ".hidden.png", "notes.txt", "caf\xe9.png", "sub/b.png",
-                             "f\xf6lder/c.png", ".hiddendir/d.png"})
+                             "f\xf6lder/c.png", ".hiddendir/d.png", "\xef\xbb\xbfmark.png"})
         MakeFile(at(file));
     MakeLink("a.png", at("link.png"));
     MakeLink("missing.png", at("broken.png"));
@@ -97,6 +97,8 @@ TEST(FolderWalk, RegularFilesAndRealFoldersOnly) {
         {"loop1.png", false, false, false, false, "a loop of links names nothing"},
         {"pipe.png", false, false, false, false, "a pipe is no file to open"},
         {"caf\xe9.png", true, true, false, true, "a name that is no UTF-8, by its bytes"},
+        {"\xef\xbb\xbfmark.png", true, true, false, false,
+         "a byte-order mark at the start is text"},
         {"sub", false, true, true, false, "a folder, with subfolders"},
         {"sub/b.png", false, true, false, false, "in a folder entered"},
         {"sub/up", false, false, false, false, "a link to a folder is not followed"},
