@@ -1,66 +1,16 @@
 #include "cli/SourceList.h"
 
 #include "imaging/Formats.h"
+#include "platform/FileNames.h"
+#include "platform/FolderWalk.h"
 
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace pixolt::cli {
-
-namespace {
-
-bool IsDir(const QByteArray& path, struct stat* st = nullptr) {
-    struct stat s {};
-    if (::stat(path.constData(), &s) != 0) return false;
-    if (st) *st = s;
-    return S_ISDIR(s.st_mode);
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-QByteArray Join(const QByteArray& folder, const QByteArray& name) {
-    if (folder.isEmpty()) return name;
-    return folder.endsWith('/') ? folder + name : folder + '/' + name;
-}
-
-// The paths of the image files below `folder`, relative to it, under
-// `prefix`. Links to files count; links to folders are not followed, so a
-// loop of links cannot make the listing endless.
-void ListFolder(const QByteArray& root, const QByteArray& prefix, bool recursive,
-                const struct stat* skip, std::vector<QByteArray>& found) {
-    DIR* dir = ::opendir(Join(root, prefix).constData());
-    if (!dir) return;
-    std::vector<QByteArray> folders;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..") continue;
-        const QByteArray relative = Join(prefix, name);
-        const QByteArray full = Join(root, relative);
-        struct stat st {};
-        if (::stat(full.constData(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) {
-            struct stat own {};
-            const bool link = ::lstat(full.constData(), &own) == 0 && S_ISLNK(own.st_mode);
-            if (recursive && !link && !(skip && SameFile(st, *skip))) folders.push_back(relative);
-        } else if (S_ISREG(st.st_mode) && IsSupportedImage(QFile::decodeName(name))) {
-            // A pipe or a device named like an image is none.
-            found.push_back(relative);
-        }
-    }
-    ::closedir(dir);
-    for (const QByteArray& sub : folders)
-        ListFolder(root, sub, recursive, skip, found);
-}
-
-} // namespace
 
 CliSource SourceList::Make(const QByteArray& bytes, const QByteArray& relative,
                            const QString& subfolder) {
@@ -79,30 +29,36 @@ CliSource SourceList::Make(const QByteArray& bytes, const QByteArray& relative,
         s.path = folder + QLatin1Char('/') + s.text.mid(slash + 1);
         QByteArray target = bytes;
         if (!target.startsWith('/')) {
-            char cwd[4096];
-            if (::getcwd(cwd, sizeof cwd)) target = Join(QByteArray(cwd), target);
+            const QByteArray cwd = WorkingFolder();
+            if (!cwd.isEmpty()) target = JoinPath(cwd, target);
         }
         // Failing, the source fails as a missing file would.
-        if (::mkdir(QFile::encodeName(folder).constData(), 0700) == 0)
-            ::symlink(target.constData(), QFile::encodeName(s.path).constData());
+        if (MakePrivateFolder(QFile::encodeName(folder)))
+            MakeSymbolicLink(target, QFile::encodeName(s.path));
     }
     return s;
 }
 
 void SourceList::Add(const QByteArray& argument, bool recursive, const QByteArray& skipFolder) {
-    if (!IsDir(argument)) {
+    if (!IsFolder(argument)) {
         sources_.push_back(Make(argument, argument, {}));
         return;
     }
-    struct stat skip {};
-    const bool skipping = !skipFolder.isEmpty() && IsDir(skipFolder, &skip);
+    FolderWalk walk(argument, recursive ? Subfolders::Include : Subfolders::Skip);
+    if (!skipFolder.isEmpty()) walk.Exclude(skipFolder);
+    // Every name by its bytes, also one that is no text (Make reads it
+    // through a link); sorted, so that the order is the same on any file
+    // system.
     std::vector<QByteArray> found;
-    ListFolder(argument, {}, recursive, skipping ? &skip : nullptr, found);
+    while (const FolderListing* listing = walk.Next())
+        for (const FolderEntry& entry : listing->entries)
+            if (!entry.folder && IsSupportedImage(QFile::decodeName(entry.name)))
+                found.push_back(JoinPath(listing->relative, entry.name));
     std::sort(found.begin(), found.end());
     for (const QByteArray& relative : found) {
         const qsizetype slash = relative.lastIndexOf('/');
         const QString subfolder = slash < 0 ? QString() : QFile::decodeName(relative.left(slash));
-        sources_.push_back(Make(Join(argument, relative), relative, subfolder));
+        sources_.push_back(Make(JoinPath(argument, relative), relative, subfolder));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "convert/ConvertTexts.h"
 #include "job/JobFile.h"
 #include "lang/Language.h"
+#include "platform/Terminal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,7 +20,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 using namespace pixolt;
 
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
     sources.asker = &asker;
     BatchRun run(std::move(sources));
 
-    ProgressBar bar(!job.quiet && isatty(STDERR_FILENO));
+    ProgressBar bar(!job.quiet && StandardErrorIsTerminal());
     QElapsedTimer clock;
     clock.start();
     cli::RowReport report;

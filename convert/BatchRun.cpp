@@ -51,8 +51,7 @@ BatchRun::BatchRun(Sources sources, QObject* parent)
     if (sources_.framesAhead <= 0) sources_.framesAhead = 4 * threads;
     if (sources_.renderMemory <= 0) sources_.renderMemory = DefaultRenderMemory();
     budget_ = std::make_unique<MemoryBudget>(sources_.renderMemory);
-    customRender_ = bool(sources_.render);
-    if (!customRender_) {
+    if (!sources_.render) {
         MemoryBudget* budget = budget_.get();
         sources_.render = [budget](const RowJob& job) { return RenderRow(job, budget); };
     }
@@ -77,80 +76,112 @@ void BatchRun::Start() {
 void BatchRun::Stop() {
     if (state_ != State::Running || stopRequested_) return;
     stopRequested_ = true;
+    // The rows rendering ahead come back at once unrendered; the queue is not
+    // emptied, as the row being written may be waiting in it to be made again.
     cancel_->store(true);
-    renderPool_.clear();
     // A write under way ends the run when it is done (OnWritten); a
     // question under way, when it is answered. Later, from the event loop:
     // a stop from a row's signal must not end the run inside its own Pump.
     QMetaObject::invokeMethod(this, &BatchRun::Pump, Qt::QueuedConnection);
 }
 
+// The row next to be written waits for an answer, its making again or its
+// write.
+bool BatchRun::Busy() const {
+    const auto it = rows_.find(next_);
+    if (it == rows_.end()) return false;
+    const Stage stage = it->second.stage;
+    return stage == Stage::Asking || stage == Stage::Remaking || stage == Stage::Writing;
+}
+
 // Starts rendering further rows while the window of frames ahead has room.
 void BatchRun::Dispatch() {
     while (state_ == State::Running && !stopRequested_ && dispatched_ < sources_.rowCount &&
            dispatched_ - next_ < sources_.framesAhead && memory_.ExistingFileAction != SkipAll) {
-        const int row = dispatched_++;
-        jobs_[row] = sources_.rowJob ? sources_.rowJob(row) : RowJob();
+        const int index = dispatched_++;
+        Row& row = rows_[index];
+        row.job = sources_.rowJob ? sources_.rowJob(index) : RowJob();
         peakAhead_ = std::max(peakAhead_, dispatched_ - next_);
-        const RowJob& job = jobs_[row];
+        const RowJob& job = row.job;
         if (sources_.skipExistingUnrendered &&
             OutputFileExists(
                 BuildOutputName(job.path, job.job.folder, job.job.formatIndex, job.job.naming))) {
-            ready_[row].unrendered = true;
+            row.stage = Stage::Unrendered;
             continue;
         }
-        Render(row);
+        Render(index);
     }
 }
 
-void BatchRun::Render(int row) {
-    ++rendering_;
-    auto render = sources_.render;
-    auto cancel = cancel_;
-    renderPool_.start([this, row, job = jobs_[row], render, cancel, settings = settings_]() {
-        QElapsedTimer clock;
-        clock.start();
-        RenderedRow rendered;
-        if (cancel->load())
-            rendered.failure = {FailureKind::Stopped, job.path, {}};
-        else
-            rendered = render(job);
-        if (!cancel->load() && !rendered.failure.failed()) EncodeRendered(rendered, settings);
-        rendered.workNs = clock.nsecsElapsed();
-        QMetaObject::invokeMethod(
-            this, [this, row, r = std::move(rendered)]() mutable { OnRendered(row, std::move(r)); },
-            Qt::QueuedConnection);
-    });
+// Renders and encodes a row on a rendering thread. Made again for its write
+// (Remaking), it goes ahead of the rows rendering ahead and is not stopped:
+// a stop waits for the row being written.
+void BatchRun::Render(int index, Stage stage) {
+    Row& row = rows_.at(index);
+    row.stage = stage;
+    const bool remaking = stage == Stage::Remaking;
+    auto cancel = remaking ? std::make_shared<std::atomic<bool>>(false) : cancel_;
+    renderPool_.start(
+        [this, index, job = row.job, render = sources_.render, cancel, settings = settings_]() {
+            QElapsedTimer clock;
+            clock.start();
+            RenderedRow rendered;
+            if (cancel->load())
+                rendered.failure = {FailureKind::Stopped, job.path, {}};
+            else
+                rendered = render(job);
+            if (!cancel->load() && !rendered.failure.failed()) EncodeRendered(rendered, settings);
+            rendered.workNs = clock.nsecsElapsed();
+            QMetaObject::invokeMethod(
+                this,
+                [this, index, r = std::move(rendered)]() mutable {
+                    OnRendered(index, std::move(r));
+                },
+                Qt::QueuedConnection);
+        },
+        remaking ? 1 : 0);
 }
 
 // Whether the row rendered ahead must be made again before it is written: a
 // job value changed since (the following rows take the new values, also
 // those rendered ahead), or an earlier row's output replaced its source. The
 // run then gives what one row after the other would, at any thread count.
-bool BatchRun::RenderAgain(int row) {
-    RowJob& job = jobs_[row];
-    bool again = stale_.erase(row) > 0;
+bool BatchRun::RenderAgain(Row& row, int index) {
+    bool again = std::exchange(row.stale, false);
     if (sources_.rowJob) {
         // The folder and the names are taken as they are now; they change
         // nothing in the picture.
-        JobParams renderedWith = std::exchange(job.job, sources_.rowJob(row).job);
-        renderedWith.folder = job.job.folder;
-        renderedWith.naming = job.job.naming;
-        if (!(renderedWith == job.job)) again = true;
+        JobParams renderedWith = std::exchange(row.job.job, sources_.rowJob(index).job);
+        renderedWith.folder = row.job.job.folder;
+        renderedWith.naming = row.job.job.naming;
+        if (!(renderedWith == row.job.job)) again = true;
     }
-    if (again) Render(row);
+    if (again) {
+        row.rendered = RenderedRow();
+        Render(index);
+    }
     return again;
 }
 
-void BatchRun::OnRendered(int row, RenderedRow rendered) {
-    --rendering_;
+void BatchRun::OnRendered(int index, RenderedRow rendered) {
     if (state_ != State::Running) return;
-    ready_[row] = std::move(rendered);
+    const auto it = rows_.find(index);
+    if (it == rows_.end()) return;
+    Row& row = it->second;
+    if (row.stage == Stage::Remaking) {
+        // Its first making counts in the row's time too.
+        rendered.workNs += row.rendered.workNs;
+        row.rendered = std::move(rendered);
+        Write();
+        return;
+    }
+    row.rendered = std::move(rendered);
+    row.stage = Stage::Rendered;
     Pump();
 }
 
 void BatchRun::Pump() {
-    while (state_ == State::Running && !busy_) {
+    while (state_ == State::Running && !Busy()) {
         if (stopRequested_ && next_ < sources_.rowCount) {
             stoppedByRequest_ = true;
             Finish();
@@ -167,17 +198,15 @@ void BatchRun::Pump() {
             Finish();
             return;
         }
-        auto it = ready_.find(next_);
-        if (it == ready_.end()) return; // its rendering is still going on
-        current_ = std::move(it->second);
-        ready_.erase(it);
-        if (current_.unrendered) {
-            const RowJob& job = jobs_[next_];
+        const auto it = rows_.find(next_);
+        if (it == rows_.end() || it->second.stage == Stage::Rendering) return;
+        Row& row = it->second;
+        if (row.stage == Stage::Unrendered) {
+            const RowJob& job = row.job;
             const QString name =
                 BuildOutputName(job.path, job.job.folder, job.job.formatIndex, job.job.naming);
             if (!OutputFileExists(name)) {
                 // Gone since: the row is made after all.
-                current_ = RenderedRow();
                 Render(next_);
                 return;
             }
@@ -187,16 +216,13 @@ void BatchRun::Pump() {
             CompleteRow();
             continue;
         }
-        if (RenderAgain(next_)) {
-            current_ = RenderedRow();
-            return;
-        }
-        const RowJob& job = jobs_[next_];
+        if (RenderAgain(row, next_)) return;
+        const RowJob& job = row.job;
 
         emit RowStarted(next_);
-        emit RowOffsets(next_, current_.OffsetX, current_.OffsetY);
-        if (current_.failure.failed()) {
-            Fail(current_.failure);
+        emit RowOffsets(next_, row.rendered.OffsetX, row.rendered.OffsetY);
+        if (row.rendered.failure.failed()) {
+            Fail(row.rendered.failure);
             CompleteRow();
             continue;
         }
@@ -206,23 +232,24 @@ void BatchRun::Pump() {
             CompleteRow();
             continue;
         }
-        currentName_ =
-            BuildOutputName(job.path, job.job.folder, job.job.formatIndex, job.job.naming);
-        if (!OutputFileExists(currentName_)) {
-            StartWrite(currentName_, Placing::New);
+        row.output = BuildOutputName(job.path, job.job.folder, job.job.formatIndex, job.job.naming);
+        if (!OutputFileExists(row.output)) {
+            StartWrite(Placing::New);
             return;
         }
         AskOrAct();
-        if (busy_) return;
+        if (Busy()) return;
     }
 }
 
-// The existing-file rule for currentName_: the question, or the choice
-// already made. Busy afterwards while a question or a write is going on.
+// The existing-file rule for the current row's output: the question, or the
+// choice already made. Busy afterwards while a question or a write is going
+// on.
 void BatchRun::AskOrAct() {
+    Row& row = rows_.at(next_);
     if (memory_.AskEachTime && sources_.asker) {
-        busy_ = true;
-        sources_.asker->Ask(currentName_, memory_, [this]() {
+        row.stage = Stage::Asking;
+        sources_.asker->Ask(row.output, memory_, [this]() {
             // Always from the event loop, so that an answer given at once
             // does not nest one row inside the other.
             QMetaObject::invokeMethod(this, &BatchRun::OnAnswered, Qt::QueuedConnection);
@@ -233,7 +260,7 @@ void BatchRun::AskOrAct() {
 }
 
 void BatchRun::OnAnswered() {
-    busy_ = false;
+    rows_.at(next_).stage = Stage::Rendered;
     // Stopped while the question was open: the row is not written.
     if (stopRequested_) {
         Pump();
@@ -249,37 +276,40 @@ bool BatchRun::ActOnChoice() {
         // A write over an existing file or under a new name takes the
         // encoder settings as they are now.
         if (sources_.encoderSettings) settings_.TakeOver(sources_.encoderSettings());
-        StartWrite(currentName_, WritesOver(action) ? Placing::Replace : Placing::Numbered);
+        StartWrite(WritesOver(action) ? Placing::Replace : Placing::Numbered);
         return true;
     }
     ++skipped_;
-    emit RowSkipped(next_, currentName_);
+    emit RowSkipped(next_, rows_.at(next_).output);
     CompleteRow();
     return false;
 }
 
-void BatchRun::StartWrite(const QString& outputPath, Placing placing) {
-    busy_ = true;
-    RenderedRow rendered = std::move(current_);
-    current_ = RenderedRow();
-    const EncoderSettings settings = settings_;
-    const RowJob job = jobs_[next_];
-    writePool_.start([this, r = std::move(rendered), settings, outputPath, placing, job,
-                      render = customRender_ ? sources_.render : nullptr,
-                      budget = budget_.get()]() mutable {
+// Writes the current row's output; when the encoder settings changed while
+// it waited (a setting changed during an existing-file question, or taken
+// over by an earlier replacing write), the frame, not kept after encoding,
+// is made again for them first.
+void BatchRun::StartWrite(Placing placing) {
+    Row& row = rows_.at(next_);
+    row.placing = placing;
+    if (!SameEncoding(row.rendered.formatIndex, row.rendered.encodedWith, settings_)) {
+        Render(next_, Stage::Remaking);
+        return;
+    }
+    Write();
+}
+
+void BatchRun::Write() {
+    Row& row = rows_.at(next_);
+    row.stage = Stage::Writing;
+    writePool_.start([this, r = std::exchange(row.rendered, RenderedRow()), outputPath = row.output,
+                      placing = row.placing]() mutable {
         QElapsedTimer clock;
         clock.start();
         WriteResult result;
         result.outputPath = outputPath;
         result.placing = placing;
         result.workNs = r.workNs;
-        if (!SameEncoding(r.formatIndex, r.encodedWith, settings)) {
-            // The encoder settings changed while the row waited (a setting
-            // changed during an existing-file question): the frame, not
-            // kept after encoding, is made again for the new settings.
-            r = render ? render(job) : RenderRow(job, budget);
-            if (!r.failure.failed()) EncodeRendered(r, settings);
-        }
         if (r.failure.failed())
             result.failure = r.failure;
         else if (r.encodeFailure.failed())
@@ -298,13 +328,14 @@ void BatchRun::StartWrite(const QString& outputPath, Placing placing) {
 }
 
 void BatchRun::OnWritten(WriteResult result) {
-    busy_ = false;
+    Row& row = rows_.at(next_);
+    row.stage = Stage::Rendered;
     if (result.placing == Placing::New && result.failure.systemError == EEXIST) {
         // Another program made the file since it was found free: the
         // existing-file rule holds for it as for one there before.
-        current_ = std::move(result.unwritten);
+        row.rendered = std::move(result.unwritten);
         AskOrAct();
-        if (!busy_) Pump();
+        if (!Busy()) Pump();
         return;
     }
     if (result.failure.failed()) {
@@ -314,8 +345,8 @@ void BatchRun::OnWritten(WriteResult result) {
         // A later row rendered ahead from the file just replaced read the
         // old picture.
         const QString written = SameFileKey(result.outputPath);
-        for (const auto& [row, job] : jobs_)
-            if (row > next_ && SameFileKey(job.path) == written) stale_.insert(row);
+        for (auto& [index, later] : rows_)
+            if (index > next_ && SameFileKey(later.job.path) == written) later.stale = true;
         emit RowMeasured(next_, result.size, result.bytes, result.workNs / 1000000);
         emit RowWritten(next_, result.outputPath);
     }
@@ -324,7 +355,7 @@ void BatchRun::OnWritten(WriteResult result) {
 }
 
 void BatchRun::Fail(ConvertFailure failure) {
-    const QString path = jobs_[next_].path;
+    const QString path = rows_.at(next_).job.path;
     // A failure of the encoder concerns the row's own picture.
     if (failure.path.isEmpty()) failure.path = path;
     failures_.push_back({next_, path, failure});
@@ -332,8 +363,7 @@ void BatchRun::Fail(ConvertFailure failure) {
 }
 
 void BatchRun::CompleteRow() {
-    jobs_.erase(next_);
-    current_ = RenderedRow();
+    rows_.erase(next_);
     const int row = next_++;
     emit RowDone(row, row + 1, sources_.rowCount);
     Dispatch();
@@ -343,9 +373,7 @@ void BatchRun::Finish() {
     if (state_ != State::Running) return;
     state_ = State::Finished;
     cancel_->store(true);
-    ready_.clear();
-    jobs_.clear();
-    stale_.clear();
+    rows_.clear();
     memory_.Reset();
     emit Finished();
 }

@@ -14,7 +14,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 namespace pixolt {
@@ -33,11 +32,12 @@ struct RowFailure {
 // the one being written included, are rendered or rendering at once), so
 // that only that many frames are in memory, while naming, the
 // existing-file question, writing and progress happen one row after the other
-// in row order, as if the rows were done one at a time. The writes (and the
-// rare making again of a row whose encoder settings changed meanwhile) run
-// on a thread of their own so that the thread
-// that started the run (the window's) stays free; it only ever waits in its
-// event loop. A failed row is reported with its reason and the run goes on.
+// in row order, as if the rows were done one at a time. The writes run on a
+// thread of their own so that the thread that started the run (the
+// window's) stays free; it only ever waits in its event loop. Everything is
+// rendered on the rendering threads, also a row made again for encoder
+// settings that changed while it waited. A failed row is reported with its
+// reason and the run goes on.
 class BatchRun : public QObject {
     Q_OBJECT
 public:
@@ -108,16 +108,37 @@ signals:
 private:
     enum class State { Idle, Running, Finished };
 
+    // Where a row is between the start of its rendering and its end; the rows
+    // before next_ are done, those from dispatched_ on not begun.
+    enum class Stage {
+        Rendering,  // on a rendering thread
+        Unrendered, // not rendered, as its output was there (skipExistingUnrendered)
+        Rendered,   // rendered and encoded, waiting for its turn
+        Asking,     // the existing-file question about its output is open
+        Remaking,   // made again on a rendering thread for its write's encoder settings
+        Writing,    // on the writing thread
+    };
+    struct Row {
+        Stage stage = Stage::Rendering;
+        RowJob job;           // read when its rendering started, again when it is its turn
+        RenderedRow rendered; // from Rendered on
+        bool stale = false;   // an earlier row's output replaced its source since
+        QString output;       // the name its output is written under, from Asking on
+        Placing placing = Placing::New; // how that is written, from Remaking on
+    };
+
     static void EncodeRendered(RenderedRow& rendered, const EncoderSettings& settings);
+    bool Busy() const;
     void Dispatch();
-    void Render(int row);
-    bool RenderAgain(int row);
+    void Render(int index, Stage stage = Stage::Rendering);
+    bool RenderAgain(Row& row, int index);
     void Pump();
-    void OnRendered(int row, RenderedRow rendered);
+    void OnRendered(int index, RenderedRow rendered);
     void OnAnswered();
     bool ActOnChoice();
     void AskOrAct();
-    void StartWrite(const QString& outputPath, Placing placing);
+    void StartWrite(Placing placing);
+    void Write();
     struct WriteResult;
     void OnWritten(WriteResult result);
     void CompleteRow();
@@ -127,8 +148,7 @@ private:
     Sources sources_;
     State state_ = State::Idle;
     ExistingFileMemory memory_;
-    bool customRender_ = false; // the engine is replaced (tests)
-    EncoderSettings settings_;  // of the run's start, or of its last replacing write
+    EncoderSettings settings_; // of the run's start, or of its last replacing write
     std::unique_ptr<MemoryBudget> budget_;
     QThreadPool renderPool_;
     QThreadPool writePool_;
@@ -136,15 +156,8 @@ private:
 
     int dispatched_ = 0; // rows whose rendering has started
     int next_ = 0;       // the row to be written next
-    int rendering_ = 0;  // render tasks not yet back
     int peakAhead_ = 0;
-    bool busy_ = false; // waiting for an answer or a write
-    bool pumpQueued_ = false;
-    std::map<int, RenderedRow> ready_;
-    std::map<int, RowJob> jobs_;
-    std::set<int> stale_; // rows whose source an earlier row's output replaced
-    RenderedRow current_;
-    QString currentName_;
+    std::map<int, Row> rows_; // the rows begun and not done, by number
 
     int written_ = 0;
     int skipped_ = 0;

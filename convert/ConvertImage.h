@@ -108,7 +108,6 @@ struct RenderedRow {
     PhotoInfo info;
     QSize frameSize;         // of the picture encoded
     qint64 workNs = 0;       // the time rendering and encoding took
-    bool unrendered = false; // left for an existing output to be skipped
 };
 
 // The render stage for one row: the format, the source opened once (its

@@ -1,10 +1,10 @@
 #include "imagelist/FileInfo.h"
 
+#include "platform/ExtendedAttributes.h"
+
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QtEndian>
-
-#include <sys/xattr.h>
 
 namespace pixolt {
 
@@ -86,12 +86,15 @@ std::optional<quint32> ParseSambaDosAttrib(const QByteArray& value) {
     pos = align(pos + 4, 4);
     switch (*version) {
     case 1:
-    case 0xFFFF: return u32(pos);
+    case 0xFFFF:
+        return u32(pos);
     case 2:
     case 3:
     case 4:
-    case 5: return u32(pos + 4);
-    default: return std::nullopt;
+    case 5:
+        return u32(pos + 4);
+    default:
+        return std::nullopt;
     }
 }
 
@@ -100,17 +103,6 @@ std::optional<quint32> ParseNtfsAttrib(const QByteArray& value) {
     return qFromBigEndian<quint32>(value.constData());
 }
 
-namespace {
-
-std::optional<QByteArray> ReadXattr(const QByteArray& path, const char* name) {
-    char buffer[256];
-    const ssize_t n = getxattr(path.constData(), name, buffer, sizeof buffer);
-    if (n < 0) return std::nullopt;
-    return QByteArray(buffer, static_cast<qsizetype>(n));
-}
-
-} // namespace
-
 FileAttributes ReadFileAttributes(const QString& path) {
     const QFileInfo fi(path);
     FileAttributes a;
@@ -118,9 +110,11 @@ FileAttributes ReadFileAttributes(const QString& path) {
     a.hidden = fi.fileName().startsWith(QLatin1Char('.'));
     const QByteArray native = QFile::encodeName(path);
     std::optional<quint32> dos;
-    if (const auto v = ReadXattr(native, "user.DOSATTRIB")) dos = ParseSambaDosAttrib(*v);
+    if (const auto v = ReadExtendedAttribute(native, "user.DOSATTRIB"))
+        dos = ParseSambaDosAttrib(*v);
     if (!dos)
-        if (const auto v = ReadXattr(native, "system.ntfs_attrib_be")) dos = ParseNtfsAttrib(*v);
+        if (const auto v = ReadExtendedAttribute(native, "system.ntfs_attrib_be"))
+            dos = ParseNtfsAttrib(*v);
     if (dos) {
         a.archive = (*dos & kDosArchive) != 0;
         a.system = (*dos & kDosSystem) != 0;

@@ -5,116 +5,53 @@
 #include "lang/Language.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
-#include <set>
-#include <utility>
 #include <vector>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace pixolt {
 
 namespace {
 
-// Qt's folder listing leaves out names whose bytes are not valid UTF-8 (no
-// QString names them); the folder is read once more by its bytes to find the
-// regular files among them that are named like images, and, when subfolders
-// are entered, the folders, which cannot be entered by such a name either.
-void AddUndecodableNames(const QString& folder, Subfolders subfolders, QStringList& names) {
-    const QByteArray base = QFile::encodeName(QFileInfo(folder).absoluteFilePath());
-    DIR* dir = ::opendir(base.constData());
-    if (!dir) return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray raw(entry->d_name);
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString name = utf8(raw);
-        if (!utf8.hasError()) continue;
-        struct stat st {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        // A link to a picture is a picture; a link to a folder is never entered.
-        const bool link = S_ISLNK(st.st_mode);
-        if (link && ::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0) continue;
-        const bool image = S_ISREG(st.st_mode) && IsSupportedImage(name);
-        const bool folderToEnter =
-            subfolders == Subfolders::Include && S_ISDIR(st.st_mode) && !link;
-        if (image || folderToEnter) names << QFile::decodeName(base) + QLatin1Char('/') + name;
-    }
-    ::closedir(dir);
-}
-
-// One folder's supported files in listing order, and its subfolders to enter.
-struct FolderListing {
-    QStringList files;
-    QStringList folders;
-};
-
-FolderListing ListFolder(const QString& folder, Subfolders subfolders) {
-    FolderListing out;
-    // Hidden files too, as the user asked for the whole folder; a folder
-    // named like an image is none, and neither is a pipe, a socket or a
-    // device (opening one may wait forever).
-    QDir::Filters filters = QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot;
-    if (subfolders == Subfolders::Include) filters |= QDir::Dirs;
-    QDirIterator it(folder, filters);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isDir()) {
-            if (!info.isSymLink()) out.folders << QFileInfo(path).absoluteFilePath();
-        } else if (IsSupportedImage(it.fileName()) && info.isFile()) {
-            out.files << QFileInfo(path).absoluteFilePath();
-        }
-    }
-    return out;
-}
-
-// Walks a folder tree depth first: each folder's files, then each of its
-// subfolders in listing order with everything below it. Links to folders are
-// never entered, and a folder met twice (a bind mount of an ancestor) is
-// passed over, so the walk ends.
-class FolderWalk {
+// Walks a folder tree for the list: each folder's files named like images,
+// as absolute paths in listing order. The list holds paths as text, so a
+// name that is no text in the file-name encoding cannot become a row: such a
+// file named like an image, and with subfolders such a folder (which is then
+// not entered either), goes to `badNames` instead.
+class ImageWalk {
 public:
-    FolderWalk(const QString& folder, Subfolders subfolders) : subfolders_(subfolders) {
-        pending_.push_back(folder);
-    }
+    ImageWalk(const QString& folder, Subfolders subfolders)
+        : walk_(QFile::encodeName(folder), subfolders) {}
 
     // The next folder's files (possibly none); false when the walk is over.
     bool Next(QStringList& files, QStringList& badNames) {
-        while (!pending_.empty()) {
-            const QString folder = pending_.back();
-            pending_.pop_back();
-            if (!FirstVisit(folder)) continue;
-            FolderListing listing = ListFolder(folder, subfolders_);
-            AddUndecodableNames(folder, subfolders_, badNames);
-            // Reversed onto the stack, so that the first listed comes out first.
-            for (qsizetype i = listing.folders.size(); i-- > 0;)
-                pending_.push_back(listing.folders[i]);
-            files = std::move(listing.files);
-            return true;
-        }
-        return false;
+        FolderListing* listing = walk_.Next();
+        if (!listing) return false;
+        files.clear();
+        std::erase_if(listing->entries, [&](const FolderEntry& entry) {
+            const QString name = QFile::decodeName(entry.name);
+            if (entry.undecodable) {
+                if (entry.folder || IsSupportedImage(name))
+                    badNames << QFileInfo(QFile::decodeName(listing->path)).absoluteFilePath() +
+                                    QLatin1Char('/') + name;
+                return entry.folder;
+            }
+            // Decoded as a whole: a name alone would lose a byte-order mark
+            // at its start, which is part of the name.
+            if (!entry.folder && IsSupportedImage(name))
+                files << QFileInfo(QFile::decodeName(JoinPath(listing->path, entry.name)))
+                             .absoluteFilePath();
+            return false;
+        });
+        return true;
     }
 
 private:
-    bool FirstVisit(const QString& folder) {
-        if (subfolders_ == Subfolders::Skip) return true;
-        struct stat st {};
-        if (::stat(QFile::encodeName(folder).constData(), &st) != 0) return true;
-        return seen_.insert({st.st_dev, st.st_ino}).second;
-    }
-
-    Subfolders subfolders_;
-    std::vector<QString> pending_;
-    std::set<std::pair<dev_t, ino_t>> seen_;
+    FolderWalk walk_;
 };
 
 } // namespace
@@ -157,7 +94,7 @@ QStringList FolderImageFiles(const QString& folder, QStringList* badNames, Subfo
     QStringList all;
     QStringList bad;
     QStringList files;
-    FolderWalk walk(folder, subfolders);
+    ImageWalk walk(folder, subfolders);
     while (walk.Next(files, bad))
         all << files;
     if (badNames) *badNames = bad;
@@ -186,7 +123,7 @@ void ScanFolder(const QString& folder, const std::function<void(const RowReadRes
     pool.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
     QStringList badNames;
     QStringList files;
-    FolderWalk walk(folder, subfolders);
+    ImageWalk walk(folder, subfolders);
     constexpr qsizetype kBatch = 32;
     while (!cancel.load(std::memory_order_relaxed) && walk.Next(files, badNames)) {
         for (qsizetype i = 0; i < files.size(); i += kBatch) {

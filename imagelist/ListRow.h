@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FolderWalk.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -47,16 +49,13 @@ struct RowReadResult {
 // wait forever), or a file whose header cannot be read, gives Unreadable.
 RowReadResult ReadListRow(const QString& path);
 
-// Whether a folder scan also enters the folder's subfolders.
-enum class Subfolders { Skip, Include };
-
 // The supported regular files of a folder, as absolute paths, each folder's
 // in the order the file system lists them. With `Subfolders::Include` each
-// subfolder follows its parent's files, depth first; links to folders are not
-// entered, so links cannot make the listing endless. Names that are not valid
-// in the file-name encoding (UTF-8) cannot be opened by their decoded form;
-// those named like images go to `badNames` when given (a subfolder so named
-// cannot be entered either).
+// subfolder follows its parent's files, depth first (FolderWalk's rules: links
+// to folders are not entered, a folder met twice is passed over). Names that
+// are not valid in the file-name encoding (UTF-8) cannot be opened by their
+// decoded form; those named like images go to `badNames` when given (a
+// subfolder so named is not entered and goes there too).
 QStringList FolderImageFiles(const QString& folder, QStringList* badNames = nullptr,
                              Subfolders subfolders = Subfolders::Skip);
 

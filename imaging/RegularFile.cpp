@@ -1,10 +1,9 @@
 #include "imaging/RegularFile.h"
 
+#include "platform/FileHandle.h"
+
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace pixolt {
 
@@ -13,24 +12,23 @@ bool OpenRegularFile(QFile& file, const QString& path, QString* error, int* syst
         if (error) *error = reason;
         return false;
     };
-    // Non-blocking only for the open itself, so that a pipe answers at once.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (systemError) *systemError = errno;
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    const ReadHandle opened = OpenRegularForReading(QFile::encodeName(path));
+    switch (opened.refusal) {
+    case ReadRefusal::None:
+        break;
+    case ReadRefusal::CannotOpen:
+        if (systemError) *systemError = opened.systemError;
+        return fail(QString::fromLocal8Bit(std::strerror(opened.systemError)));
+    case ReadRefusal::Folder:
+        if (systemError) *systemError = EISDIR;
+        return fail(QStringLiteral("is a folder"));
+    case ReadRefusal::NotRegular:
+        if (systemError) *systemError = EINVAL;
+        return fail(QStringLiteral("not a regular file"));
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        if (systemError) *systemError = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        return fail(S_ISDIR(st.st_mode) ? QStringLiteral("is a folder")
-                                        : QStringLiteral("not a regular file"));
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (!file.open(opened.handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         const QString reason = file.errorString();
-        ::close(fd);
+        CloseHandle(opened.handle);
         return fail(reason);
     }
     return true;

@@ -208,6 +208,22 @@ TEST(FileInfo, NamesNotInTheFileNameEncodingAreReported) {
     EXPECT_TRUE(rows[1].row.path.startsWith(dir + "/caf"));
 }
 
+// A name that begins with a byte-order mark is text like any other: its row
+// is added under the whole name, the mark included.
+TEST(FileInfo, ANameBeginningWithAByteOrderMarkIsAdded) {
+    const QString dir = test::MakeTempDir();
+    const QString path = dir + "/" + QChar(0xFEFF) + "marked.png";
+    WritePng(path);
+    EXPECT_EQ(FolderImageFiles(dir), QStringList{path});
+    std::vector<RowReadResult> rows;
+    std::atomic<bool> cancel{false};
+    ScanFolder(
+        dir, [&](const RowReadResult& r) { rows.push_back(r); }, cancel);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].status, RowReadResult::Added);
+    EXPECT_EQ(rows[0].row.path, path);
+}
+
 // With subfolders, every folder below is read once: its own files in the
 // order a listing of that folder alone gives them, before everything below
 // it, and each subfolder's files all together. Links to folders are not

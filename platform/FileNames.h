@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace pixolt {
+
+// The steps on file names that writing an output and gathering sources take,
+// one small call each. Paths are in the file system's bytes; the calls that
+// can fail in a way the caller reports give 0 or the system's error number.
+
+// Renames `from` to `to`, replacing a file there.
+int RenameOver(const QByteArray& from, const QByteArray& to);
+
+// Renames `from` to `to` unless `to` is taken (EEXIST). One step where the
+// file system offers it; a hard link does the same where it does not.
+int RenameWithoutReplacing(const QByteArray& from, const QByteArray& to);
+
+// Removes the name `path` (a file); nothing when it is not there.
+void RemoveName(const QByteArray& path);
+
+// The permission bits of the file `path` names (a link is followed);
+// nothing when it names none.
+std::optional<unsigned> PermissionsOf(const QByteArray& path);
+
+// Whether this process may write the file `path`: 0 or why not.
+int CheckWritable(const QByteArray& path);
+
+// A folder only this user may enter.
+bool MakePrivateFolder(const QByteArray& path);
+
+// A symbolic link at `link` to `target`.
+bool MakeSymbolicLink(const QByteArray& target, const QByteArray& link);
+
+// The process's working folder; empty when it cannot be told.
+QByteArray WorkingFolder();
+
+} // namespace pixolt
