@@ -5,10 +5,12 @@
 // admit, the open dialog's filter, the output format list and its stored
 // numbers, the converter's format names, the status-bar words, the decoder
 // chosen by a file's first bytes (and the preview's, where it differs), the
-// encoder of an output and how that output takes the photo information. The
-// lists of the installed data files, the help and the fuzz targets are
-// checked against it by tests (tests/install/FormatListsTest.cpp). A new
-// format is its decoder and encoder files and one row here.
+// encoder of an output and how that output takes the photo information.
+// The lists that cannot be made from it at run time (the installed data
+// files, the package description, the help pages, the fuzz build) are held
+// to it by tests/imaging/FormatListsTest.cpp, which fails on each one a
+// change leaves behind. A new format is its decoder and encoder files, one
+// row here and those lists.
 
 #include "imaging/Decode.h"
 #include "imaging/EncoderParameters.h"
