@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (build-fuzz/, PIXOLT_FUZZ=ON) and
 # runs each for SECONDS (default 60), one after the other, one process each,
-# at low priority. Seeds: the test image corpus by format and fuzz/seeds/;
+# at low priority. The targets and their seeds (the test image corpus by
+# format and fuzz/seeds/) are those fuzz/CMakeLists.txt lists;
 # what a run learns stays in build-fuzz/corpus/<target>/ for the next run.
 # A crash, leak, timeout or memory blow-up leaves its input in
 # build-fuzz/findings/; replay one with `build-fuzz/fuzz/fuzz_<target> FILE`.
@@ -19,18 +20,18 @@ CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
   -DPIXOLT_FUZZ=ON >/dev/null
 nice -n 10 cmake --build "$build" -j "$(nproc)"
 
+# The list's items, "name|seed folder|...", with the folders' CMake variables
+# filled in.
+listed=$(sed -n '/^set(fuzz_targets/,/)$/p' "$here/fuzz/CMakeLists.txt" |
+  grep -oE '"[a-z_]+(\|[^"]*)?"' | tr -d '"' |
+  sed -e "s|\${testimages}|$testimages|g" -e "s|\${CMAKE_CURRENT_SOURCE_DIR}|$here/fuzz|g")
 seeds_of() {
-  case $1 in
-    jpeg | jpeg_rows) echo "$testimages/jpeg" ;;
-    png) echo "$testimages/png $testimages/ico" ;;
-    gif | bmp | ico | tiff) echo "$testimages/$1" ;;
-    *) echo "$here/fuzz/seeds/$1" ;;
-  esac
+  grep "^$1|" <<<"$listed" | cut -d'|' -f2- | tr '|' ' '
 }
 
 targets=("$@")
 if [ ${#targets[@]} = 0 ]; then
-  targets=(jpeg jpeg_rows png gif bmp ico tiff header webp heif avif jxl online settings photo_info)
+  mapfile -t targets < <(cut -d'|' -f1 <<<"$listed")
 fi
 mkdir -p "$build/findings"
 export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1

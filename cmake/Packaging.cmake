@@ -11,9 +11,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch image resizer and converter")
 # string(CONCAT): a list would join the lines with ";", and removing those
 # would take the text's own semicolon too.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "Quorna - Pixolt X resizes and converts many images in one run: JPEG, PNG, GIF,\n"
-    "BMP, TIFF, ICO, WebP, HEIC/HEIF, AVIF and JPEG XL in; JPEG, GIF, BMP, PNG, TIFF,\n"
-    "Windows icons, WebP and AVIF out. It comes with a window (pixoltx) and a\n"
+    "Quorna - Pixolt X resizes and converts many images in one run: JPEG, GIF, BMP,\n"
+    "PNG, TIFF, ICO, WebP, AVIF, HEIF and JPEG XL in; JPEG, GIF, BMP, PNG, TIFF,\n"
+    "ICO, WebP and AVIF out. It comes with a window (pixoltx) and a\n"
     "command-line converter (pixoltx-cli).")
 set(CPACK_PACKAGE_CONTACT "Quorna Software <support@quorna.com>")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://www.quorna.com")

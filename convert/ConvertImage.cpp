@@ -127,8 +127,7 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
     if (out.failure.failed()) return out;
     // Only the metadata is read here, by its own file handle; the pixels
     // come later.
-    if (!job.job.stripInfo &&
-        InfoRouteFor(FindOutput(out.formatIndex)->format->name) != InfoRoute::None)
+    if (!job.job.stripInfo && FindOutput(out.formatIndex)->format->infoRoute != InfoRoute::None)
         out.info = ReadPhotoInfo(job.path, job.job.stripLocation);
     const ImageHeader header = AsOriented(source.Header(), job.job.autoOrient);
     const TargetSizeResult target = TargetSize(job.job.size, header.size);
@@ -218,7 +217,7 @@ QByteArray EncodeOutput(const QImage& frame, int formatIndex, const EncoderSetti
         request.parameters = ParameterSetFor(formatIndex, settings, jpeg, tiff);
         request.pngCompressionLevel = settings.pngCompressionLevel;
         request.iconSize = iconSize;
-        const InfoRoute route = info.empty() ? InfoRoute::None : InfoRouteFor(output->format->name);
+        const InfoRoute route = info.empty() ? InfoRoute::None : output->format->infoRoute;
         if (route == InfoRoute::Encoder) {
             PhotoInfoBlocks blocks = PhotoInfoBlocksFor(info, frame.size());
             request.exif = std::move(blocks.exif);

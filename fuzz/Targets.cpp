@@ -4,21 +4,21 @@ namespace pixolt::fuzz {
 
 std::span<const Target> Targets() {
     static const Target kTargets[] = {
-        {"jpeg", FuzzJpeg, {"jpeg"}},
-        {"jpeg_rows", FuzzJpegRows, {"jpeg"}},
-        {"png", FuzzPng, {"png", "ico"}},
-        {"gif", FuzzGif, {"gif"}},
-        {"bmp", FuzzBmp, {"bmp"}},
-        {"ico", FuzzIco, {"ico"}},
-        {"tiff", FuzzTiff, {"tiff"}},
-        {"header", FuzzHeader, {"fuzz/seeds/header"}},
-        {"webp", FuzzWebp, {"fuzz/seeds/webp"}},
-        {"heif", FuzzHeif, {"fuzz/seeds/heif"}},
-        {"avif", FuzzAvif, {"fuzz/seeds/avif"}},
-        {"jxl", FuzzJxl, {"fuzz/seeds/jxl"}},
-        {"online", FuzzOnline, {"fuzz/seeds/online"}},
-        {"settings", FuzzSettings, {"fuzz/seeds/settings"}},
-        {"photo_info", FuzzPhotoInfo, {"fuzz/seeds/photo_info"}},
+        {"jpeg", FuzzJpeg},
+        {"jpeg_rows", FuzzJpegRows},
+        {"png", FuzzPng},
+        {"gif", FuzzGif},
+        {"bmp", FuzzBmp},
+        {"ico", FuzzIco},
+        {"tiff", FuzzTiff},
+        {"header", FuzzHeader},
+        {"webp", FuzzWebp},
+        {"heif", FuzzHeif},
+        {"avif", FuzzAvif},
+        {"jxl", FuzzJxl},
+        {"online", FuzzOnline},
+        {"settings", FuzzSettings},
+        {"photo_info", FuzzPhotoInfo},
     };
     return kTargets;
 }

@@ -14,12 +14,11 @@ namespace pixolt::fuzz {
 
 using Entry = int (*)(const std::uint8_t* data, std::size_t size);
 
+// The seed folders of each target are listed with it in fuzz/CMakeLists.txt,
+// which the fuzz build and bench/fuzz.sh read.
 struct Target {
     const char* name;
     Entry entry;
-    // Seed folders: names under the test image corpus, or, with a leading
-    // "fuzz/", under this source tree.
-    const char* seeds[3];
 };
 
 int FuzzJpeg(const std::uint8_t* data, std::size_t size);

@@ -108,8 +108,7 @@ DecodedImage DecodeImageDevice(QIODevice& device, QSize target) {
 DecodedImage DecodePreviewDevice(QIODevice& device, QSize cover) {
     const ImageFormat* format = SniffImage(device);
     if (!format) return Failure(Unrecognised(device));
-    if (format->decode == DecodeJpeg) return DecodeJpegPreview(device, cover);
-    return format->decode(device, cover);
+    return (format->decodePreview ? format->decodePreview : format->decode)(device, cover);
 }
 
 ImageHeader ReadImageHeader(QIODevice& device) {

@@ -101,88 +101,93 @@ int JpegQuality(const EncodeRequest& request) {
 }
 
 const ImageFormat kFormats[] = {
-    {"png", "PNG", "image/png", kPngExtensions, ParameterSet::None,
+    {"png", "PNG", "image/png", "image/png", kPngExtensions, ParameterSet::None, InfoRoute::Rewrite,
      [](const QByteArray& head) { return StartsWith(head, "\x89PNG\r\n\x1A\n", 8); },
      decode::ReadPngHeader, [](QIODevice& d, QSize) { return decode::DecodePng(d); }, nullptr,
-     decode::OpenPngRows,
+     nullptr, decode::OpenPngRows,
      [](const QImage& frame, const EncodeRequest& r, QIODevice& out, QString* error) {
          return encode::EncodePng(frame, r.pngCompressionLevel, out, error);
      }},
-    {"gif", "GIF", "image/gif", kGifExtensions, ParameterSet::None,
+    {"gif", "GIF", "image/gif", "image/gif", kGifExtensions, ParameterSet::None, InfoRoute::None,
      [](const QByteArray& head) {
          return StartsWith(head, "GIF87a", 6) || StartsWith(head, "GIF89a", 6);
      },
      decode::ReadGifHeader, [](QIODevice& d, QSize) { return decode::DecodeGif(d); }, nullptr,
-     nullptr,
+     nullptr, nullptr,
      [](const QImage& frame, const EncodeRequest&, QIODevice& out, QString* error) {
          return encode::EncodeGif(frame, out, error);
      }},
-    {"jpeg", "JPEG", "image/jpeg", kJpegExtensions, ParameterSet::Jpeg,
-     [](const QByteArray& head) { return StartsWith(head, "\xFF\xD8\xFF", 3); },
-     decode::ReadJpegHeader, decode::DecodeJpeg, decode::JpegDecodedSize, decode::OpenJpegRows,
+    {"jpeg", "JPEG", "image/jpeg", "image/jpeg", kJpegExtensions, ParameterSet::Jpeg,
+     InfoRoute::Rewrite, [](const QByteArray& head) { return StartsWith(head, "\xFF\xD8\xFF", 3); },
+     decode::ReadJpegHeader, decode::DecodeJpeg, decode::DecodeJpegPreview, decode::JpegDecodedSize,
+     decode::OpenJpegRows,
      [](const QImage& frame, const EncodeRequest& r, QIODevice& out, QString* error) {
          return encode::EncodeJpeg(frame, JpegQuality(r), out, error);
      }},
-    {"bmp", "BMP", "image/bmp", kBmpExtensions, ParameterSet::None,
+    {"bmp", "BMP", "image/bmp", "image/bmp", kBmpExtensions, ParameterSet::None, InfoRoute::None,
      [](const QByteArray& head) { return StartsWith(head, "BM", 2); }, decode::ReadBmpHeader,
-     [](QIODevice& d, QSize) { return decode::DecodeBmp(d); }, nullptr, nullptr,
+     [](QIODevice& d, QSize) { return decode::DecodeBmp(d); }, nullptr, nullptr, nullptr,
      [](const QImage& frame, const EncodeRequest&, QIODevice& out, QString* error) {
          return encode::EncodeBmp(frame, out, error);
      }},
-    {"tiff", "TIFF", "image/tiff", kTiffExtensions, ParameterSet::Tiff,
+    {"tiff", "TIFF", "image/tiff", "image/tiff", kTiffExtensions, ParameterSet::Tiff,
+     InfoRoute::Rewrite,
      [](const QByteArray& head) {
          return StartsWith(head, "II*\0", 4) || StartsWith(head, "MM\0*", 4) ||
                 StartsWith(head, "II+\0", 4) || StartsWith(head, "MM\0+", 4);
      },
      decode::ReadTiffHeader, [](QIODevice& d, QSize) { return decode::DecodeTiff(d); }, nullptr,
-     nullptr,
+     nullptr, nullptr,
      [](const QImage& frame, const EncodeRequest& r, QIODevice& out, QString* error) {
          const quint32* c = ValueOf(r, kEncoderCompression);
          return encode::EncodeTiff(frame, c ? *c : EncoderValueCompressionLZW, out, error);
      }},
     // The icon writer is this program's own, made for the icon size; it is
     // not one of the encoders offered by MIME type.
-    {"ico", "ICO", "", kIcoExtensions, ParameterSet::None,
+    {"ico", "ICO", "", "image/x-icon;image/vnd.microsoft.icon", kIcoExtensions, ParameterSet::None,
+     InfoRoute::None,
      [](const QByteArray& head) {
          // An icon directory: reserved 0, type 1 (icon), at least one entry.
          return StartsWith(head, "\0\0\1\0", 4) && head.size() >= 6 &&
                 (head[4] != 0 || head[5] != 0);
      },
      decode::ReadIcoHeader, [](QIODevice& d, QSize) { return decode::DecodeIco(d); }, nullptr,
-     nullptr,
+     nullptr, nullptr,
      [](const QImage& frame, const EncodeRequest& r, QIODevice& out, QString* error) {
          const QByteArray bytes = EncodeIcon(frame, r.iconSize, error);
          if (bytes.isEmpty()) return false;
          return out.write(bytes) == bytes.size();
      }},
-    {"webp", "WebP", "image/webp", kWebpExtensions, ParameterSet::Jpeg,
+    {"webp", "WebP", "image/webp", "image/webp", kWebpExtensions, ParameterSet::Jpeg,
+     InfoRoute::Rewrite,
      [](const QByteArray& head) {
          return StartsWith(head, "RIFF", 4) && head.size() >= 12 && head.mid(8, 4) == "WEBP";
      },
      decode::ReadWebpHeader, [](QIODevice& d, QSize) { return decode::DecodeWebp(d); }, nullptr,
-     nullptr,
+     nullptr, nullptr,
      [](const QImage& frame, const EncodeRequest& r, QIODevice& out, QString* error) {
          return encode::EncodeWebp(frame, JpegQuality(r), out, error);
      }},
     // HEIC and AVIF share libheif's reader; only AVIF is written.
-    {"heif", "HEIF", "", kHeifExtensions, ParameterSet::None,
-     [](const QByteArray& head) { return IsHeif(FileBrands(head)); },
+    {"heif", "HEIF", "", "image/heic;image/heif", kHeifExtensions, ParameterSet::None,
+     InfoRoute::None, [](const QByteArray& head) { return IsHeif(FileBrands(head)); },
      [](QIODevice& d) { return decode::ReadHeifHeader(d, "HEIF"); },
-     [](QIODevice& d, QSize) { return decode::DecodeHeif(d, "HEIF"); }, nullptr, nullptr, nullptr},
-    {"avif", "AVIF", "image/avif", kAvifExtensions, ParameterSet::Jpeg,
-     [](const QByteArray& head) { return IsAvif(FileBrands(head)); },
+     [](QIODevice& d, QSize) { return decode::DecodeHeif(d, "HEIF"); }, nullptr, nullptr, nullptr,
+     nullptr},
+    {"avif", "AVIF", "image/avif", "image/avif", kAvifExtensions, ParameterSet::Jpeg,
+     InfoRoute::Encoder, [](const QByteArray& head) { return IsAvif(FileBrands(head)); },
      [](QIODevice& d) { return decode::ReadHeifHeader(d, "AVIF"); },
-     [](QIODevice& d, QSize) { return decode::DecodeHeif(d, "AVIF"); }, nullptr, nullptr,
+     [](QIODevice& d, QSize) { return decode::DecodeHeif(d, "AVIF"); }, nullptr, nullptr, nullptr,
      [](const QImage& frame, const EncodeRequest& r, QIODevice& out, QString* error) {
          return encode::EncodeAvif(frame, JpegQuality(r), r.exif, r.xmp, out, error);
      }},
-    {"jxl", "JPEG XL", "", kJxlExtensions, ParameterSet::None,
+    {"jxl", "JPEG XL", "", "image/jxl", kJxlExtensions, ParameterSet::None, InfoRoute::None,
      [](const QByteArray& head) {
          return StartsWith(head, "\xFF\x0A", 2) ||
                 StartsWith(head, "\0\0\0\x0CJXL \x0D\x0A\x87\x0A", 12);
      },
      decode::ReadJxlHeader, [](QIODevice& d, QSize) { return decode::DecodeJxl(d); }, nullptr,
-     nullptr, nullptr},
+     nullptr, nullptr, nullptr},
 };
 
 // Compression values by compression choice.

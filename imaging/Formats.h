@@ -4,8 +4,13 @@
 // program comes from it: the extensions the image list and the folder scans
 // admit, the open dialog's filter, the output format list and its stored
 // numbers, the converter's format names, the status-bar words, the decoder
-// chosen by a file's first bytes and the encoder of an output. A new format
-// is its decoder and encoder files and one row here.
+// chosen by a file's first bytes (and the preview's, where it differs), the
+// encoder of an output and how that output takes the photo information.
+// The lists that cannot be made from it at run time (the installed data
+// files, the package description, the help pages, the fuzz build) are held
+// to it by tests/imaging/FormatListsTest.cpp, which fails on each one a
+// change leaves behind. A new format is its decoder and encoder files, one
+// row here and those lists.
 
 #include "imaging/Decode.h"
 #include "imaging/EncoderParameters.h"
@@ -26,6 +31,13 @@ namespace pixolt {
 
 // Which of the encoder parameter sets an output reads.
 enum class ParameterSet { None, Jpeg, Tiff };
+
+// How an output of the format takes the source's photo information.
+enum class InfoRoute {
+    None,    // the format holds none, or is never written
+    Rewrite, // exiv2 writes it into the encoded file (EmbedPhotoInfo)
+    Encoder, // the encoder embeds the blocks (PhotoInfoBlocksFor, EncodeRequest)
+};
 
 // What an encoder is handed beside the frame.
 struct EncodeRequest {
@@ -56,13 +68,21 @@ struct ImageFormat {
     const char* name;     // "jpeg": what ImageHeader::format says
     const char* label;    // "JPEG": how messages name the format
     const char* mimeType; // the encoder's MIME type; empty when FindEncoder does not offer it
+    // The MIME types desktops know the format's files by, separated by ';':
+    // those the desktop entry and the metainfo offer the program for.
+    const char* mediaTypes;
     std::span<const FormatExtension> extensions;
     ParameterSet parameters;
+    InfoRoute infoRoute;
     // Whether `head` (the file's first kSniffBytes bytes or fewer) is this format.
     bool (*sniff)(const QByteArray& head);
     // The header with the size as stored; ReadImageHeader turns it upright.
     ImageHeader (*readHeader)(QIODevice& device);
     DecodedImage (*decode)(QIODevice& device, QSize target);
+    // The preview's decode, which may give less than `decode` for a picture
+    // that only has to cover `cover` (a JPEG's DC scans alone); null where
+    // `decode` serves the preview as well.
+    DecodedImage (*decodePreview)(QIODevice& device, QSize cover);
     // The size `decode` gives a picture of `full` pixels for `target`; null
     // for a format always decoded at its full size.
     QSize (*decodedSize)(QSize full, QSize target);

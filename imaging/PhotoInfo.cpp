@@ -135,14 +135,6 @@ bool Rewrite(QByteArray& encoded, const PhotoInfo::Data& d) {
 
 } // namespace
 
-InfoRoute InfoRouteFor(const char* formatName) {
-    static constexpr std::string_view kRewritten[] = {"jpeg", "png", "tiff", "webp"};
-    const std::string_view name = formatName ? formatName : "";
-    for (std::string_view rewritten : kRewritten)
-        if (name == rewritten) return InfoRoute::Rewrite;
-    return name == "avif" ? InfoRoute::Encoder : InfoRoute::None;
-}
-
 PhotoInfo ReadPhotoInfo(const QString& path, bool dropLocation) {
     InitialiseExiv2();
     PhotoInfo info;

@@ -36,23 +36,15 @@ private:
     std::shared_ptr<const Data> data_; // shared: a rendered row is copied between threads
 };
 
-// How an output format takes the photo information.
-enum class InfoRoute {
-    None,    // the format holds none (GIF, BMP, ICO)
-    Rewrite, // exiv2 writes it into the encoded file (JPEG, PNG, TIFF, WebP)
-    Encoder, // the encoder embeds the blocks (AVIF)
-};
-// The route for a format by ImageFormat::name.
-InfoRoute InfoRouteFor(const char* formatName);
-
 // The source's photo information; empty when it has none or none exiv2 can
 // read. With `dropLocation`, without its GPS fields. Reads only the file's
 // metadata, never its pixels.
 PhotoInfo ReadPhotoInfo(const QString& path, bool dropLocation);
 
-// Writes `info` into the encoded file `encoded` (of a Rewrite format) for a
-// picture of `size` pixels. False, with `encoded` unchanged, when nothing
-// could be written; a block that cannot be written is left out.
+// Writes `info` into the encoded file `encoded` (of a format whose
+// InfoRoute is Rewrite) for a picture of `size` pixels. False, with
+// `encoded` unchanged, when nothing could be written; a block that cannot be
+// written is left out.
 bool EmbedPhotoInfo(QByteArray& encoded, const PhotoInfo& info, QSize size);
 
 // The blocks of `info` for a picture of `size` pixels.

@@ -10,6 +10,9 @@
 
 #include <string>
 #include <vector>
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 
 using namespace pixolt;
 
@@ -254,4 +257,26 @@ TEST(FormatsTest, EveryOutputSniffsBackAsItsOwnFormat) {
             }
         }
     }
+}
+
+// How each format's outputs take the source's photo information: exiv2
+// rewrites the formats it can write into, AVIF's encoder embeds the blocks
+// itself, the rest hold none. A new row must say which, here too.
+TEST(FormatsTest, EveryFormatHasItsPhotoInformationRoute) {
+    const std::pair<const char*, InfoRoute> routes[] = {
+        {"jpeg", InfoRoute::Rewrite}, {"png", InfoRoute::Rewrite},  {"tiff", InfoRoute::Rewrite},
+        {"webp", InfoRoute::Rewrite}, {"avif", InfoRoute::Encoder}, {"gif", InfoRoute::None},
+        {"bmp", InfoRoute::None},     {"ico", InfoRoute::None},     {"heif", InfoRoute::None},
+        {"jxl", InfoRoute::None},
+    };
+    for (const ImageFormat& f : ImageFormats()) {
+        const auto route = std::find_if(std::begin(routes), std::end(routes), [&](const auto& r) {
+            return std::strcmp(r.first, f.name) == 0;
+        });
+        ASSERT_NE(route, std::end(routes)) << "no route expected for " << f.name;
+        EXPECT_EQ(f.infoRoute, route->second) << f.name;
+        // A format that is only read has nothing to take the information into.
+        if (!f.encode) EXPECT_EQ(f.infoRoute, InfoRoute::None) << f.name;
+    }
+    EXPECT_EQ(ImageFormats().size(), std::size(routes));
 }

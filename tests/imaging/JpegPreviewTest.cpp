@@ -7,6 +7,8 @@
 #include "TestEnv.h"
 
 #include "imaging/Decode.h"
+#include "imaging/Encode.h"
+#include "imaging/Formats.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
@@ -262,4 +264,31 @@ TEST(JpegPreview, BrokenFilesFailWithTheWholeDecodesReason) {
             EXPECT_EQ(d.error, c.error) << c.name;
         }
     }
+}
+
+// Only a format with a preview decoder of its own takes another road: every
+// other one gives the preview its whole decode, at its full size however
+// small the frame.
+TEST(JpegPreview, OtherFormatsPreviewAsTheirWholeDecode) {
+    const QImage picture = Photo().scaled(64, 48);
+    ASSERT_FALSE(picture.isNull());
+    int checked = 0;
+    for (const ImageFormat& format : ImageFormats()) {
+        if (!format.encode) continue; // a format only read has no file made here
+        EncodeRequest request;
+        request.iconSize = QSize(32, 32);
+        QString reason;
+        const QByteArray file = EncodeFrame(picture, format, request, &reason);
+        ASSERT_FALSE(file.isEmpty()) << format.name << ": " << reason.toStdString();
+        const DecodedImage preview = Preview(file, QSize(8, 6));
+        const DecodedImage whole = DecodeImageData(file);
+        ASSERT_TRUE(preview.ok()) << format.name << ": " << preview.error.toStdString();
+        if (format.decodePreview) {
+            EXPECT_LT(preview.image.width(), whole.image.width()) << format.name;
+            continue;
+        }
+        EXPECT_EQ(preview.image, whole.image) << format.name;
+        ++checked;
+    }
+    EXPECT_GE(checked, 5);
 }
