@@ -97,7 +97,7 @@ TEST(ConvertImageTest, EachStageSaysWhyThereIsNoOutput) {
         const char* problem; // a catalogue key
         QString folder;
         FailureKind kind;
-        QString detail; // when the detail is pinned
+        QString detail; // when the detail is pinned, in English
     } cases[] = {
         {"parameters", "good.png", kPng, 20, "FailNoNumberLng", out, K::BadParameters,
          "the width or height field holds no number"},
@@ -109,7 +109,7 @@ TEST(ConvertImageTest, EachStageSaysWhyThereIsNoOutput) {
         {"pipe", "pipe.png", kPng, 20, "", out, K::CannotRead, "not a regular file"},
         {"empty", "empty.png", kPng, 20, "", out, K::NotAnImage, "empty file"},
         {"garbage", "garbage.jpg", kPng, 20, "", out, K::NotAnImage, {}},
-        {"truncated", "truncated.png", kPng, 20, "", out, K::CannotDecode, {}},
+        {"truncated", "truncated.png", kPng, 20, "", out, K::Truncated, {}},
         {"too large", "huge.gif", kPng, 20, "", out, K::TooLarge, {}},
         {"no area", "good.png", kPng, 0, "", out, K::TargetSize, {}},
         {"no folder", "good.png", kPng, 20, "", in + "/missing", K::CannotWrite, {}},
@@ -127,7 +127,7 @@ TEST(ConvertImageTest, EachStageSaysWhyThereIsNoOutput) {
         EXPECT_EQ(failure.kind, c.kind);
         EXPECT_EQ(failure.path, c.kind == K::CannotWrite ? output : job.path);
         if (!c.detail.isEmpty()) {
-            EXPECT_EQ(failure.detail, c.detail);
+            EXPECT_EQ(FailureDetail(failure, kEnglish), c.detail);
         }
         EXPECT_FALSE(QFileInfo::exists(output));
         // The texts come from the catalogue by kind, in both languages, and

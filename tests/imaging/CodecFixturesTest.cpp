@@ -48,7 +48,7 @@ bool Near(QRgb a, QRgb b, int tolerance) {
 // the lower half is transparent.
 void ExpectTwoColours(const DecodedImage& d, bool transparent, int tolerance, QRgb left = kRed,
                       QRgb right = kBlue) {
-    ASSERT_TRUE(d.ok()) << d.error.toStdString();
+    ASSERT_TRUE(d.ok()) << d.error.detail.toStdString();
     EXPECT_EQ(d.image.size(), QSize(kWidth, kHeight));
     EXPECT_EQ(d.sourceSize, QSize(kWidth, kHeight));
     EXPECT_EQ(d.image.format(),
@@ -229,7 +229,7 @@ TEST_P(CodecFixtureTest, DecodesAtItsSizeWithItsColours) {
     const Fixture& f = GetParam();
     ExpectTwoColours(DecodeImageData(bytes), f.transparent, f.tolerance);
     const ImageHeader header = HeaderOf(bytes);
-    ASSERT_TRUE(header.ok()) << header.error.toStdString();
+    ASSERT_TRUE(header.ok()) << header.error.detail.toStdString();
     EXPECT_EQ(header.size, QSize(kWidth, kHeight));
     EXPECT_EQ(header.format, f.format);
     EXPECT_GT(DecodeMemoryEstimate(header, {}), qint64(kWidth) * kHeight * 4);
@@ -251,17 +251,17 @@ TEST_P(CodecFixtureTest, HeaderComesWithoutThePixels) {
         for (qsizetype i = mdat + 4; i < garbled.size(); ++i)
             garbled[i] = char(garbled[i] ^ 0xA5);
         const ImageHeader header = HeaderOf(garbled);
-        EXPECT_TRUE(header.ok()) << header.error.toStdString();
+        EXPECT_TRUE(header.ok()) << header.error.detail.toStdString();
         EXPECT_EQ(header.size, QSize(kWidth, kHeight));
         return;
     }
     const QByteArray head = bytes.left(32);
     const ImageHeader header = HeaderOf(head);
-    EXPECT_TRUE(header.ok()) << header.error.toStdString();
+    EXPECT_TRUE(header.ok()) << header.error.detail.toStdString();
     EXPECT_EQ(header.size, QSize(kWidth, kHeight));
     const DecodedImage cut = DecodeImageData(head);
     EXPECT_FALSE(cut.ok());
-    EXPECT_FALSE(cut.error.isEmpty());
+    EXPECT_FALSE(cut.error.detail.isEmpty());
 }
 
 // Cut and damaged copies: a clean failure with a reason, or (for damage the
@@ -311,11 +311,11 @@ TEST_P(CodecFixtureTest, DamagedFilesFailCleanly) {
             EXPECT_TRUE(d.image.format() == QImage::Format_RGB32 ||
                         d.image.format() == QImage::Format_ARGB32_Premultiplied);
         } else {
-            EXPECT_FALSE(d.error.isEmpty()) << "a failure without a reason";
+            EXPECT_FALSE(d.error.detail.isEmpty()) << "a failure without a reason";
         }
         const ImageHeader h = HeaderOf(c.data);
         if (!h.ok()) {
-            EXPECT_FALSE(h.error.isEmpty());
+            EXPECT_FALSE(h.error.detail.isEmpty());
         }
     }
 }
@@ -335,7 +335,8 @@ TEST(CodecFixtures, DeclaredSizesBeyondTheLimitAreRefused) {
         webp += QByteArray(1, char(side & 0xFF)) + char((side >> 8) & 0xFF) + char(side >> 16);
     const DecodedImage w = DecodeImageData(webp);
     EXPECT_FALSE(w.ok());
-    EXPECT_EQ(w.error, "image too large: 20000 x 20000 pixels exceed the limit of 100 million");
+    EXPECT_EQ(w.error.detail,
+              "image too large: 20000 x 20000 pixels exceed the limit of 100 million");
     EXPECT_EQ(HeaderOf(webp).size, QSize(20000, 20000));
 
     // HEIC and AVIF files whose image size ('ispe') says 20000 x 20000.
@@ -355,7 +356,7 @@ TEST(CodecFixtures, DeclaredSizesBeyondTheLimitAreRefused) {
         }
         const DecodedImage d = DecodeImageData(bytes);
         EXPECT_FALSE(d.ok());
-        EXPECT_FALSE(d.error.isEmpty());
+        EXPECT_FALSE(d.error.detail.isEmpty());
     }
 }
 
