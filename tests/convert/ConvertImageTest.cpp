@@ -87,6 +87,16 @@ TEST(ConvertImageTest, EachStageSaysWhyThereIsNoOutput) {
     WriteBytes(in + "/truncated.png", Contents(in + "/good.png").left(40));
     // A GIF screen of 65535 x 65535 pixels, far beyond the pixel limit.
     WriteBytes(in + "/huge.gif", QByteArray("GIF89a\xff\xff\xff\xff\x00\x00\x00;", 14));
+    // A variant the JPEG decoder cannot read, and a JPEG that names a table it lacks.
+    for (const auto& [name, fixture] :
+         {std::pair{"twelve.jpg", "jpeg/ok/libjpeg-turbo-monkey12.jpg"},
+          std::pair{
+              "damaged.jpg",
+              "jpeg/bad/jpeg-decoder-afl-id_000681_src_000036_op_int8_pos_306_val__1_cov.jpg"}}) {
+        const QByteArray bytes = Contents(test::TestImagesDir() + "/" + fixture);
+        ASSERT_FALSE(bytes.isEmpty()) << fixture;
+        WriteBytes(in + "/" + name, bytes);
+    }
 
     using K = FailureKind;
     const struct Case {
@@ -111,6 +121,8 @@ TEST(ConvertImageTest, EachStageSaysWhyThereIsNoOutput) {
         {"garbage", "garbage.jpg", kPng, 20, "", out, K::NotAnImage, {}},
         {"truncated", "truncated.png", kPng, 20, "", out, K::Truncated, {}},
         {"too large", "huge.gif", kPng, 20, "", out, K::TooLarge, {}},
+        {"unsupported", "twelve.jpg", kPng, 20, "", out, K::Unsupported, {}},
+        {"damaged", "damaged.jpg", kPng, 20, "", out, K::CannotDecode, {}},
         {"no area", "good.png", kPng, 0, "", out, K::TargetSize, {}},
         {"no folder", "good.png", kPng, 20, "", in + "/missing", K::CannotWrite, {}},
     };
@@ -141,6 +153,55 @@ TEST(ConvertImageTest, EachStageSaysWhyThereIsNoOutput) {
         }
     }
     EXPECT_TRUE(QDir(out).isEmpty());
+}
+
+// A decoder's failure keeps its kind and its words; one without a kind of
+// its own still failed.
+TEST(ConvertImageTest, DecodeFailuresKeepTheDecodersKind) {
+    using D = DecodeErrorKind;
+    using K = FailureKind;
+    const std::pair<D, K> cases[] = {
+        {D::NotAnImage, K::NotAnImage}, {D::CannotRead, K::CannotRead},
+        {D::Damaged, K::CannotDecode},  {D::Truncated, K::Truncated},
+        {D::TooLarge, K::TooLarge},     {D::Unsupported, K::Unsupported},
+        {D::NoMemory, K::NoMemory},     {D::None, K::CannotDecode},
+    };
+    for (const auto& [decoder, kind] : cases) {
+        const ConvertFailure f = DecodeFailure("/in/a.png", {decoder, "the library's words"});
+        EXPECT_EQ(f.kind, kind) << int(decoder);
+        EXPECT_EQ(f.path, "/in/a.png");
+        EXPECT_EQ(f.detail, "the library's words");
+        EXPECT_TRUE(f.detailKey.empty());
+    }
+}
+
+// Scripts read the kind's word, so each stays as it is and no two are alike.
+TEST(ConvertImageTest, EveryKindHasAStableWord) {
+    using K = FailureKind;
+    const std::pair<K, const char*> words[] = {
+        {K::BadParameters, "bad-parameters"},
+        {K::CannotRead, "cannot-read"},
+        {K::NotAnImage, "not-an-image"},
+        {K::CannotDecode, "damaged"},
+        {K::Truncated, "truncated"},
+        {K::Unsupported, "unsupported"},
+        {K::NoMemory, "no-memory"},
+        {K::TooLarge, "too-large"},
+        {K::NoOutputFormat, "no-output-format"},
+        {K::TargetSize, "target-size"},
+        {K::CannotDraw, "cannot-draw"},
+        {K::CannotEncode, "cannot-encode"},
+        {K::CannotWrite, "cannot-write"},
+        {K::RefusedName, "refused-name"},
+        {K::Stopped, "stopped"},
+    };
+    EXPECT_TRUE(QString(FailureKindWord(K::None)).isEmpty());
+    QStringList seen;
+    for (const auto& [kind, word] : words) {
+        EXPECT_EQ(QString(FailureKindWord(kind)), word);
+        EXPECT_FALSE(seen.contains(word)) << word;
+        seen << word;
+    }
 }
 
 TEST(ConvertImageTest, FailureTextsNameTheOutputOfAWriteAndTheDetail) {
