@@ -1,5 +1,7 @@
 #include "convert/ConvertFailure.h"
 
+#include "imaging/Decode.h"
+
 namespace pixolt {
 
 namespace {
@@ -28,7 +30,18 @@ FailureKind KindOf(DecodeErrorKind kind) {
 } // namespace
 
 ConvertFailure DecodeFailure(const QString& path, const DecodeError& error) {
-    return {KindOf(error.kind), path, error.detail};
+    ConvertFailure failure;
+    failure.kind = KindOf(error.kind);
+    failure.path = path;
+    // The pixel limit is the program's own: said as the header check says it.
+    if (error.kind == DecodeErrorKind::TooLarge && error.width > 0 && error.height > 0) {
+        failure.detailKey = "FailPixelLimitLng";
+        failure.detailArgs = {QString::number(error.width), QString::number(error.height),
+                              QString::number(kMaxImagePixels / 1'000'000)};
+    } else {
+        failure.detail = error.detail;
+    }
+    return failure;
 }
 
 QLatin1String FailureKindWord(FailureKind kind) {

@@ -19,8 +19,16 @@ enum class DecodeErrorKind {
 };
 
 struct DecodeError {
+    DecodeError() = default;
+    DecodeError(DecodeErrorKind k, const QString& d, qint64 w = 0, qint64 h = 0)
+        : kind(k), detail(d), width(w), height(h) {}
+
     DecodeErrorKind kind = DecodeErrorKind::None;
     QString detail;
+    // The size a picture refused for the pixel limit declares, so that the
+    // refusal can also be said in the reader's language; 0 otherwise.
+    qint64 width = 0;
+    qint64 height = 0;
 
     bool failed() const { return kind != DecodeErrorKind::None; }
     bool operator==(const DecodeError&) const = default;

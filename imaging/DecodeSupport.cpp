@@ -19,7 +19,8 @@ DecodeError TooLargeError(qint64 width, qint64 height) {
             QStringLiteral("image too large: %1 x %2 pixels exceed the limit of %3 million")
                 .arg(width)
                 .arg(height)
-                .arg(kMaxImagePixels / 1'000'000)};
+                .arg(kMaxImagePixels / 1'000'000),
+            width, height};
 }
 
 QImage AllocateImage(qint64 width, qint64 height, QImage::Format format, DecodeError* error) {

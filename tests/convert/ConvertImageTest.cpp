@@ -173,6 +173,15 @@ TEST(ConvertImageTest, DecodeFailuresKeepTheDecodersKind) {
         EXPECT_EQ(f.detail, "the library's words");
         EXPECT_TRUE(f.detailKey.empty());
     }
+    // A refusal for the pixel limit is the program's own reason, said in the
+    // reader's language as the header check says it.
+    const ConvertFailure large =
+        DecodeFailure("/in/a.gif", {D::TooLarge, "image too large: ...", 70000, 90000});
+    EXPECT_EQ(large.kind, K::TooLarge);
+    EXPECT_TRUE(large.detail.isEmpty());
+    EXPECT_EQ(FailureText(large, "/in/a.gif", kEnglish),
+              "image too large: 70000 x 90000 pixels exceed the limit of 100 million");
+    EXPECT_TRUE(FailureText(large, "/in/a.gif", kRussian).contains("70000 × 90000"));
 }
 
 // Scripts read the kind's word, so each stays as it is and no two are alike.
