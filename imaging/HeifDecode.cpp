@@ -26,6 +26,9 @@ struct Source {
     QIODevice* device;
     qint64 start;
     qint64 size;
+    // libheif asked for data beyond the end: the file is cut short there (or
+    // a box claims more than it holds, which looks the same).
+    bool pastEnd = false;
 };
 
 int64_t Position(void* userdata) {
@@ -36,19 +39,23 @@ int64_t Position(void* userdata) {
 int Read(void* data, size_t size, void* userdata) {
     auto* s = static_cast<Source*>(userdata);
     const auto n = static_cast<qint64>(size);
-    return ReadFully(*s->device, static_cast<char*>(data), n) == n ? 0 : 1;
+    if (ReadFully(*s->device, static_cast<char*>(data), n) == n) return 0;
+    s->pastEnd = true;
+    return 1;
 }
 
 int Seek(int64_t position, void* userdata) {
     auto* s = static_cast<Source*>(userdata);
+    if (position > s->size) s->pastEnd = true;
     if (position < 0 || position > s->size) return 1;
     return s->device->seek(s->start + position) ? 0 : 1;
 }
 
 heif_reader_grow_status WaitForFileSize(int64_t targetSize, void* userdata) {
     auto* s = static_cast<Source*>(userdata);
-    return targetSize <= s->size ? heif_reader_grow_status_size_reached
-                                 : heif_reader_grow_status_size_beyond_eof;
+    if (targetSize <= s->size) return heif_reader_grow_status_size_reached;
+    s->pastEnd = true;
+    return heif_reader_grow_status_size_beyond_eof;
 }
 
 constexpr heif_reader kReader = {1, Position, Read, Seek, WaitForFileSize};
@@ -66,8 +73,8 @@ struct OptionsFree {
     void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
 };
 
-DecodeErrorKind KindOf(const heif_error& error) {
-    if (error.subcode == heif_suberror_End_of_data) return Kind::Truncated;
+DecodeErrorKind KindOf(const heif_error& error, const Source& source) {
+    if (error.subcode == heif_suberror_End_of_data || source.pastEnd) return Kind::Truncated;
     if (error.subcode == heif_suberror_Security_limit_exceeded) return Kind::TooLarge;
     switch (error.code) {
     case heif_error_Unsupported_filetype:
@@ -80,8 +87,8 @@ DecodeErrorKind KindOf(const heif_error& error) {
     }
 }
 
-DecodeError HeifError(const char* label, const heif_error& error) {
-    return {KindOf(error),
+DecodeError HeifError(const char* label, const heif_error& error, const Source& source) {
+    return {KindOf(error, source),
             QStringLiteral("unreadable %1 data (%2)")
                 .arg(QLatin1String(label),
                      QString::fromUtf8(error.message ? error.message : "unknown error"))};
@@ -104,14 +111,14 @@ bool Open(QIODevice& device, const char* label, Opened& o, DecodeError* error) {
     }
     heif_error e = heif_context_read_from_reader(o.context.get(), &kReader, &o.source, nullptr);
     if (e.code != heif_error_Ok) {
-        *error = HeifError(label, e);
+        *error = HeifError(label, e, o.source);
         return false;
     }
     heif_image_handle* handle = nullptr;
     e = heif_context_get_primary_image_handle(o.context.get(), &handle);
     o.handle.reset(handle);
     if (e.code != heif_error_Ok || !handle) {
-        *error = HeifError(label, e);
+        *error = HeifError(label, e, o.source);
         return false;
     }
     o.size = QSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
@@ -181,7 +188,8 @@ DecodedImage DecodeHeif(QIODevice& device, const char* label) {
         o.handle.get(), &decoded, heif_colorspace_RGB,
         alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
     std::unique_ptr<heif_image, ImageRelease> picture(decoded);
-    if (e.code != heif_error_Ok || !picture) return Failure(HeifError(label, e), sourceSize);
+    if (e.code != heif_error_Ok || !picture)
+        return Failure(HeifError(label, e, o.source), sourceSize);
 
     int stride = 0;
     const uint8_t* plane =

@@ -73,7 +73,8 @@ bool LargestEntry(QIODevice& device, Entry* best, DecodeError* error) {
         if (entry.size.isEmpty()) {
             if (!firstProblem.failed())
                 firstProblem = {problem.kind,
-                                QStringLiteral("icon entry %1: %2").arg(i).arg(problem.detail)};
+                                QStringLiteral("icon entry %1: %2").arg(i).arg(problem.detail),
+                                problem.width, problem.height};
             continue;
         }
         const qint64 area = qint64(entry.size.width()) * entry.size.height();

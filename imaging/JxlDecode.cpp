@@ -106,6 +106,8 @@ private:
     }
 
     // Gives the decoder what it has not used and the next piece of the file.
+    // The input is never marked closed: a decoder that then wants more than
+    // the file holds asks for it, which tells a file cut short from damage.
     bool Feed() {
         const size_t unused = buffer_.isEmpty() ? 0 : JxlDecoderReleaseInput(decoder_.get());
         const QByteArray more = device_.read(kPieceBytes);
@@ -115,7 +117,6 @@ private:
                                reinterpret_cast<const uint8_t*>(buffer_.constData()),
                                size_t(buffer_.size())) != JXL_DEC_SUCCESS)
             return false;
-        if (device_.atEnd()) JxlDecoderCloseInput(decoder_.get());
         return true;
     }
 

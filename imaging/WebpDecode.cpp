@@ -52,6 +52,15 @@ bool Features(const QByteArray& data, WebPBitstreamFeatures* features, DecodeErr
     return true;
 }
 
+// Why an animation's frames cannot be had: the demuxer, reading what there
+// is, tells a file cut short from a broken one.
+DecodeError AnimationError(const WebPData& webp) {
+    WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;
+    WebPDemuxDelete(WebPDemuxPartial(&webp, &state));
+    const bool cut = state == WEBP_DEMUX_PARSING_HEADER || state == WEBP_DEMUX_PARSED_HEADER;
+    return {cut ? Kind::Truncated : Kind::Damaged, QStringLiteral("unreadable WebP animation")};
+}
+
 // The first frame of an animation, composed on its canvas, into `image`
 // (Format_ARGB32 of the canvas size).
 bool DecodeFirstFrame(const QByteArray& data, QImage& image, DecodeError* error) {
@@ -66,7 +75,7 @@ bool DecodeFirstFrame(const QByteArray& data, QImage& image, DecodeError* error)
                   static_cast<size_t>(data.size())};
     WebPAnimDecoder* decoder = WebPAnimDecoderNew(&webp, &options);
     if (!decoder) {
-        *error = {Kind::Damaged, QStringLiteral("unreadable WebP animation")};
+        *error = AnimationError(webp);
         return false;
     }
     WebPAnimInfo info;
@@ -81,7 +90,7 @@ bool DecodeFirstFrame(const QByteArray& data, QImage& image, DecodeError* error)
         for (int y = 0; y < image.height(); ++y)
             std::memcpy(image.scanLine(y), canvas + rowBytes * size_t(y), rowBytes);
     } else {
-        *error = {Kind::Damaged, QStringLiteral("unreadable WebP animation")};
+        *error = AnimationError(webp);
     }
     WebPAnimDecoderDelete(decoder);
     return ok;

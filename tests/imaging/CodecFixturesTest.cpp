@@ -264,6 +264,17 @@ TEST_P(CodecFixtureTest, HeaderComesWithoutThePixels) {
     EXPECT_FALSE(cut.error.detail.isEmpty());
 }
 
+// A file cut short says so, whether the cut lands in the coded pixels or
+// before them.
+TEST_P(CodecFixtureTest, ACutFileIsTruncated) {
+    for (const qsizetype length : {bytes.size() / 2, bytes.size() - bytes.size() / 8}) {
+        SCOPED_TRACE(length);
+        const DecodedImage d = DecodeImageData(bytes.left(length));
+        EXPECT_FALSE(d.ok());
+        EXPECT_EQ(d.error.kind, DecodeErrorKind::Truncated) << d.error.detail.toStdString();
+    }
+}
+
 // Cut and damaged copies: a clean failure with a reason, or (for damage the
 // format cannot see) a picture of the right size; never a crash or a hang.
 TEST_P(CodecFixtureTest, DamagedFilesFailCleanly) {
