@@ -67,7 +67,7 @@ std::unique_ptr<RowStream> OpenJpegRows(QIODevice& device, QSize target, DecodeE
 DecodedImage DecodeJpegPreview(QIODevice& device, QSize cover);
 DecodedImage DecodePng(QIODevice& device);
 // The rows of a PNG read from `device`, which must outlive the stream. Null
-// with `error` left empty for an interlaced file, which is decoded whole.
+// with no error in `error` for an interlaced file, which is decoded whole.
 std::unique_ptr<RowStream> OpenPngRows(QIODevice& device, QSize target, DecodeError* error);
 ImageHeader ReadPngHeader(QIODevice& device);
 DecodedImage DecodeGif(QIODevice& device);

@@ -192,7 +192,7 @@ DecodeError Prepare(Reader& reader, QIODevice& device, QSize* size, bool* hasAlp
 // no stream: it is decoded whole.
 class PngRows final : public RowStream {
 public:
-    // Reads up to the pixels; Error() says why when it failed, and is empty
+    // Reads up to the pixels; Error() says why when it failed, and is none
     // when the file is interlaced. `device` must outlive the rows.
     explicit PngRows(QIODevice& device) : reader_(device) {
         error_ = Prepare(reader_, device, &size_, &hasAlpha_);
