@@ -129,7 +129,8 @@ void PreviewTimes(const QString& photo) {
         t.start();
         const DecodedImage d = DecodeImage(photo, box);
         whole.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (!d.ok()) std::fprintf(stderr, "%s: %s\n", qPrintable(photo), qPrintable(d.error));
+        if (!d.ok())
+            std::fprintf(stderr, "%s: %s\n", qPrintable(photo), qPrintable(d.error.detail));
     }
     for (int i = 0; i < 9; ++i) {
         QElapsedTimer t;

@@ -12,15 +12,18 @@ struct RowReport {
     QByteArray sourceBytes; // the name's exact bytes, given only when they are no text
     QString output;         // the file written, skipped or planned; empty: none
     QString status;         // written, skipped, failed; would-write, would-skip in a dry run
-    QString reason;         // why it failed or was skipped
+    QString reason;         // why it failed or was skipped, in English
+    QString kind;           // why as a stable word (FailureKindWord); a skip is always "exists"
+    int systemError = 0;    // the system's error number of a failed read or write; 0: none
     QSize size;             // of the picture written; empty: not known
     qint64 bytes = -1;      // of the file written; -1: not known
     qint64 milliseconds = -1;
 };
 
 // One compact JSON object and a line end: source, output, status, reason,
-// width, height, bytes, milliseconds (null where not known), and
-// source_bytes in base64 when the name is no text.
+// kind, errno (the error number's symbolic name, "ENOSPC"), width, height,
+// bytes, milliseconds (null where not known), and source_bytes in base64
+// when the name is no text.
 QByteArray JsonLine(const RowReport& row);
 
 // The closing object: {"summary":true, written, skipped, failed, total, milliseconds}.

@@ -209,6 +209,8 @@ int main(int argc, char** argv) {
                          bar.Clear();
                          Err(QStringLiteral("pixoltx-cli: %1: %2\n")
                                  .arg(QDir::toNativeSeparators(path), reason));
+                         report.kind = FailureKindWord(failure.kind);
+                         report.systemError = failure.systemError;
                          reportRow(row, QStringLiteral("failed"), {}, reason);
                      });
     QObject::connect(&run, &BatchRun::RowDone,

@@ -6,7 +6,6 @@
 #include "imaging/Formats.h"
 #include "imaging/RegularFile.h"
 #include "imaging/SaveFile.h"
-#include "lang/Language.h"
 #include "platform/FreeMemory.h"
 
 #include <QFile>
@@ -22,9 +21,9 @@ ConvertFailure Failed(FailureKind kind, const QString& path, const QString& deta
 // A failure for a reason of the program's own: a catalogue key and its values.
 ConvertFailure FailedFor(FailureKind kind, const QString& path, std::string_view key,
                          const QStringList& args = {}) {
-    ConvertFailure f{kind, path, LangText(key, kEnglish)};
-    for (const QString& a : args)
-        f.detail = f.detail.arg(a);
+    ConvertFailure f;
+    f.kind = kind;
+    f.path = path;
     f.detailKey = key;
     f.detailArgs = args;
     return f;
@@ -78,7 +77,7 @@ ConvertFailure OpenSource(const QString& path, OpenedSource& source) {
         return source.file_->size() == 0 ? FailedFor(FailureKind::NotAnImage, path, "FailEmptyLng")
                                          : Failed(FailureKind::NotAnImage, path);
     source.header_ = ReadImageHeader(*source.file_);
-    if (!source.header_.ok()) return Failed(FailureKind::CannotDecode, path, source.header_.error);
+    if (!source.header_.ok()) return DecodeFailure(path, source.header_.error);
     // Every decoder refuses such a picture; saying so here spares the wait
     // for memory it would never get.
     const QSize size = source.header_.size;
@@ -91,8 +90,7 @@ ConvertFailure OpenSource(const QString& path, OpenedSource& source) {
 
 DecodedImage DecodeSource(OpenedSource& source, QSize target, ConvertFailure* failure) {
     DecodedImage decoded = source.Format()->decode(source.Rewound(), target);
-    if (!decoded.ok() && failure)
-        *failure = Failed(FailureKind::CannotDecode, source.Path(), decoded.error);
+    if (!decoded.ok() && failure) *failure = DecodeFailure(source.Path(), decoded.error);
     return decoded;
 }
 
@@ -162,10 +160,10 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
     if (source.Format()->openRows) {
         // Rows go straight from the decoder into the resampler; a file
         // without a stream (no error) is decoded whole.
-        QString error;
+        DecodeError error;
         rows = source.Format()->openRows(source.Rewound(), decodeTarget, &error);
-        if (!rows && !error.isEmpty()) {
-            out.failure = Failed(FailureKind::CannotDecode, job.path, error);
+        if (!rows && error.failed()) {
+            out.failure = DecodeFailure(job.path, error);
             return out;
         }
     }
@@ -174,7 +172,7 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
         // A file broken below the rows the frame needed fails as it does
         // when decoded whole.
         if (!rows->Finish()) {
-            out.failure = Failed(FailureKind::CannotDecode, job.path, rows->Error());
+            out.failure = DecodeFailure(job.path, rows->Error());
             return out;
         }
     } else {

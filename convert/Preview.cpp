@@ -33,7 +33,7 @@ PreviewSource LoadPreviewSource(const QString& path, QSize box, bool autoOrient,
             DecodedImage decoded =
                 DecodePreviewDevice(source.Rewound(), UprightSize(frame, out.orientation));
             if (!decoded.ok()) {
-                result = Failed(FailureKind::CannotDecode, path, decoded.error);
+                result = DecodeFailure(path, decoded.error);
             } else {
                 out.fullSize = UprightSize(decoded.sourceSize.isValid() ? decoded.sourceSize
                                                                         : decoded.image.size(),

@@ -72,8 +72,8 @@ RowReadResult ReadListRow(const QString& path) {
     }
     const ImageHeader header = ReadImageHeader(path);
     if (!header.ok()) {
-        result.reasonKey = header.error.isEmpty() ? "FailNotImageLng" : "FailDecodeLng";
-        result.error = header.error;
+        result.reasonKey = header.error.detail.isEmpty() ? "FailNotImageLng" : "FailDecodeLng";
+        result.error = header.error.detail;
         return result;
     }
     ListRow& row = result.row;

@@ -83,13 +83,13 @@ RenderedFrame ApplyEdits(RowStream& source, const FrameEdits& edits, EditStage u
             case StreamDraw::Drawn:
                 return QString();
             case StreamDraw::Failed:
-                return source.Error().isEmpty() ? NotDrawn(request) : source.Error();
+                return source.Error().detail.isEmpty() ? NotDrawn(request) : source.Error().detail;
             case StreamDraw::NeedsWholePicture:
                 break;
             }
             const QImage whole = source.ReadAll();
             if (whole.isNull())
-                return source.Error().isEmpty() ? NotDrawn(request) : source.Error();
+                return source.Error().detail.isEmpty() ? NotDrawn(request) : source.Error().detail;
             return ApplyOrientation(frame, oriented, whole, W, H, request.sourceOrientation)
                        ? QString()
                        : NotDrawn(request);

@@ -22,7 +22,7 @@ enum class DibKind {
 };
 
 // The picture size a DIB header declares, or an empty size and the reason.
-QSize DibSize(QByteArrayView data, DibKind kind, QString* error);
+QSize DibSize(QByteArrayView data, DibKind kind, DecodeError* error);
 
 // Decodes a whole DIB. For a BMP file `data` is the whole file; for an icon
 // entry it is the entry's bytes.

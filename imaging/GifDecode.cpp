@@ -27,10 +27,22 @@ struct GifCloser {
 };
 using GifFile = std::unique_ptr<GifFileType, GifCloser>;
 
-QString GifError(int code) {
+DecodeErrorKind GifErrorKind(int code) {
+    switch (code) {
+    case D_GIF_ERR_READ_FAILED: // our reader gives less only at the end of the data
+    case D_GIF_ERR_EOF_TOO_SOON:
+        return Kind::Truncated;
+    case D_GIF_ERR_NOT_ENOUGH_MEM:
+        return Kind::NoMemory;
+    default:
+        return Kind::Damaged;
+    }
+}
+
+DecodeError GifError(int code) {
     const char* text = GifErrorString(code);
-    return QStringLiteral("unreadable GIF data (%1)")
-        .arg(text ? QString::fromLatin1(text) : QString::number(code));
+    return {GifErrorKind(code), QStringLiteral("unreadable GIF data (%1)")
+                                    .arg(text ? QString::fromLatin1(text) : QString::number(code))};
 }
 
 // The colours of the first frame: its own table, else the global one, else
@@ -87,11 +99,12 @@ DecodedImage DecodeGif(QIODevice& device) {
     if (!gif) return Failure(GifError(openError));
     const QSize sourceSize(gif->SWidth, gif->SHeight);
     if (gif->SWidth <= 0 || gif->SHeight <= 0)
-        return Failure(
-            QStringLiteral("GIF screen has no pixels (%1 x %2)").arg(gif->SWidth).arg(gif->SHeight),
-            sourceSize);
+        return Failure({Kind::Damaged, QStringLiteral("GIF screen has no pixels (%1 x %2)")
+                                           .arg(gif->SWidth)
+                                           .arg(gif->SHeight)},
+                       sourceSize);
     if (!WithinPixelLimit(gif->SWidth, gif->SHeight))
-        return Failure(TooLargeMessage(gif->SWidth, gif->SHeight), sourceSize);
+        return Failure(TooLargeError(gif->SWidth, gif->SHeight), sourceSize);
 
     int transparentIndex = NO_TRANSPARENT_COLOR;
     for (;;) {
@@ -99,7 +112,7 @@ DecodedImage DecodeGif(QIODevice& device) {
         if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR)
             return Failure(GifError(gif->Error), sourceSize);
         if (record == TERMINATE_RECORD_TYPE)
-            return Failure(QStringLiteral("GIF contains no image"), sourceSize);
+            return Failure({Kind::Damaged, QStringLiteral("GIF contains no image")}, sourceSize);
         if (record == EXTENSION_RECORD_TYPE) {
             if (!ReadExtension(gif.get(), &transparentIndex))
                 return Failure(GifError(gif->Error), sourceSize);
@@ -111,14 +124,15 @@ DecodedImage DecodeGif(QIODevice& device) {
 
     const GifImageDesc& frame = gif->Image;
     if (frame.Width <= 0 || frame.Height <= 0)
-        return Failure(QStringLiteral("GIF frame has no pixels"), sourceSize);
+        return Failure({Kind::Damaged, QStringLiteral("GIF frame has no pixels")}, sourceSize);
     if (!WithinPixelLimit(frame.Width, frame.Height))
-        return Failure(TooLargeMessage(frame.Width, frame.Height), sourceSize);
+        return Failure(TooLargeError(frame.Width, frame.Height), sourceSize);
     if (!DataCanHold(device, qint64(frame.Width) * frame.Height))
-        return Failure(QStringLiteral("truncated GIF data (too little for a %1 x %2 frame)")
-                           .arg(frame.Width)
-                           .arg(frame.Height),
-                       sourceSize);
+        return Failure(
+            {Kind::Truncated, QStringLiteral("truncated GIF data (too little for a %1 x %2 frame)")
+                                  .arg(frame.Width)
+                                  .arg(frame.Height)},
+            sourceSize);
 
     // The frame's colour indices are read whole before the screen is
     // allocated: their size is bounded by the data present, the screen's is
@@ -140,7 +154,7 @@ DecodedImage DecodeGif(QIODevice& device) {
         }
     }
 
-    QString error;
+    DecodeError error;
     QImage canvas = AllocateImage(gif->SWidth, gif->SHeight, QImage::Format_ARGB32, &error);
     if (canvas.isNull()) return Failure(error, sourceSize);
     canvas.fill(0);
@@ -165,7 +179,8 @@ DecodedImage DecodeGif(QIODevice& device) {
 ImageHeader ReadGifHeader(QIODevice& device) {
     // Signature (6 bytes), then the logical screen's width and height.
     const QByteArray head = device.read(10);
-    if (head.size() < 10) return HeaderFailure(QStringLiteral("truncated GIF data"));
+    if (head.size() < 10)
+        return HeaderFailure({Kind::Truncated, QStringLiteral("truncated GIF data")});
     ImageHeader header;
     header.size = QSize(qFromLittleEndian<quint16>(head.constData() + 6),
                         qFromLittleEndian<quint16>(head.constData() + 8));

@@ -26,6 +26,9 @@ struct Source {
     QIODevice* device;
     qint64 start;
     qint64 size;
+    // libheif asked for data beyond the end: the file is cut short there (or
+    // a box claims more than it holds, which looks the same).
+    bool pastEnd = false;
 };
 
 int64_t Position(void* userdata) {
@@ -36,19 +39,23 @@ int64_t Position(void* userdata) {
 int Read(void* data, size_t size, void* userdata) {
     auto* s = static_cast<Source*>(userdata);
     const auto n = static_cast<qint64>(size);
-    return ReadFully(*s->device, static_cast<char*>(data), n) == n ? 0 : 1;
+    if (ReadFully(*s->device, static_cast<char*>(data), n) == n) return 0;
+    s->pastEnd = true;
+    return 1;
 }
 
 int Seek(int64_t position, void* userdata) {
     auto* s = static_cast<Source*>(userdata);
+    if (position > s->size) s->pastEnd = true;
     if (position < 0 || position > s->size) return 1;
     return s->device->seek(s->start + position) ? 0 : 1;
 }
 
 heif_reader_grow_status WaitForFileSize(int64_t targetSize, void* userdata) {
     auto* s = static_cast<Source*>(userdata);
-    return targetSize <= s->size ? heif_reader_grow_status_size_reached
-                                 : heif_reader_grow_status_size_beyond_eof;
+    if (targetSize <= s->size) return heif_reader_grow_status_size_reached;
+    s->pastEnd = true;
+    return heif_reader_grow_status_size_beyond_eof;
 }
 
 constexpr heif_reader kReader = {1, Position, Read, Seek, WaitForFileSize};
@@ -66,10 +73,25 @@ struct OptionsFree {
     void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
 };
 
-QString ErrorText(const char* label, const heif_error& error) {
-    return QStringLiteral("unreadable %1 data (%2)")
-        .arg(QLatin1String(label),
-             QString::fromUtf8(error.message ? error.message : "unknown error"));
+DecodeErrorKind KindOf(const heif_error& error, const Source& source) {
+    if (error.subcode == heif_suberror_End_of_data || source.pastEnd) return Kind::Truncated;
+    if (error.subcode == heif_suberror_Security_limit_exceeded) return Kind::TooLarge;
+    switch (error.code) {
+    case heif_error_Unsupported_filetype:
+    case heif_error_Unsupported_feature: // a codec without a decoder among them
+        return Kind::Unsupported;
+    case heif_error_Memory_allocation_error:
+        return Kind::NoMemory;
+    default:
+        return Kind::Damaged;
+    }
+}
+
+DecodeError HeifError(const char* label, const heif_error& error, const Source& source) {
+    return {KindOf(error, source),
+            QStringLiteral("unreadable %1 data (%2)")
+                .arg(QLatin1String(label),
+                     QString::fromUtf8(error.message ? error.message : "unknown error"))};
 }
 
 // The opened file and its primary image.
@@ -80,28 +102,29 @@ struct Opened {
     QSize size;
 };
 
-bool Open(QIODevice& device, const char* label, Opened& o, QString* error) {
+bool Open(QIODevice& device, const char* label, Opened& o, DecodeError* error) {
     o.source = {&device, device.pos(), device.size() - device.pos()};
     o.context.reset(heif_context_alloc());
     if (!o.context) {
-        *error = QStringLiteral("not enough memory");
+        *error = {Kind::NoMemory, QStringLiteral("not enough memory")};
         return false;
     }
     heif_error e = heif_context_read_from_reader(o.context.get(), &kReader, &o.source, nullptr);
     if (e.code != heif_error_Ok) {
-        *error = ErrorText(label, e);
+        *error = HeifError(label, e, o.source);
         return false;
     }
     heif_image_handle* handle = nullptr;
     e = heif_context_get_primary_image_handle(o.context.get(), &handle);
     o.handle.reset(handle);
     if (e.code != heif_error_Ok || !handle) {
-        *error = ErrorText(label, e);
+        *error = HeifError(label, e, o.source);
         return false;
     }
     o.size = QSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
     if (o.size.width() <= 0 || o.size.height() <= 0) {
-        *error = QStringLiteral("unreadable %1 data (invalid image size)").arg(label);
+        *error = {Kind::Damaged,
+                  QStringLiteral("unreadable %1 data (invalid image size)").arg(label)};
         return false;
     }
     return true;
@@ -123,11 +146,11 @@ QByteArray Profile(const heif_image_handle* handle) {
 
 DecodedImage DecodeHeif(QIODevice& device, const char* label) {
     Opened o;
-    QString error;
+    DecodeError error;
     if (!Open(device, label, o, &error)) return Failure(error, o.size);
     const QSize sourceSize = o.size;
     if (!WithinPixelLimit(sourceSize.width(), sourceSize.height()))
-        return Failure(TooLargeMessage(sourceSize.width(), sourceSize.height()), sourceSize);
+        return Failure(TooLargeError(sourceSize.width(), sourceSize.height()), sourceSize);
 
     // libheif allocates a grid's canvas at the size the grid's own data
     // declares, which a damaged file can make far larger than the image its
@@ -141,18 +164,19 @@ DecodedImage DecodeHeif(QIODevice& device, const char* label) {
         const qint64 declared = qint64(sourceSize.width()) * sourceSize.height();
         if (grid.grid && !grid.canvas)
             return Failure(
-                QStringLiteral("unreadable %1 data (the grid's size cannot be read)").arg(label),
+                {Kind::Damaged,
+                 QStringLiteral("unreadable %1 data (the grid's size cannot be read)").arg(label)},
                 sourceSize);
         const std::optional<QSize>& canvas = grid.canvas;
         if (canvas && (!WithinPixelLimit(canvas->width(), canvas->height()) ||
                        qint64(canvas->width()) * canvas->height() > 4 * declared + (1 << 20)))
-            return Failure(QStringLiteral("unreadable %1 data (a grid of %2 x %3 for an image of "
-                                          "%4 x %5)")
-                               .arg(QLatin1String(label))
-                               .arg(canvas->width())
-                               .arg(canvas->height())
-                               .arg(sourceSize.width())
-                               .arg(sourceSize.height()),
+            return Failure({Kind::Damaged, QStringLiteral("unreadable %1 data (a grid of %2 x %3 "
+                                                          "for an image of %4 x %5)")
+                                               .arg(QLatin1String(label))
+                                               .arg(canvas->width())
+                                               .arg(canvas->height())
+                                               .arg(sourceSize.width())
+                                               .arg(sourceSize.height())},
                            sourceSize);
     }
 
@@ -164,7 +188,8 @@ DecodedImage DecodeHeif(QIODevice& device, const char* label) {
         o.handle.get(), &decoded, heif_colorspace_RGB,
         alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
     std::unique_ptr<heif_image, ImageRelease> picture(decoded);
-    if (e.code != heif_error_Ok || !picture) return Failure(ErrorText(label, e), sourceSize);
+    if (e.code != heif_error_Ok || !picture)
+        return Failure(HeifError(label, e, o.source), sourceSize);
 
     int stride = 0;
     const uint8_t* plane =
@@ -173,7 +198,9 @@ DecodedImage DecodeHeif(QIODevice& device, const char* label) {
     const int height = heif_image_get_height(picture.get(), heif_channel_interleaved);
     const int channels = alpha ? 4 : 3;
     if (!plane || width <= 0 || height <= 0 || stride < width * channels)
-        return Failure(QStringLiteral("unreadable %1 data (no picture)").arg(label), sourceSize);
+        return Failure(
+            {Kind::Damaged, QStringLiteral("unreadable %1 data (no picture)").arg(label)},
+            sourceSize);
 
     QImage image = AllocateImage(width, height, QImage::Format_ARGB32, &error);
     if (image.isNull()) return Failure(error, sourceSize);
@@ -200,7 +227,7 @@ DecodedImage DecodeHeif(QIODevice& device, const char* label) {
 
 ImageHeader ReadHeifHeader(QIODevice& device, const char* label) {
     Opened o;
-    QString error;
+    DecodeError error;
     if (!Open(device, label, o, &error)) return HeaderFailure(error);
     ImageHeader header;
     header.size = o.size;

@@ -20,9 +20,18 @@ namespace pixolt::decode {
 
 namespace {
 
-QString Unreadable(const tiff::Client& client, const char* fallback) {
+// libtiff tells its errors apart only by their words; a read that ran past
+// the end of the file says the file was cut off.
+DecodeErrorKind UnreadableKind(const tiff::Client& client, const QString& text) {
+    if (client.shortRead) return Kind::Truncated;
+    if (text.contains(QLatin1String("byte limit"))) return Kind::TooLarge; // of the open options
+    if (text.contains(QLatin1String("memory"), Qt::CaseInsensitive)) return Kind::NoMemory;
+    return Kind::Damaged;
+}
+
+DecodeError Unreadable(const tiff::Client& client, const char* fallback) {
     const QString text = client.firstError[0] ? client.Error() : QString::fromLatin1(fallback);
-    return QStringLiteral("unreadable TIFF data (%1)").arg(text);
+    return {UnreadableKind(client, text), QStringLiteral("unreadable TIFF data (%1)").arg(text)};
 }
 
 // The whole file as one block of memory: mapped when it is a file, the
@@ -86,22 +95,26 @@ DecodedImage DecodeTiff(QIODevice& device) {
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
     const QSize sourceSize = PageSize(tif.get());
     if (!WithinPixelLimit(width, height))
-        return Failure(
-            width == 0 || height == 0
-                ? QStringLiteral("TIFF page has no pixels (%1 x %2)").arg(width).arg(height)
-                : TooLargeMessage(width, height),
-            sourceSize);
+        return Failure(width == 0 || height == 0
+                           ? DecodeError{Kind::Damaged, QStringLiteral("TIFF page has no pixels "
+                                                                       "(%1 x %2)")
+                                                            .arg(width)
+                                                            .arg(height)}
+                           : TooLargeError(width, height),
+                       sourceSize);
     char why[1024] = {};
     if (!TIFFRGBAImageOK(tif.get(), why))
         return Failure(
-            QStringLiteral("unsupported TIFF layout (%1)").arg(QString::fromLocal8Bit(why)),
+            {Kind::Unsupported,
+             QStringLiteral("unsupported TIFF layout (%1)").arg(QString::fromLocal8Bit(why))},
             sourceSize);
     if (!StripsPresent(tif.get(), client.mapped.size(), height))
-        return Failure(QStringLiteral("truncated TIFF data (too little for %1 x %2 pixels)")
-                           .arg(width)
-                           .arg(height),
-                       sourceSize);
-    QString error;
+        return Failure(
+            {Kind::Truncated, QStringLiteral("truncated TIFF data (too little for %1 x %2 pixels)")
+                                  .arg(width)
+                                  .arg(height)},
+            sourceSize);
+    DecodeError error;
     QImage image = AllocateImage(width, height, QImage::Format_ARGB32_Premultiplied, &error);
     if (image.isNull()) return Failure(error, sourceSize);
     // libtiff would flip by the tag on its own (and never turn); the tag is

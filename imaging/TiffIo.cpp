@@ -20,7 +20,9 @@ QIODevice* Device(thandle_t handle) {
 }
 
 tmsize_t Read(thandle_t handle, void* buffer, tmsize_t size) {
-    return decode::ReadFully(*Device(handle), static_cast<char*>(buffer), size);
+    const qint64 n = decode::ReadFully(*Device(handle), static_cast<char*>(buffer), size);
+    if (n < size) static_cast<Client*>(handle)->shortRead = true;
+    return n;
 }
 
 tmsize_t Write(thandle_t handle, void* buffer, tmsize_t size) {

@@ -32,6 +32,7 @@ struct Client {
     // where it forgives tiles and strips whose byte counts are too large.
     QByteArrayView mapped;
     char firstError[512] = {}; // the first error libtiff reported, empty if none
+    bool shortRead = false;    // a read found less than libtiff asked for: the file ends there
 
     QString Error() const { return QString::fromLocal8Bit(firstError); }
 };

@@ -22,42 +22,51 @@ namespace {
 // canvas size sits in the VP8X chunk at the same place.
 constexpr qint64 kHeaderBytes = 64;
 
-QString StatusText(VP8StatusCode status) {
+DecodeError StatusError(VP8StatusCode status) {
     switch (status) {
     case VP8_STATUS_OK:
         break;
     case VP8_STATUS_OUT_OF_MEMORY:
-        return QStringLiteral("not enough memory to decode the WebP picture");
+        return {Kind::NoMemory, QStringLiteral("not enough memory to decode the WebP picture")};
     case VP8_STATUS_NOT_ENOUGH_DATA:
-        return QStringLiteral("truncated WebP data");
+        return {Kind::Truncated, QStringLiteral("truncated WebP data")};
     case VP8_STATUS_UNSUPPORTED_FEATURE:
-        return QStringLiteral("unsupported WebP feature");
+        return {Kind::Unsupported, QStringLiteral("unsupported WebP feature")};
     default:
         break;
     }
-    return QStringLiteral("unreadable WebP data");
+    return {Kind::Damaged, QStringLiteral("unreadable WebP data")};
 }
 
-bool Features(const QByteArray& data, WebPBitstreamFeatures* features, QString* error) {
+bool Features(const QByteArray& data, WebPBitstreamFeatures* features, DecodeError* error) {
     const VP8StatusCode status = WebPGetFeatures(reinterpret_cast<const uint8_t*>(data.constData()),
                                                  static_cast<size_t>(data.size()), features);
     if (status != VP8_STATUS_OK) {
-        *error = StatusText(status);
+        *error = StatusError(status);
         return false;
     }
     if (features->width <= 0 || features->height <= 0) {
-        *error = QStringLiteral("unreadable WebP data (invalid image size)");
+        *error = {Kind::Damaged, QStringLiteral("unreadable WebP data (invalid image size)")};
         return false;
     }
     return true;
 }
 
+// Why an animation's frames cannot be had: the demuxer, reading what there
+// is, tells a file cut short from a broken one.
+DecodeError AnimationError(const WebPData& webp) {
+    WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;
+    WebPDemuxDelete(WebPDemuxPartial(&webp, &state));
+    const bool cut = state == WEBP_DEMUX_PARSING_HEADER || state == WEBP_DEMUX_PARSED_HEADER;
+    return {cut ? Kind::Truncated : Kind::Damaged, QStringLiteral("unreadable WebP animation")};
+}
+
 // The first frame of an animation, composed on its canvas, into `image`
 // (Format_ARGB32 of the canvas size).
-bool DecodeFirstFrame(const QByteArray& data, QImage& image, QString* error) {
+bool DecodeFirstFrame(const QByteArray& data, QImage& image, DecodeError* error) {
     WebPAnimDecoderOptions options;
     if (!WebPAnimDecoderOptionsInit(&options)) {
-        *error = QStringLiteral("WebP decoder version mismatch");
+        *error = {Kind::Unsupported, QStringLiteral("WebP decoder version mismatch")};
         return false;
     }
     options.color_mode = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? MODE_BGRA : MODE_ARGB;
@@ -66,7 +75,7 @@ bool DecodeFirstFrame(const QByteArray& data, QImage& image, QString* error) {
                   static_cast<size_t>(data.size())};
     WebPAnimDecoder* decoder = WebPAnimDecoderNew(&webp, &options);
     if (!decoder) {
-        *error = QStringLiteral("unreadable WebP animation");
+        *error = AnimationError(webp);
         return false;
     }
     WebPAnimInfo info;
@@ -81,7 +90,7 @@ bool DecodeFirstFrame(const QByteArray& data, QImage& image, QString* error) {
         for (int y = 0; y < image.height(); ++y)
             std::memcpy(image.scanLine(y), canvas + rowBytes * size_t(y), rowBytes);
     } else {
-        *error = QStringLiteral("unreadable WebP animation");
+        *error = AnimationError(webp);
     }
     WebPAnimDecoderDelete(decoder);
     return ok;
@@ -114,7 +123,7 @@ QByteArray Profile(const QByteArray& data) {
 DecodedImage DecodeWebp(QIODevice& device) {
     const QByteArray data = device.readAll();
     WebPBitstreamFeatures features;
-    QString error;
+    DecodeError error;
     if (!Features(data, &features, &error)) return Failure(error);
     const QSize sourceSize(features.width, features.height);
     QImage image = AllocateImage(features.width, features.height, QImage::Format_ARGB32, &error);
@@ -125,7 +134,8 @@ DecodedImage DecodeWebp(QIODevice& device) {
     } else {
         WebPDecoderConfig config;
         if (!WebPInitDecoderConfig(&config))
-            return Failure(QStringLiteral("WebP decoder version mismatch"), sourceSize);
+            return Failure({Kind::Unsupported, QStringLiteral("WebP decoder version mismatch")},
+                           sourceSize);
         // QImage's 32-bit pixels are B, G, R, A in memory on little-endian
         // machines and A, R, G, B on big-endian ones.
         config.output.colorspace = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? MODE_BGRA : MODE_ARGB;
@@ -136,7 +146,7 @@ DecodedImage DecodeWebp(QIODevice& device) {
         const VP8StatusCode status = WebPDecode(reinterpret_cast<const uint8_t*>(data.constData()),
                                                 static_cast<size_t>(data.size()), &config);
         WebPFreeDecBuffer(&config.output);
-        if (status != VP8_STATUS_OK) return Failure(StatusText(status), sourceSize);
+        if (status != VP8_STATUS_OK) return Failure(StatusError(status), sourceSize);
     }
     ConvertToSrgb(image, Profile(data));
     FinishStraightAlpha(image);
@@ -150,7 +160,7 @@ ImageHeader ReadWebpHeader(QIODevice& device) {
     const qint64 fileSize = device.size();
     const QByteArray head = device.read(kHeaderBytes);
     WebPBitstreamFeatures features;
-    QString error;
+    DecodeError error;
     if (!Features(head, &features, &error)) return HeaderFailure(error);
     ImageHeader header;
     header.size = QSize(features.width, features.height);

@@ -331,7 +331,7 @@ TEST_F(CliTest, WebpAndAvifOutputsAndTheirOwnFormat) {
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         const QString written = out + "/a." + format;
         const ImageHeader header = ReadImageHeader(written);
-        EXPECT_EQ(header.format, format) << header.error.toStdString();
+        EXPECT_EQ(header.format, format) << header.error.detail.toStdString();
         EXPECT_EQ(header.size, QSize(16, 8));
     }
     const QString own = test::MakeTempDir();

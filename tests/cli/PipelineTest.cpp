@@ -164,6 +164,60 @@ TEST_F(PipelineTest, JsonLinesNameEverySourceAndMatchTheFilesWritten) {
     EXPECT_EQ(skips, 2);
 }
 
+// What a script decides by: the failure's kind as a word, and for a read or
+// a write the system's error by its name; "reason" stays for people.
+TEST_F(PipelineTest, JsonLinesGiveTheKindAndTheSystemsError) {
+    Noise(in + "/good.png");
+    pixolt::test::WriteBytes(in + "/cut.png", "\x89PNG\r\n\x1a\n but no more");
+    pixolt::test::WriteBytes(in + "/notes.png", "not a picture");
+    pixolt::test::WriteBytes(in + "/huge.gif",
+                             QByteArray("GIF89a\xff\xff\xff\xff\x00\x00\x00;", 14));
+    const QByteArray twelve = pixolt::test::Contents(pixolt::test::TestImagesDir() +
+                                                     "/jpeg/ok/libjpeg-turbo-monkey12.jpg");
+    ASSERT_FALSE(twelve.isEmpty());
+    pixolt::test::WriteBytes(in + "/twelve.jpg", twelve);
+    // A file where the output folder should be: no folder can be made below
+    // it, whoever runs the test (permission bits do not stop root).
+    pixolt::test::WriteBytes(in + "/blocker", "");
+
+    const struct {
+        const char* source;
+        QString folder;
+        const char* status;
+        const char* kind; // null: none
+        const char* errnoName;
+    } cases[] = {
+        {"good.png", out, "written", nullptr, nullptr},
+        {"cut.png", out, "failed", "truncated", nullptr},
+        {"notes.png", out, "failed", "not-an-image", nullptr},
+        {"huge.gif", out, "failed", "too-large", nullptr},
+        {"twelve.jpg", out, "failed", "unsupported", nullptr},
+        {"missing.png", out, "failed", "cannot-read", "ENOENT"},
+        {"good.png", in + "/blocker/out", "failed", "cannot-write", "ENOTDIR"},
+        {"good.png", out, "skipped", "exists", nullptr}, // written by the first run
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " to " + c.folder.toStdString());
+        const CliRun r = RunCli({"-o", c.folder, "-f", "png", "--json", in + "/" + c.source});
+        const std::vector<QJsonObject> lines = JsonLines(r.out);
+        ASSERT_EQ(lines.size(), 2u) << r.out.toStdString() << r.err.toStdString();
+        const QJsonObject& o = lines[0];
+        EXPECT_EQ(o["status"].toString(), c.status);
+        if (c.kind) {
+            EXPECT_EQ(o["kind"].toString(), c.kind);
+        } else {
+            EXPECT_TRUE(o["kind"].isNull()) << o["kind"].toString().toStdString();
+        }
+        if (c.errnoName) {
+            EXPECT_EQ(o["errno"].toString(), c.errnoName);
+        } else {
+            EXPECT_TRUE(o["errno"].isNull()) << o["errno"].toString().toStdString();
+        }
+        // The reason is there beside the word, in people's words.
+        EXPECT_EQ(o["reason"].isNull(), c.kind == nullptr);
+    }
+}
+
 TEST_F(PipelineTest, FilesFromTakesAwkwardNamesByTheirBytes) {
     const QByteArray folder = QFile::encodeName(in);
     // Blanks, a line end, and bytes that are no UTF-8.
@@ -392,6 +446,12 @@ TEST_F(PipelineTest, DryRunNamesTheOutputsAndWritesNothing) {
             EXPECT_EQ(lines[i]["status"].toString().toStdString(), c.plan[i].first);
             EXPECT_EQ(QFileInfo(lines[i]["output"].toString()).fileName().toStdString(),
                       c.plan[i].second);
+            // A planned skip says why as the run's skip does.
+            if (c.plan[i].first == "would-skip") {
+                EXPECT_EQ(lines[i]["kind"].toString(), "exists");
+            } else {
+                EXPECT_TRUE(lines[i]["kind"].isNull());
+            }
         }
     }
     EXPECT_EQ(Names(Tree(existing)), (std::vector<std::string>{"b.bmp"}));

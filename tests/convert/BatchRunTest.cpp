@@ -469,7 +469,7 @@ TEST(BatchRunTest, AFailedRowIsReportedAndTheRunGoesOn) {
         {"good.png", out, 20, 4, K::None},
         {"garbage.jpg", out, 20, 4, K::NotAnImage},
         {"missing.png", out, 20, 4, K::CannotRead},
-        {"truncated.png", out, 20, 4, K::CannotDecode},
+        {"truncated.png", out, 20, 4, K::Truncated},
         {"good.png", out, 0, 3, K::TargetSize},               // a target without area
         {"upper.PNG", out, 20, 8, K::None},                   // its own format, in any case
         {"a.xyz", out, 20, 8, K::NoOutputFormat},             // its own format, unknown extension

@@ -30,7 +30,7 @@ public:
     QSize Size() const override { return picture_.size(); }
     const uchar* Row(int y) override { return picture_.constScanLine(y); }
     QImage ReadAll() override { return picture_; }
-    QString Error() const override { return {}; }
+    DecodeError Error() const override { return {}; }
 
 private:
     QImage picture_;

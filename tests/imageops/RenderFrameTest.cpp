@@ -62,7 +62,7 @@ public:
         EXPECT_GT(y, last_) << "rows must be asked for from the top";
         last_ = y;
         if (y == failAt_) {
-            error_ = QStringLiteral("broken row");
+            error_ = {DecodeErrorKind::Damaged, QStringLiteral("broken row")};
             return nullptr;
         }
         return picture_.constScanLine(y);
@@ -72,14 +72,14 @@ public:
         ++wholeReads;
         return picture_;
     }
-    QString Error() const override { return error_; }
+    DecodeError Error() const override { return error_; }
     int wholeReads = 0;
 
 private:
     QImage picture_;
     int failAt_;
     int last_ = -1;
-    QString error_;
+    DecodeError error_;
 };
 
 } // namespace

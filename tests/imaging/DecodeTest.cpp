@@ -108,18 +108,18 @@ TEST(DecodeManifest, EveryFileGivesTheExpectedOutcome) {
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
         const Outcome& o = outcomes[i];
-        SCOPED_TRACE(qPrintable(r.file + " [" + r.expect + "]: " + o.decoded.error));
+        SCOPED_TRACE(qPrintable(r.file + " [" + r.expect + "]: " + o.decoded.error.detail));
         if (o.decoded.ok()) {
-            EXPECT_TRUE(o.decoded.error.isEmpty());
+            EXPECT_TRUE(o.decoded.error.detail.isEmpty());
             EXPECT_TRUE(Is32Bit(o.decoded.image)) << o.decoded.image.format();
         } else {
-            EXPECT_FALSE(o.decoded.error.isEmpty()) << "failure without a reason";
+            EXPECT_FALSE(o.decoded.error.detail.isEmpty()) << "failure without a reason";
         }
         if (r.expect == "ok") {
             ASSERT_TRUE(o.decoded.ok());
             EXPECT_EQ(o.decoded.image.size(), r.size);
             EXPECT_EQ(o.decoded.sourceSize, r.size);
-            EXPECT_TRUE(o.header.ok()) << qPrintable(o.header.error);
+            EXPECT_TRUE(o.header.ok()) << qPrintable(o.header.error.detail);
             EXPECT_EQ(o.header.size, r.size);
             EXPECT_EQ(QString::fromLatin1(o.header.format), r.format);
         } else if (r.expect == "reject") {
@@ -154,7 +154,7 @@ TEST(DecodeJpeg, ShrinksOnLoadToTheSmallestScaleKeepingTwiceTheTarget) {
     };
     for (const Case& c : cases) {
         const DecodedImage d = DecodeImage(path, c.target);
-        ASSERT_TRUE(d.ok()) << qPrintable(d.error);
+        ASSERT_TRUE(d.ok()) << qPrintable(d.error.detail);
         EXPECT_EQ(d.image.size(), c.decoded) << c.target.width() << "x" << c.target.height();
         EXPECT_EQ(d.sourceSize, QSize(640, 428)); // always from the header, no EXIF rotation
         // The batch run's memory estimate foresees the same size.
@@ -172,7 +172,7 @@ TEST(DecodeJpeg, RowByRowGivesTheWholeDecodeOrItsFailure) {
         const QString path = test::TestImagesDir() + "/" + r.file;
         for (const QSize target : {QSize(), QSize(40, 30)}) {
             const DecodedImage whole = DecodeImage(path, target);
-            QString error;
+            DecodeError error;
             std::unique_ptr<RowStream> rows = OpenJpegRows(path, target, &error);
             bool same = rows != nullptr;
             if (rows) {
@@ -187,11 +187,11 @@ TEST(DecodeJpeg, RowByRowGivesTheWholeDecodeOrItsFailure) {
                 }
             }
             if (whole.ok()) {
-                EXPECT_TRUE(same) << r.file.toStdString() << ": " << error.toStdString();
+                EXPECT_TRUE(same) << r.file.toStdString() << ": " << error.detail.toStdString();
                 ++compared;
             } else {
                 EXPECT_FALSE(same) << r.file.toStdString();
-                EXPECT_FALSE(error.isEmpty()) << r.file.toStdString();
+                EXPECT_FALSE(error.detail.isEmpty()) << r.file.toStdString();
             }
         }
     }
@@ -210,7 +210,7 @@ TEST(DecodeJpeg, HeaderTellsTheDecoderStoreOfProgressiveFiles) {
         writer.setProgressiveScanWrite(progressive);
         ASSERT_TRUE(writer.write(picture)) << qPrintable(writer.errorString());
         const ImageHeader header = ReadImageHeader(path);
-        ASSERT_TRUE(header.ok()) << qPrintable(header.error);
+        ASSERT_TRUE(header.ok()) << qPrintable(header.error.detail);
         // 4:2:0: 8 x 6 luma blocks and 4 x 3 blocks of each chroma component,
         // 64 coefficients of 2 bytes a block.
         EXPECT_EQ(header.decoderBytes, progressive ? 72 * 128 : 0) << progressive;
@@ -225,17 +225,18 @@ TEST(DecodeJpeg, TruncatedDataIsAnErrorButAMissingEndMarkerIsNot) {
     for (double part : {0.95, 0.6, 0.1}) {
         const DecodedImage d = DecodeImageData(whole.left(qsizetype(whole.size() * part)));
         EXPECT_FALSE(d.ok());
-        EXPECT_EQ(d.error, "truncated JPEG data") << part;
+        EXPECT_EQ(d.error.detail, "truncated JPEG data") << part;
         EXPECT_EQ(d.sourceSize, QSize(640, 428));
     }
 }
 
 TEST(DecodeErrors, SayWhatIsWrong) {
-    EXPECT_EQ(DecodeImageData(QByteArray("just some text, not a picture")).error,
+    EXPECT_EQ(DecodeImageData(QByteArray("just some text, not a picture")).error.detail,
               "not a supported image");
-    EXPECT_EQ(DecodeImageData(QByteArray()).error, "empty file");
+    EXPECT_EQ(DecodeImageData(QByteArray()).error.detail, "empty file");
     const DecodedImage missing = DecodeImage(test::MakeTempDir() + "/nothing-here.png");
-    EXPECT_TRUE(missing.error.startsWith("cannot open the file")) << qPrintable(missing.error);
+    EXPECT_TRUE(missing.error.detail.startsWith("cannot open the file"))
+        << qPrintable(missing.error.detail);
     EXPECT_FALSE(ReadImageHeader(test::MakeTempDir() + "/nothing-here.png").ok());
 
     // The content decides, not the name: a PNG named .jpg is read as PNG.
@@ -246,7 +247,8 @@ TEST(DecodeErrors, SayWhatIsWrong) {
     EXPECT_EQ(ReadImageHeader(renamed).format, "png");
 
     const DecodedImage bomb = DecodeImage(test::TestImage("jpeg/bad/gdk-pixbuf-issue205.jpg"));
-    EXPECT_EQ(bomb.error, "image too large: 64250 x 64250 pixels exceed the limit of 100 million");
+    EXPECT_EQ(bomb.error.detail,
+              "image too large: 64250 x 64250 pixels exceed the limit of 100 million");
 }
 
 TEST(DecodeFormats, GiveRgb32WhenOpaqueAndPremultipliedWithTransparency) {

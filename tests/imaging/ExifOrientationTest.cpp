@@ -31,12 +31,12 @@ TEST(ExifOrientationTest, JpegAndPngHeadersGiveTheTagAndTheUprightSize) {
         for (bool bigEndian : {false, true}) {
             const QByteArray exif = test::ExifBlock(orientation, bigEndian);
             const ImageHeader jpeg = HeaderOf(test::JpegWithExif(stored, exif));
-            ASSERT_TRUE(jpeg.ok()) << jpeg.error.toStdString();
+            ASSERT_TRUE(jpeg.ok()) << jpeg.error.detail.toStdString();
             EXPECT_EQ(jpeg.orientation, orientation);
             EXPECT_EQ(jpeg.size, upright) << orientation;
             EXPECT_EQ(jpeg.StoredSize(), QSize(40, 24));
             const ImageHeader png = HeaderOf(test::PngWithExif(stored, exif));
-            ASSERT_TRUE(png.ok()) << png.error.toStdString();
+            ASSERT_TRUE(png.ok()) << png.error.detail.toStdString();
             EXPECT_EQ(png.orientation, orientation);
             EXPECT_EQ(png.size, upright) << orientation;
         }
@@ -65,7 +65,7 @@ TEST(ExifOrientationTest, TiffHeaderReadsTheOrientationTag) {
     TIFFClose(tif);
 
     const ImageHeader header = ReadImageHeader(path);
-    ASSERT_TRUE(header.ok()) << header.error.toStdString();
+    ASSERT_TRUE(header.ok()) << header.error.detail.toStdString();
     EXPECT_EQ(header.orientation, 6);
     EXPECT_EQ(header.size, QSize(2, 6));
     // The decoder gives the picture as stored, for the conversion to turn.
@@ -90,7 +90,7 @@ TEST(ExifOrientationTest, ABrokenBlockCountsAsUpright) {
     for (const QByteArray& block : blocks) {
         EXPECT_EQ(ExifOrientation(block), 1) << block.toHex().toStdString();
         const ImageHeader jpeg = HeaderOf(test::JpegWithExif(stored, block));
-        ASSERT_TRUE(jpeg.ok()) << jpeg.error.toStdString();
+        ASSERT_TRUE(jpeg.ok()) << jpeg.error.detail.toStdString();
         EXPECT_EQ(jpeg.orientation, 1);
         EXPECT_EQ(jpeg.size, QSize(40, 24));
         const DecodedImage decoded = DecodeImageData(test::JpegWithExif(stored, block));
