@@ -177,3 +177,19 @@ TEST_F(MainWindowTest, HintsReachStatusPanelZero) {
     QCoreApplication::sendEvent(&f, &tip);
     EXPECT_EQ(f.StatusPanel(0)->text(), "подсказка");
 }
+
+// Tab goes from the list through the job's controls to the preview and its
+// buttons, whatever order the panels are made in.
+TEST_F(MainWindowTest, TabGoesFromTheListThroughTheJobToThePreview) {
+    TPixoltForm f;
+    QStringList order;
+    for (QWidget* w = f.nextInFocusChain(); w != &f; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty())
+            order << w->objectName();
+    EXPECT_EQ(order,
+              QStringList({"ImageListTable", "ImageListIcons", "WidthImage", "HeightImage",
+                           "ProportionalCheckBox", "FixedHeightCheckBox", "ChangeImageComboBox",
+                           "OutputImageComboBox", "SaveFolderLabeledEdit", "SaveFolderButton",
+                           "ResizeButton", "WindowImage", "LeftRotateSpeedButton",
+                           "RightRotateSpeedButton", "Scale", "ReflectionButton"}));
+}
