@@ -3,8 +3,12 @@
 // shrink-only, where fill's crop and pad's border put the picture, and the
 // one rounding rule that keeps every size whole.
 
+#include "JpegFixtures.h"
+#include "TestEnv.h"
+#include "convert/ConvertImage.h"
 #include "convert/TargetSize.h"
 
+#include <QImage>
 #include <QRect>
 
 #include <gtest/gtest.h>
@@ -283,4 +287,83 @@ TEST(SizeModesTest, TheRulesIgnoreTheModesNumbers) {
     EXPECT_EQ(a.size, QSize(800, 2999));
     EXPECT_EQ(b.size, a.size);
     EXPECT_EQ(b.placement, QRect(0, 0, 800, 2999));
+}
+
+// The modes on the whole road, from files: pad is fit with a border, fill
+// is the covering picture cropped, and the attention's crop is the anchor
+// a person would have picked; a JPEG is shrunk on load for the part drawn,
+// so each comes out as the plain resize of its part would.
+namespace {
+
+QImage Gradient(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, (x / 7 + y / 5) % 2 ? 200 : 40));
+    return img;
+}
+
+RenderedRow Render(const QString& path, const SizeRules& size) {
+    RowJob job;
+    job.path = path;
+    job.job.size = size;
+    job.job.formatIndex = 4; // png
+    return RenderRow(job);
+}
+
+} // namespace
+
+TEST(SizeModesRenderTest, PadIsFitBorderedAndFillIsTheCoverCropped) {
+    const QString dir = test::MakeTempDir();
+    const QImage picture = Gradient(1600, 400);
+    test::WriteBytes(dir + "/wide.jpg", test::WriteJpeg(picture, false));
+    ASSERT_TRUE(picture.save(dir + "/wide.png"));
+    for (const char* name : {"/wide.jpg", "/wide.png"}) {
+        const QString path = dir + name;
+        // Pad 200 x 200 around fit's 200 x 50, green above and below.
+        SizeRules pad = Mode(SizeMode::Pad, 200, 200);
+        pad.padColor = qRgb(0, 255, 0);
+        const RenderedRow padded = Render(path, pad);
+        const RenderedRow fitted = Render(path, Mode(SizeMode::Fit, 200, 200));
+        ASSERT_FALSE(padded.failure.failed()) << padded.failure.detail.toStdString();
+        ASSERT_EQ(fitted.frame.size(), QSize(200, 50)) << name;
+        ASSERT_EQ(padded.frame.size(), QSize(200, 200)) << name;
+        EXPECT_EQ(padded.iconSize, QSize(200, 200));
+        EXPECT_EQ(padded.frame.copy(0, 75, 200, 50), fitted.frame) << name;
+        for (const QPoint p : {QPoint(0, 0), QPoint(199, 74), QPoint(0, 125), QPoint(199, 199)})
+            EXPECT_EQ(padded.frame.pixel(p), qRgb(0, 255, 0)) << name;
+
+        // Fill 100 x 100 out of the 400 x 100 that covers it, the middle kept.
+        const RenderedRow filled = Render(path, Mode(SizeMode::Fill, 100, 100));
+        const RenderedRow cover = Render(path, Mode(SizeMode::Rules, 400, 100));
+        ASSERT_EQ(filled.frame.size(), QSize(100, 100)) << name;
+        EXPECT_EQ(filled.frame, cover.frame.copy(150, 0, 100, 100)) << name;
+        SizeRules right = Mode(SizeMode::Fill, 100, 100);
+        right.anchor = Anchor::Right;
+        EXPECT_EQ(Render(path, right).frame, cover.frame.copy(300, 0, 100, 100)) << name;
+    }
+}
+
+TEST(SizeModesRenderTest, AttentionCropsWhereTheDetailIs) {
+    const QString dir = test::MakeTempDir();
+    // Flat, with noise in the bottom left corner.
+    QImage picture(900, 300, QImage::Format_RGB32);
+    picture.fill(qRgb(90, 90, 90));
+    quint32 state = 5;
+    for (int y = 200; y < 300; ++y)
+        for (int x = 0; x < 150; ++x) {
+            state = state * 1664525u + 1013904223u;
+            picture.setPixel(x, y, 0xff000000u | (state >> 8));
+        }
+    ASSERT_TRUE(picture.save(dir + "/corner.png")); // read row by row
+    test::WriteBytes(dir + "/corner.jpg", test::WriteJpeg(picture, true));
+    for (const char* name : {"/corner.png", "/corner.jpg"}) {
+        SizeRules attention = Mode(SizeMode::Fill, 150, 150);
+        attention.anchor = Anchor::Attention;
+        SizeRules left = attention;
+        left.anchor = Anchor::Left;
+        const RenderedRow chosen = Render(dir + name, attention);
+        ASSERT_FALSE(chosen.failure.failed()) << chosen.failure.detail.toStdString();
+        EXPECT_EQ(chosen.frame, Render(dir + name, left).frame) << name;
+    }
 }
