@@ -89,9 +89,12 @@ SizedPreviewRequest SizedPreviewFrame(QSize fullSize, int orientation, QSize box
     const QRect& at = out.target.placement;
     FrameRequest& request = out.frame;
     request.target = shown.size;
-    request.placement = QRect(int(std::lround(at.x() * fx)), int(std::lround(at.y() * fy)),
-                              std::max(1, int(std::lround(at.width() * fx))),
-                              std::max(1, int(std::lround(at.height() * fy))));
+    // Edge by edge, so that a placement inside the frame stays inside it.
+    const auto edge = [](int v, double f) { return int(std::lround(v * f)); };
+    const int left = edge(at.left(), fx);
+    const int top = edge(at.top(), fy);
+    request.placement = QRect(left, top, std::max(1, edge(at.left() + at.width(), fx) - left),
+                              std::max(1, edge(at.top() + at.height(), fy) - top));
     request.attention = size.mode == SizeMode::Fill && size.anchor == Anchor::Attention;
     if (size.mode == SizeMode::Pad) request.background = size.padColor;
     request.sourceSize = fullSize;
