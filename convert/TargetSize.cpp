@@ -127,16 +127,20 @@ qint64 Slack(qint64 slack, int part) {
     return part == 0 ? 0 : part == 2 ? slack : slack / 2;
 }
 
-// At most `megapixels` million pixels, proportions kept, both sides rounded
-// down; a source within the area keeps its size.
+// At most `megapixels` million pixels (to the nearest whole pixel), the
+// proportions kept, both sides rounded down; a source within the area keeps
+// its size.
 Sides WithinArea(Sides src, double megapixels) {
-    const long double limit = std::floor(static_cast<long double>(megapixels) * 1e6L);
+    const long double limit = std::llround(static_cast<long double>(megapixels) * 1e6L);
     const long double area = static_cast<long double>(src.w) * src.h;
     if (area <= limit) return src;
     const long double scale = std::sqrt(limit / area);
-    Sides out{std::max<qint64>(1, qint64(std::floor(src.w * scale))),
-              std::max<qint64>(1, qint64(std::floor(src.h * scale)))};
-    // The square root may come out a hair high.
+    // A hair above the product, so that an exact whole side is not lost to
+    // the square root's rounding; the area check below takes back any excess.
+    const auto down = [&](qint64 side) {
+        return std::max<qint64>(1, qint64(std::floor(side * scale * (1.0L + 1e-12L))));
+    };
+    Sides out{down(src.w), down(src.h)};
     while (static_cast<long double>(out.w) * out.h > limit && (out.w > 1 || out.h > 1)) {
         if (out.w >= out.h)
             --out.w;

@@ -200,6 +200,11 @@ TEST(SizeModesTest, EveryModeSizesEverySource) {
         {"megapixels portrait", Megapixels(2), kPortrait, {1154, 1732}, {}},
         {"megapixels never enlarge", Megapixels(2), kSquare, {1000, 1000}, {}},
         {"megapixels huge at the limit", Megapixels(100), kHuge, {10000, 10000}, {}},
+        {"megapixels of a decimal binary cannot hold",
+         Megapixels(0.015),
+         {300, 200},
+         {150, 100},
+         {}},
         {"megapixels of one pixel", Megapixels(0.000001), kLandscape, {1, 1}, {}},
         {"megapixels 0", Megapixels(0), kLandscape, {}, {}},
         // What no mode can size.
