@@ -150,8 +150,9 @@ Sides WithinArea(Sides src, double megapixels) {
     return out;
 }
 
-// The window's size rules, as specified.
-TargetSizeResult SpecifiedRules(const SizeRules& rules, QSize source) {
+// The window's size rules: the fields through keep proportions, fixed height
+// and original size, in their own arithmetic.
+TargetSizeResult WindowRules(const SizeRules& rules, QSize source) {
     TargetSizeResult out;
     const bool sourceHasSize = source.width() > 0 && source.height() > 0;
     if ((rules.keepProportions || rules.fixedHeight || rules.originalSize || rules.shrinkOnly) &&
@@ -199,7 +200,7 @@ bool UsesBox(SizeMode mode) {
 }
 
 TargetSizeResult TargetSize(const SizeRules& rules, QSize source) {
-    if (rules.mode == SizeMode::Rules) return SpecifiedRules(rules, source);
+    if (rules.mode == SizeMode::Rules) return WindowRules(rules, source);
     TargetSizeResult out;
     if (source.width() <= 0 || source.height() <= 0) {
         Refuse(out, "SizeNoSourceLng");
