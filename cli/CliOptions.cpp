@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <optional>
 
@@ -22,6 +23,26 @@ std::optional<int> Number(const QString& text, int low, int high) {
     const int value = text.toInt(&ok);
     if (!ok || value < low || value > high) return std::nullopt;
     return value;
+}
+
+// A decimal number above 0 and at most `high`, as 2 or 0.5: digits with at
+// most one point, no sign, no exponent.
+std::optional<double> Decimal(const QString& text, double high) {
+    static const QRegularExpression form(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
+    if (!form.match(text).hasMatch()) return std::nullopt;
+    const double value = text.toDouble();
+    if (!(value > 0.0) || value > high) return std::nullopt;
+    return value;
+}
+
+// --percent's P or PxQ.
+std::optional<std::pair<double, double>> ParsePercent(const QString& text) {
+    const QStringList parts = text.toLower().split(QLatin1Char('x'));
+    if (parts.size() > 2) return std::nullopt;
+    const auto p = Decimal(parts[0], kMaxPercent);
+    const auto q = parts.size() == 2 ? Decimal(parts[1], kMaxPercent) : p;
+    if (!p || !q) return std::nullopt;
+    return std::pair{*p, *q};
 }
 
 QString Choices(const QStringList& words) {
@@ -71,7 +92,35 @@ struct Options {
     QCommandLineOption original = Add({"original-size"}, "Each source keeps its own size.");
     QCommandLineOption shrinkOnly = Add({"shrink-only"}, "Never enlarge: a smaller source keeps "
                                                          "its own size (each side at most the "
-                                                         "source's).");
+                                                         "source's), in every mode.");
+    QCommandLineOption mode = Add({"mode"},
+                                  "fit|fill|pad: the whole picture inside -W x -H; -W x -H "
+                                  "covered and the overflow cropped; fitted inside and bordered "
+                                  "to exactly -W x -H. Proportions are kept.",
+                                  "MODE");
+    QCommandLineOption anchor =
+        Add({"anchor"},
+            Choices(AnchorWords()) +
+                QStringLiteral(": the part --mode fill keeps, where --mode pad puts the picture "
+                               "(default centre; attention: the part with the most detail, "
+                               "fill only)."),
+            "WHERE");
+    QCommandLineOption padColor = Add({"pad-color"},
+                                      "The border of --mode pad, as RRGGBB, or transparent "
+                                      "where the format holds it (default ffffff).",
+                                      "COLOR");
+    QCommandLineOption percent = Add({"percent"},
+                                     "P percent of each source's size, or P percent of its width "
+                                     "and Q of its height (PxQ).",
+                                     "P[xQ]");
+    QCommandLineOption longEdge =
+        Add({"long-edge"}, "The longer side N pixels, the other from the proportions.", "N");
+    QCommandLineOption shortEdge =
+        Add({"short-edge"}, "The shorter side N pixels, the other from the proportions.", "N");
+    QCommandLineOption maxMegapixels = Add({"max-megapixels"},
+                                           "At most N million pixels (as 2 or 0.5), proportions "
+                                           "kept; a smaller source keeps its size.",
+                                           "N");
     // Format and encoder.
     QCommandLineOption format =
         Add({"f", "format"},
@@ -185,10 +234,78 @@ Problem ApplySize(const Options& o, Job& job) {
         if (!h) return QStringLiteral("--height wants a number from 1 to 99999");
         job.size.height = *h;
     }
-    if (o.Set(o.keep)) job.size.keepProportions = true;
-    if (o.Set(o.fixed)) job.size.fixedHeight = true;
-    if (o.Set(o.original)) job.size.originalSize = true;
-    if (o.Set(o.shrinkOnly)) job.size.shrinkOnly = true;
+    SizeRules& size = job.size;
+    // One mode at a time, and the window's rules only without one.
+    QStringList modes;
+    for (const QCommandLineOption* m :
+         {&o.mode, &o.percent, &o.longEdge, &o.shortEdge, &o.maxMegapixels})
+        if (o.Set(*m)) modes << QStringLiteral("--") + m->names().constLast();
+    if (modes.size() > 1) return modes.join(QStringLiteral(" and ")) + " exclude each other";
+    const bool rules = o.Set(o.keep) || o.Set(o.fixed) || o.Set(o.original);
+    if (!modes.isEmpty() && rules)
+        return QStringLiteral("--keep-proportions, --fixed-height and --original-size exclude ") +
+               modes[0];
+    if (!modes.isEmpty() && !o.Set(o.mode) && (o.Set(o.width) || o.Set(o.height)))
+        return QStringLiteral("-W and -H size by the rules or by --mode, not with ") + modes[0];
+
+    if (o.Set(o.keep)) size.keepProportions = true;
+    if (o.Set(o.fixed)) size.fixedHeight = true;
+    if (o.Set(o.original)) size.originalSize = true;
+    // A rule given beside a job file of another mode takes the job back to the rules.
+    if (rules) size.mode = SizeMode::Rules;
+    if (o.Set(o.shrinkOnly)) size.shrinkOnly = true;
+    if (o.Set(o.mode)) {
+        const auto m = SizeModeOfWord(o.Value(o.mode));
+        if (!m || !UsesBox(*m)) return QStringLiteral("--mode wants fit, fill or pad");
+        size.mode = *m;
+    }
+    if (o.Set(o.percent)) {
+        const auto p = ParsePercent(o.Value(o.percent));
+        if (!p)
+            return QStringLiteral("--percent wants P or PxQ, each above 0 and at most 10000, as "
+                                  "50 or 50x25");
+        size.mode = SizeMode::Percent;
+        size.percentX = p->first;
+        size.percentY = p->second;
+    }
+    for (const QCommandLineOption* e : {&o.longEdge, &o.shortEdge}) {
+        if (!o.Set(*e)) continue;
+        const auto n = Number(o.Value(*e), 1, kMaxJobSide);
+        if (!n) return QStringLiteral("--%1 wants a number from 1 to 99999").arg(e->names()[0]);
+        size.mode = e == &o.longEdge ? SizeMode::LongEdge : SizeMode::ShortEdge;
+        size.edge = *n;
+    }
+    if (o.Set(o.maxMegapixels)) {
+        const auto n = Decimal(o.Value(o.maxMegapixels), kMaxMegapixels);
+        if (!n)
+            return QStringLiteral("--max-megapixels wants a number above 0, at most 100, as 2 or "
+                                  "0.5");
+        size.mode = SizeMode::Megapixels;
+        size.megapixels = *n;
+    }
+
+    const bool boxed = size.mode == SizeMode::Fill || size.mode == SizeMode::Pad;
+    if (o.Set(o.anchor)) {
+        const auto a = AnchorOfWord(o.Value(o.anchor));
+        if (!a) return QStringLiteral("--anchor wants one of ") + Choices(AnchorWords());
+        if (!boxed) return QStringLiteral("--anchor goes with --mode fill or --mode pad");
+        if (*a == Anchor::Attention && size.mode != SizeMode::Fill)
+            return QStringLiteral("--anchor attention goes with --mode fill");
+        size.anchor = *a;
+    }
+    if (o.Set(o.padColor)) {
+        const auto c = ParsePadColor(o.Value(o.padColor));
+        if (!c) return QStringLiteral("--pad-color wants RRGGBB, as ff8000, or transparent");
+        if (size.mode != SizeMode::Pad) return QStringLiteral("--pad-color goes with --mode pad");
+        size.padColor = *c;
+    }
+    if (BoxBeyondPixelLimit(size))
+        return QStringLiteral("--mode %1 makes every output -W x -H, %2 x %3, beyond the pixel "
+                              "limit of %4 million pixels")
+            .arg(SizeModeWordOf(size.mode))
+            .arg(size.width)
+            .arg(size.height)
+            .arg(kMaxImagePixels / 1'000'000);
     return std::nullopt;
 }
 

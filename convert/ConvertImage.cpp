@@ -135,10 +135,14 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
         return out;
     }
 
+    // The picture is decoded for the size it is drawn at: fill's covers the
+    // frame and is cropped, so shrink-on-load keeps the pixels of the crop
+    // window; pad's is the fitted part inside the border.
+    const QSize drawnSize = target.placement.size();
     // The decoded picture and the decoder's stores, and the frame with the
     // filter's copy of it.
     const qint64 frameBytes = qint64(target.size.width()) * target.size.height() * 4;
-    const qint64 claimBytes = DecodeMemoryEstimate(header, target.size) + 2 * frameBytes;
+    const qint64 claimBytes = DecodeMemoryEstimate(header, drawnSize) + 2 * frameBytes;
     MemoryBudget::Claim claim(budget, claimBytes);
     // Alone with a picture larger than the budget: what the allocator keeps
     // from earlier pictures goes back first.
@@ -146,15 +150,22 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
 
     // The decoder makes the stored picture: for one on its side, the target
     // is turned with it, so shrink-on-load keeps the same margin.
-    const QSize decodeTarget =
-        SwapsSides(header.orientation) ? target.size.transposed() : target.size;
+    const QSize decodeTarget = SwapsSides(header.orientation) ? drawnSize.transposed() : drawnSize;
+    const SizeRules& size = job.job.size;
+    const bool rules = size.mode == SizeMode::Rules;
     FrameRequest request;
     request.target = target.size;
+    request.placement = target.placement;
+    request.attention = size.mode == SizeMode::Fill && size.anchor == Anchor::Attention;
+    if (size.mode == SizeMode::Pad) request.background = size.padColor;
     request.sourceSize = header.size;
     request.sourceOrientation = header.orientation;
-    request.originalSize = job.job.size.originalSize;
-    request.widthField = job.job.size.width;
-    request.heightField = job.job.size.height;
+    request.originalSize = rules && size.originalSize;
+    // The watermark scales against the fields, or the box of fit, fill and
+    // pad; a mode without either scales it against the output's own size.
+    const bool fields = rules || UsesBox(size.mode);
+    request.widthField = fields ? size.width : target.size.width();
+    request.heightField = fields ? size.height : target.size.height();
     RenderedFrame frame;
     std::unique_ptr<RowStream> rows;
     if (source.Format()->openRows) {
@@ -192,8 +203,9 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
         out.failure = Failed(FailureKind::CannotDraw, job.path, frame.error);
         return out;
     }
-    out.iconSize = job.job.size.originalSize ? frame.image.size()
-                                             : QSize(job.job.size.width, job.job.size.height);
+    // The modes make the icon at the frame's size, as original size does.
+    out.iconSize =
+        !rules || size.originalSize ? frame.image.size() : QSize(size.width, size.height);
     out.frame = std::move(frame.image);
     return out;
 }

@@ -3,6 +3,9 @@
 #include "convert/ConvertImage.h"
 #include "imageops/Orientation.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace pixolt {
 
 namespace {
@@ -59,6 +62,61 @@ QImage DrawPreview(const PreviewSource& source, const QString& path, qint32 Wind
         edits.frame.sourceSize = source.fullSize;
         edits.frame.sourceOrientation = source.orientation;
         RenderedFrame drawn = ApplyEdits(source.image, edits, upTo);
+        row.OffsetX = drawn.OffsetX;
+        row.OffsetY = drawn.OffsetY;
+        picture = std::move(drawn.image);
+        if (picture.isNull()) result = Failed(FailureKind::CannotDraw, path);
+    }
+    if (failure) *failure = result;
+    return picture;
+}
+
+SizedPreviewRequest SizedPreviewFrame(QSize fullSize, int orientation, QSize box,
+                                      const SizeRules& size) {
+    SizedPreviewRequest out;
+    out.target = TargetSize(size, fullSize);
+    if (!out.target.ok() || box.isEmpty()) return out;
+    // The output's frame fitted into the box, never enlarged.
+    SizeRules fit;
+    fit.mode = SizeMode::Fit;
+    fit.width = box.width();
+    fit.height = box.height();
+    fit.shrinkOnly = true;
+    const TargetSizeResult shown = TargetSize(fit, out.target.size);
+    if (!shown.ok()) return out;
+    const double fx = double(shown.size.width()) / out.target.size.width();
+    const double fy = double(shown.size.height()) / out.target.size.height();
+    const QRect& at = out.target.placement;
+    FrameRequest& request = out.frame;
+    request.target = shown.size;
+    // Edge by edge, so that a placement inside the frame stays inside it.
+    const auto edge = [](int v, double f) { return int(std::lround(v * f)); };
+    const int left = edge(at.left(), fx);
+    const int top = edge(at.top(), fy);
+    request.placement = QRect(left, top, std::max(1, edge(at.left() + at.width(), fx) - left),
+                              std::max(1, edge(at.top() + at.height(), fy) - top));
+    request.attention = size.mode == SizeMode::Fill && size.anchor == Anchor::Attention;
+    if (size.mode == SizeMode::Pad) request.background = size.padColor;
+    request.sourceSize = fullSize;
+    request.sourceOrientation = orientation;
+    return out;
+}
+
+QImage DrawSizedPreview(const PreviewSource& source, const QString& path, QSize box,
+                        const SizeRules& size, RowSettings& row, ConvertFailure* failure,
+                        EditStage upTo) {
+    ConvertFailure result;
+    QImage picture;
+    const SizedPreviewRequest sized =
+        SizedPreviewFrame(source.fullSize, source.orientation, box, size);
+    if (!sized.target.ok()) {
+        result = Failed(FailureKind::TargetSize, path, sized.target.error);
+        result.detailKey = sized.target.errorKey;
+        result.detailArgs = sized.target.errorArgs;
+    } else if (source.image.isNull() || sized.frame.target.isEmpty()) {
+        result = Failed(FailureKind::CannotDraw, path);
+    } else {
+        RenderedFrame drawn = ApplyEdits(source.image, {row, sized.frame}, upTo);
         row.OffsetX = drawn.OffsetX;
         row.OffsetY = drawn.OffsetY;
         picture = std::move(drawn.image);

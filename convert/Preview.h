@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/ConvertFailure.h"
+#include "convert/TargetSize.h"
 #include "imageops/ApplyEdits.h"
 #include "imageops/RowSettings.h"
 
@@ -35,6 +36,26 @@ PreviewSource LoadPreviewSource(const QString& path, QSize box, bool autoOrient,
 QImage DrawPreview(const PreviewSource& source, const QString& path, qint32 WindowWidth,
                    qint32 WindowHeight, RowSettings& row, ConvertFailure* failure = nullptr,
                    EditStage upTo = EditStage::Filter);
+
+// The preview of the output as the job sizes it: `size` applied to the
+// source's full upright size (fill's crop, pad's border and its colour, the
+// attention anchor's choice made on the preview's picture), that whole
+// frame scaled down to fit the box on both sides (never enlarged), through
+// the row's edits up to `upTo`. The frame has the output's proportions and
+// the placement scaled with it. The row's offsets are set for that frame.
+// Null, with the failure, when the job gives the source no output.
+QImage DrawSizedPreview(const PreviewSource& source, const QString& path, QSize box,
+                        const SizeRules& size, RowSettings& row, ConvertFailure* failure = nullptr,
+                        EditStage upTo = EditStage::Filter);
+
+// The edit stage's request for that preview, and the target it comes from;
+// exposed so that a caller can tell where the picture lies in the frame.
+struct SizedPreviewRequest {
+    TargetSizeResult target; // of the output at full size
+    FrameRequest frame;      // of the preview
+};
+SizedPreviewRequest SizedPreviewFrame(QSize fullSize, int orientation, QSize box,
+                                      const SizeRules& size);
 
 // The preview in one call: the file stood upright by its EXIF orientation,
 // at preview size through the row's edits up to `upTo`. Null, with the

@@ -20,12 +20,21 @@ _pixoltx_cli() {
     --rotate)
         mapfile -t COMPREPLY < <(compgen -W "0 90 180 270" -- "$cur")
         return ;;
+    --mode)
+        mapfile -t COMPREPLY < <(compgen -W "fit fill pad" -- "$cur")
+        return ;;
+    --anchor)
+        mapfile -t COMPREPLY < <(compgen -W "centre top bottom left right top-left top-right bottom-left bottom-right attention" -- "$cur")
+        return ;;
+    --pad-color)
+        mapfile -t COMPREPLY < <(compgen -W "transparent ffffff 000000" -- "$cur")
+        return ;;
     --filter)
         mapfile -t COMPREPLY < <(compgen -W "none laplace hipass find-edges sharpen edge-enhance color-emboss soften blur soften-less" -- "$cur")
         return ;;
     -W | --width | -H | --height | -q | --quality | --replace-name | --add-before | --add-after | \
         --watermark | --font | --font-size | --color | --transparency | --position | --reference | \
-        -j | --jobs | --shard)
+        -j | --jobs | --shard | --percent | --long-edge | --short-edge | --max-megapixels)
         # a value of the user's own
         return ;;
     --files-from | --job | --save-job)
@@ -39,7 +48,8 @@ _pixoltx_cli() {
             --replace-name --add-before --add-after --existing --rotate --flip --mirror
             --no-auto-orient --strip --strip-location --filter --watermark --font --font-size
             --color --transparency --position --reference -j --jobs --quiet -r --recursive
-            --files-from -0 --null --shard --json --dry-run --shrink-only --job --save-job -h --help
+            --files-from -0 --null --shard --json --dry-run --shrink-only --mode --anchor --pad-color
+            --percent --long-edge --short-edge --max-megapixels --job --save-job -h --help
             --version" -- "$cur")
         return
     fi

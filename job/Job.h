@@ -19,6 +19,16 @@ inline constexpr int kMaxWatermarkFontSize = 10000;
 inline constexpr int kMaxWatermarkOffset = 1000000;
 inline constexpr int kMaxReferenceSide = 1000000;
 inline constexpr int kMaxJobThreads = 1024;
+// Percent of a source's side, and megapixels of an output: above 0, at most this.
+inline constexpr double kMaxPercent = 10000.0;
+inline constexpr double kMaxMegapixels = double(kMaxImagePixels) / 1e6;
+
+// Fill's and pad's frame is the W x H box itself, so a box beyond the pixel
+// limit is known to fail every source before any is read.
+inline bool BoxBeyondPixelLimit(const SizeRules& size) {
+    return (size.mode == SizeMode::Fill || size.mode == SizeMode::Pad) &&
+           qint64(size.width) * size.height > kMaxImagePixels;
+}
 
 // Everything a run needs except its sources: how big the outputs are, in
 // which format and with which encoder settings they are written, where and

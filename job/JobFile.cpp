@@ -83,6 +83,35 @@ public:
         out = T(n);
     }
 
+    // A number above 0 and at most `high`, fractions allowed.
+    void Positive(const QJsonObject& o, const QString& path, const char* key, double high,
+                  double& out) {
+        const QJsonValue* v = Member(o, key);
+        if (!v) return;
+        if (!v->isDouble() || !InRange(v->toDouble(), high)) {
+            Refuse(Join(path, key), Above0(high));
+            return;
+        }
+        out = v->toDouble();
+    }
+
+    // One such number for both sides, or two [a, b].
+    void PositivePair(const QJsonObject& o, const QString& path, const char* key, double high,
+                      double& a, double& b) {
+        const QJsonValue* v = Member(o, key);
+        if (!v) return;
+        const QJsonArray arr = v->toArray();
+        if (v->isDouble() && InRange(v->toDouble(), high)) {
+            a = b = v->toDouble();
+        } else if (v->isArray() && arr.size() == 2 && arr[0].isDouble() && arr[1].isDouble() &&
+                   InRange(arr[0].toDouble(), high) && InRange(arr[1].toDouble(), high)) {
+            a = arr[0].toDouble();
+            b = arr[1].toDouble();
+        } else {
+            Refuse(Join(path, key), Above0(high) + QStringLiteral(", or two of them [a, b]"));
+        }
+    }
+
     void Text(const QJsonObject& o, const QString& path, const char* key, QString& out) {
         const QJsonValue* v = Member(o, key);
         if (!v) return;
@@ -144,6 +173,12 @@ private:
         return true;
     }
 
+    static bool InRange(double d, double high) { return d > 0.0 && d <= high; }
+
+    static QString Above0(double high) {
+        return QStringLiteral("wants a number above 0, at most %1").arg(high);
+    }
+
     static QString Range(qint64 low, qint64 high) {
         return QStringLiteral("wants a whole number from %1 to %2").arg(low).arg(high);
     }
@@ -167,7 +202,13 @@ QByteArray JobToJson(const Job& job) {
                      {"keep_proportions", job.size.keepProportions},
                      {"fixed_height", job.size.fixedHeight},
                      {"original_size", job.size.originalSize},
-                     {"shrink_only", job.size.shrinkOnly}};
+                     {"shrink_only", job.size.shrinkOnly},
+                     {"mode", SizeModeWordOf(job.size.mode)},
+                     {"anchor", AnchorWordOf(job.size.anchor)},
+                     {"pad_color", PadColorText(job.size.padColor)},
+                     {"percent", QJsonArray{job.size.percentX, job.size.percentY}},
+                     {"edge", job.size.edge},
+                     {"megapixels", job.size.megapixels}};
     const int tiff = job.encoder.tiffCompression;
     QJsonObject output{{"format", FormatWordOf(job.formatIndex)},
                        {"quality", job.encoder.jpegQuality},
@@ -240,14 +281,40 @@ std::optional<Job> JobFromJson(const QByteArray& text, const Job& base, JobFileE
     if (r.Object(root, {}, "size", o) &&
         r.Known(o, QStringLiteral("size"),
                 {"width", "height", "keep_proportions", "fixed_height", "original_size",
-                 "shrink_only"})) {
+                 "shrink_only", "mode", "anchor", "pad_color", "percent", "edge", "megapixels"})) {
         const QString p = QStringLiteral("size");
-        r.Int(o, p, "width", 1, kMaxJobSide, job.size.width);
-        r.Int(o, p, "height", 1, kMaxJobSide, job.size.height);
-        r.Bool(o, p, "keep_proportions", job.size.keepProportions);
-        r.Bool(o, p, "fixed_height", job.size.fixedHeight);
-        r.Bool(o, p, "original_size", job.size.originalSize);
-        r.Bool(o, p, "shrink_only", job.size.shrinkOnly);
+        SizeRules& size = job.size;
+        r.Int(o, p, "width", 1, kMaxJobSide, size.width);
+        r.Int(o, p, "height", 1, kMaxJobSide, size.height);
+        r.Bool(o, p, "keep_proportions", size.keepProportions);
+        r.Bool(o, p, "fixed_height", size.fixedHeight);
+        r.Bool(o, p, "original_size", size.originalSize);
+        r.Bool(o, p, "shrink_only", size.shrinkOnly);
+        int mode = -1;
+        r.Word(o, p, "mode", SizeModeWords(), mode);
+        if (mode >= 0) size.mode = SizeMode(mode);
+        int anchor = -1;
+        r.Word(o, p, "anchor", AnchorWords(), anchor);
+        if (anchor >= 0) size.anchor = Anchor(anchor);
+        QString pad = PadColorText(size.padColor);
+        r.Text(o, p, "pad_color", pad);
+        if (r.ok()) {
+            if (const auto color = ParsePadColor(pad))
+                size.padColor = *color;
+            else
+                r.Refuse(p + QStringLiteral(".pad_color"),
+                         QStringLiteral("wants RRGGBB, as ff8000, or transparent"));
+        }
+        r.PositivePair(o, p, "percent", kMaxPercent, size.percentX, size.percentY);
+        r.Int(o, p, "edge", 1, kMaxJobSide, size.edge);
+        r.Positive(o, p, "megapixels", kMaxMegapixels, size.megapixels);
+        if (r.ok() && BoxBeyondPixelLimit(size))
+            r.Refuse(p, QStringLiteral("%1's frame of %2 x %3 is beyond the pixel limit (%4 "
+                                       "million pixels)")
+                            .arg(SizeModeWordOf(size.mode))
+                            .arg(size.width)
+                            .arg(size.height)
+                            .arg(kMaxImagePixels / 1'000'000));
     }
     if (r.Object(root, {}, "output", o) &&
         r.Known(o, QStringLiteral("output"),

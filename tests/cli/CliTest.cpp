@@ -511,3 +511,110 @@ TEST_F(CliTest, ARefusedJobFileStopsBeforeAnything) {
     // Saving takes no sources.
     EXPECT_EQ(RunCli({"--save-job", in + "/x.json", in}).code, 2);
 }
+
+// The sizing modes from the command line: what excludes what and which
+// values are refused before anything is written, the size of each output,
+// and a job file that says the same as the options.
+TEST_F(CliTest, SizingModes) {
+    const QString a = in + "/a.png";
+    ASSERT_TRUE(Noise(300, 200).save(a));
+    ASSERT_TRUE(Noise(200, 300).save(in + "/tall.png"));
+    const QStringList refused[] = {
+        {"--mode", "stretch"},
+        {"--mode", "percent"},
+        {"--mode", "fill", "--percent", "50"},
+        {"--long-edge", "100", "--short-edge", "100"},
+        {"--percent", "50", "--max-megapixels", "1"},
+        {"--mode", "fit", "--keep-proportions"},
+        {"--long-edge", "100", "--original-size"},
+        {"--long-edge", "100", "-W", "100"},
+        {"--percent", "50", "-H", "100"},
+        {"--mode", "fill", "-W", "0"},
+        {"--mode", "fill", "-W", "20000", "-H", "20000"},
+        {"--mode", "pad", "-W", "10001", "-H", "10000"},
+        {"--percent", "0"},
+        {"--percent", "0x50"},
+        {"--percent", "50x"},
+        {"--percent", "-5"},
+        {"--percent", "1e2"},
+        {"--percent", "10001"},
+        {"--long-edge", "0"},
+        {"--short-edge", "100000"},
+        {"--max-megapixels", "0"},
+        {"--max-megapixels", "101"},
+        {"--max-megapixels", "nan"},
+        {"--anchor", "top"},
+        {"--mode", "fit", "--anchor", "top"},
+        {"--mode", "fill", "--anchor", "middle"},
+        {"--mode", "pad", "--anchor", "attention"},
+        {"--mode", "fill", "--pad-color", "ffffff"},
+        {"--mode", "pad", "--pad-color", "white"},
+        {"--mode", "pad", "--pad-color", "fff"},
+    };
+    for (const QStringList& args : refused) {
+        const CliResult r = RunCli(QStringList{"-o", out} + args + QStringList{a});
+        EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.startsWith("pixoltx-cli: ")) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(out)); // nothing was started
+
+    struct Case {
+        QStringList args;
+        QString source;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {{"--mode", "fit", "-W", "100", "-H", "100"}, "a.png", {100, 67}},
+        {{"--mode", "fit", "-W", "100", "-H", "100"}, "tall.png", {67, 100}},
+        {{"--mode", "fill", "-W", "50", "-H", "50", "--anchor", "attention"}, "a.png", {50, 50}},
+        {{"--mode", "fill", "-W", "500", "-H", "500", "--shrink-only"}, "a.png", {300, 200}},
+        {{"--mode", "pad", "-W", "90", "-H", "40", "--pad-color", "transparent"},
+         "a.png",
+         {90, 40}},
+        {{"--percent", "50x10"}, "a.png", {150, 20}},
+        {{"--percent", "33.3"}, "tall.png", {67, 100}},
+        {{"--long-edge", "150"}, "tall.png", {100, 150}},
+        {{"--short-edge", "150"}, "tall.png", {150, 225}},
+        {{"--short-edge", "400", "--shrink-only"}, "tall.png", {200, 300}},
+        {{"--max-megapixels", "0.015"}, "a.png", {150, 100}},
+        {{"--long-edge", "150", "--rotate", "90"}, "a.png", {100, 150}},
+    };
+    for (const auto& c : cases) {
+        const QString dir = test::MakeTempDir();
+        const CliResult r =
+            RunCli(QStringList{"-o", dir, "-f", "png"} + c.args + QStringList{in + "/" + c.source});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        const QString output = dir + "/" + QFileInfo(c.source).completeBaseName() + ".png";
+        EXPECT_EQ(SizeOf(output), c.expected) << c.args.join(' ').toStdString();
+    }
+    // Pad's transparent border is transparent in a PNG.
+    const QString padded = test::MakeTempDir();
+    ASSERT_EQ(RunCli({"-o", padded, "-f", "png", "--mode", "pad", "-W", "90", "-H", "40",
+                      "--pad-color", "transparent", a})
+                  .code,
+              0);
+    const QImage border(padded + "/a.png");
+    EXPECT_EQ(qAlpha(border.pixel(0, 20)), 0);
+    EXPECT_EQ(qAlpha(border.pixel(45, 20)), 255);
+
+    // A job file says the same as the options, and options beside it change
+    // the mode it holds.
+    const QStringList options = {"--mode", "fill",     "-W",           "60", "-H",
+                                 "30",     "--anchor", "bottom-right", "-f", "png"};
+    const QString jobFile = in + "/fill.json";
+    ASSERT_EQ(RunCli(QStringList{"--save-job", jobFile} + options).code, 0);
+    const QString direct = out + "-direct";
+    ASSERT_EQ(RunCli(QStringList{"-o", direct} + options + QStringList{a}).code, 0);
+    ASSERT_EQ(RunCli({"--job", jobFile, "-o", out, a}).code, 0);
+    EXPECT_EQ(Contents(out + "/a.png"), Contents(direct + "/a.png"));
+    const QString edge = out + "-edge";
+    ASSERT_EQ(RunCli({"--job", jobFile, "-o", edge, "--long-edge", "100", a}).code, 0);
+    EXPECT_EQ(SizeOf(edge + "/a.png"), QSize(100, 67));
+    const QString kept = out + "-kept";
+    ASSERT_EQ(RunCli({"--job", jobFile, "-o", kept, "--keep-proportions", a}).code, 0);
+    EXPECT_EQ(SizeOf(kept + "/a.png"), QSize(60, 40)); // back to the rules
+    // The job's own mode takes --anchor; a job of another mode does not.
+    ASSERT_EQ(RunCli({"--job", jobFile, "-o", out + "-top", "--anchor", "top", a}).code, 0);
+    EXPECT_EQ(RunCli({"--job", jobFile, "-o", out, "--long-edge", "9", "--anchor", "top", a}).code,
+              2);
+}

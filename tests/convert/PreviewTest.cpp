@@ -212,3 +212,61 @@ TEST(PreviewTest, AFilteredPreviewIsWhatTheWindowFilteredByHand) {
         }
     }
 }
+
+// The preview of a job's sizing: with room for the whole output it is the
+// conversion's frame itself, fill's crop (also the attention's) and pad's
+// border included; in a smaller box the same frame scaled down, the border
+// where it falls at that scale.
+TEST(PreviewTest, TheSizedPreviewShowsTheCropAndTheBorder) {
+    const QString dir = test::MakeTempDir();
+    const QImage upright = test::SeededNoise(90, 60, 4242, false);
+    test::WriteBytes(dir + "/plain.png", test::PngBytes(upright));
+    test::WriteBytes(dir + "/side.png",
+                     test::PngWithExif(test::StoredFor(upright, 6), test::ExifBlock(6)));
+    SizeRules fill;
+    fill.mode = SizeMode::Fill;
+    fill.width = 40;
+    fill.height = 40;
+    SizeRules attention = fill;
+    attention.anchor = Anchor::Attention;
+    SizeRules pad = fill;
+    pad.mode = SizeMode::Pad;
+    pad.anchor = Anchor::Bottom;
+    pad.padColor = qRgb(255, 0, 0);
+    for (const char* name : {"/plain.png", "/side.png"}) {
+        const QString path = dir + name;
+        const PreviewSource source = LoadPreviewSource(path, QSize(200, 200), true);
+        for (const SizeRules& size : {fill, attention, pad}) {
+            RowJob job;
+            job.path = path;
+            job.job.size = size;
+            job.job.formatIndex = 4;
+            job.settings = Oriented(90, false, true, 0);
+            RowSettings row = job.settings;
+            ConvertFailure failure;
+            const QImage preview =
+                DrawSizedPreview(source, path, QSize(200, 200), size, row, &failure);
+            ASSERT_FALSE(failure.failed()) << failure.detail.toStdString();
+            const RenderedRow rendered = RenderRow(job);
+            EXPECT_EQ(preview, rendered.frame) << name << " mode " << int(size.mode);
+            EXPECT_EQ(row.OffsetY, rendered.OffsetY);
+        }
+        // Half the size: pad's 40 x 27 picture at the bottom (from row 13)
+        // is 20 x 13 at the bottom of 20 x 20 (from row 7), red above it.
+        RowSettings row;
+        const QImage half = DrawSizedPreview(source, path, QSize(20, 25), pad, row);
+        ASSERT_EQ(half.size(), QSize(20, 20)) << name;
+        for (int y = 0; y < 20; ++y)
+            EXPECT_EQ(half.pixel(10, y) == qRgb(255, 0, 0), y < 7) << name << " row " << y;
+    }
+    // A job that gives the source no output says why, as the conversion does.
+    SizeRules none;
+    none.mode = SizeMode::Percent;
+    none.percentX = 0;
+    RowSettings row;
+    ConvertFailure failure;
+    const PreviewSource source = LoadPreviewSource(dir + "/plain.png", QSize(200, 200), true);
+    EXPECT_TRUE(DrawSizedPreview(source, dir + "/plain.png", QSize(200, 200), none, row, &failure)
+                    .isNull());
+    EXPECT_EQ(failure.kind, FailureKind::TargetSize);
+}

@@ -17,6 +17,13 @@ namespace {
 Job EveryFieldSet() {
     Job j;
     j.size = {640, 480, true, true, true, true};
+    j.size.mode = SizeMode::Megapixels;
+    j.size.anchor = Anchor::BottomLeft;
+    j.size.padColor = kTransparentPad;
+    j.size.percentX = 12.5;
+    j.size.percentY = 33;
+    j.size.edge = 777;
+    j.size.megapixels = 0.75;
     j.formatIndex = FormatNumberOfWord(QStringLiteral("webp"));
     j.encoder = {55, 1, 9};
     j.folder = QStringLiteral("/tmp/out folder/ä");
@@ -83,6 +90,42 @@ TEST(JobFileTest, EveryOutputFormatAndChoiceSurvives) {
         job.naming.fileNameMode = mode;
         EXPECT_EQ(Read(JobToJson(job))->naming.fileNameMode, mode);
     }
+    for (const QString& word : SizeModeWords()) {
+        Job job;
+        job.size.mode = *SizeModeOfWord(word);
+        EXPECT_EQ(Read(JobToJson(job))->size.mode, job.size.mode) << word.toStdString();
+    }
+    for (const QString& word : AnchorWords()) {
+        Job job;
+        job.size.anchor = *AnchorOfWord(word);
+        EXPECT_EQ(Read(JobToJson(job))->size.anchor, job.size.anchor) << word.toStdString();
+    }
+    for (const QRgb color : {kTransparentPad, qRgb(0, 0, 0), qRgb(255, 128, 1)}) {
+        Job job;
+        job.size.padColor = color;
+        EXPECT_EQ(Read(JobToJson(job))->size.padColor, color) << std::hex << color;
+    }
+}
+
+// A job file written before the sizing modes reads as it did: the rules,
+// with every mode's number at its default.
+TEST(JobFileTest, AJobWithoutTheModesReadsAsBefore) {
+    const auto job = Read(R"({"version": 1, "size": {"width": 800, "height": 600,
+        "keep_proportions": true, "fixed_height": false, "original_size": false,
+        "shrink_only": true}})");
+    ASSERT_TRUE(job);
+    Job expected;
+    expected.size.width = 800;
+    expected.size.height = 600;
+    expected.size.keepProportions = true;
+    expected.size.shrinkOnly = true;
+    EXPECT_TRUE(*job == expected);
+    EXPECT_EQ(job->size.mode, SizeMode::Rules);
+    // One percent for both sides, or one each.
+    EXPECT_EQ(Read(R"({"version": 1, "size": {"percent": 50}})")->size.percentY, 50.0);
+    EXPECT_EQ(Read(R"({"version": 1, "size": {"percent": [50, 25.5]}})")->size.percentY, 25.5);
+    EXPECT_EQ(Read(R"({"version": 1, "size": {"pad_color": "FF8000"}})")->size.padColor,
+              qRgb(255, 128, 0));
 }
 
 TEST(JobFileTest, FieldsLeftOutKeepTheBase) {
@@ -116,6 +159,22 @@ TEST(JobFileTest, RefusalsNameTheFieldAndTheReason) {
         {R"({"version": 1, "size": {"height": 100000}})", "size.height", "from 1 to 99999"},
         {R"({"version": 1, "size": {"keep_proportions": 1}})", "size.keep_proportions",
          "true or false"},
+        {R"({"version": 1, "size": {"mode": "stretch"}})", "size.mode", "one of rules|fit|"},
+        {R"({"version": 1, "size": {"anchor": "middle"}})", "size.anchor", "one of centre|"},
+        {R"({"version": 1, "size": {"anchor": 2}})", "size.anchor", "one of centre|"},
+        {R"({"version": 1, "size": {"pad_color": "white"}})", "size.pad_color", "transparent"},
+        {R"({"version": 1, "size": {"pad_color": " fffff"}})", "size.pad_color", "RRGGBB"},
+        {R"({"version": 1, "size": {"percent": 0}})", "size.percent", "above 0"},
+        {R"({"version": 1, "size": {"percent": [50]}})", "size.percent", "two of them"},
+        {R"({"version": 1, "size": {"percent": [50, 10001]}})", "size.percent", "at most 10000"},
+        {R"({"version": 1, "size": {"percent": "50"}})", "size.percent", "above 0"},
+        {R"({"version": 1, "size": {"edge": 0}})", "size.edge", "from 1 to 99999"},
+        {R"({"version": 1, "size": {"megapixels": -1}})", "size.megapixels", "above 0"},
+        {R"({"version": 1, "size": {"megapixels": 100.5}})", "size.megapixels", "at most 100"},
+        {R"({"version": 1, "size": {"mode": "fill", "width": 20000, "height": 20000}})", "size",
+         "beyond the pixel limit"},
+        {R"({"version": 1, "size": {"mode": "pad", "width": 10001, "height": 10000}})", "size",
+         "beyond the pixel limit"},
         {R"({"version": 1, "output": {"format": "jpg2000"}})", "output.format", "one of jpg|"},
         {R"({"version": 1, "output": {"quality": 101}})", "output.quality", "from 1 to 100"},
         {R"({"version": 1, "output": {"tiff_compression": 2}})", "output.tiff_compression",
