@@ -1,6 +1,7 @@
 #include "imageops/ApplyEdits.h"
 
 #include "imageops/Filters.h"
+#include "imageops/Logo.h"
 #include "imageops/Orientation.h"
 #include "imageops/Watermark.h"
 
@@ -51,6 +52,10 @@ RenderedFrame Edit(bool hasSource, const FrameEdits& edits, EditStage upTo,
     if (upTo >= EditStage::Watermark)
         WatermarkStep(row, request.sourceSize, request.widthField, request.heightField,
                       request.originalSize, frame);
+    if (upTo >= EditStage::Logo) {
+        out.error = LogoStep(row, frame);
+        if (!out.error.isEmpty()) return out;
+    }
     out.image = std::move(frame);
     return out;
 }

@@ -66,6 +66,7 @@ struct Job {
         return p;
     }
     bool HasWatermark() const { return !edits.WatermarkText.isEmpty(); }
+    bool HasLogo() const { return !edits.LogoFile.isEmpty(); }
 };
 
 } // namespace pixolt

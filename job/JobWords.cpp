@@ -43,6 +43,20 @@ const QStringList& FilterWords() {
     return words;
 }
 
+const QStringList& LogoAnchorWords() {
+    static const QStringList words = {
+        QStringLiteral("top-left"),    QStringLiteral("top"),    QStringLiteral("top-right"),
+        QStringLiteral("left"),        QStringLiteral("center"), QStringLiteral("right"),
+        QStringLiteral("bottom-left"), QStringLiteral("bottom"), QStringLiteral("bottom-right"),
+    };
+    return words;
+}
+
+const QStringList& LogoUnitWords() {
+    static const QStringList words = {QStringLiteral("percent"), QStringLiteral("pixels")};
+    return words;
+}
+
 const QStringList& ExistingWords() {
     static const QStringList words = {QStringLiteral("overwrite"), QStringLiteral("rename"),
                                       QStringLiteral("skip")};
