@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QStringList>
 #include <QSvgRenderer>
 #include <QTransform>
 
@@ -273,6 +274,17 @@ QString LogoProblem(const QString& path, int language) {
     if (path.isEmpty()) return {};
     const LogoLoad load = LoadLogo(path);
     return load.ok() ? QString() : LogoProblemText(path, load.error, language);
+}
+
+QString LogoProblemOfRows(const RowSettingsTable& rows, int language) {
+    QStringList checked;
+    for (int i = 0; i < rows.Count(); ++i) {
+        const QString& file = rows.At(i).LogoFile;
+        if (file.isEmpty() || checked.contains(file)) continue;
+        if (QString problem = LogoProblem(file, language); !problem.isEmpty()) return problem;
+        checked << file;
+    }
+    return {};
 }
 
 QString LogoProblemText(const QString& path, const QString& reason, int language) {

@@ -111,6 +111,11 @@ QString LogoStep(const RowSettings& row, QImage& frame);
 // logo into the cache, so that the run does not read it again.
 QString LogoProblem(const QString& path, int language);
 
+// The same for a run of the list's rows: the first row's logo, in row
+// order, that cannot be used (each file read once); empty when every logo
+// can. What the window asks before its run starts.
+QString LogoProblemOfRows(const RowSettingsTable& rows, int language);
+
 // "the logo FILE cannot be read: REASON" in `language`.
 QString LogoProblemText(const QString& path, const QString& reason, int language);
 

@@ -320,7 +320,7 @@ constexpr auto kEntries = std::to_array<Entry>({
     {"LogoFilterOptLng", u"Изображения и SVG", u"Images and SVG"},
     {"LogoOpacityOptLng", u"Непрозрачность: ", u"Opacity: "},
     {"LogoWidthOptLng", u"Ширина:", u"Width:"},
-    {"LogoPercentOptLng", u"% ширины", u"% of the width"},
+    {"LogoPercentOptLng", u"% ширины", u"% of width"},
     {"LogoPixelsOptLng", u"пикселей", u"pixels"},
     {"LogoAnchorOptLng", u"Положение:", u"Position:"},
     {"LogoOffsetOptLng", u"Отступ:", u"Offset:"},

@@ -260,11 +260,11 @@ void TWaterMarkForm::BuildLogoPage() {
     LogoOpacityLabel->setBuddy(LogoOpacityTrackBar);
 
     LogoWidthLabel = label("LogoWidthLabel", 12, 154);
-    LogoWidthSpinEdit = spin("LogoWidthSpinEdit", 96, 150, 80);
+    LogoWidthSpinEdit = spin("LogoWidthSpinEdit", 96, 150, 66);
     LogoWidthLabel->setBuddy(LogoWidthSpinEdit);
     LogoWidthUnitComboBox = new QComboBox(page);
     LogoWidthUnitComboBox->setObjectName(QStringLiteral("LogoWidthUnitComboBox"));
-    LogoWidthUnitComboBox->setGeometry(182, 150, 103, 22);
+    LogoWidthUnitComboBox->setGeometry(168, 150, 117, 22);
     LogoWidthUnitComboBox->addItems({QString(), QString()});
 
     LogoAnchorLabel = label("LogoAnchorLabel", 12, 186);

@@ -1,7 +1,7 @@
 #include "imageops/Logo.h"
-#include "lang/Language.h"
 #include "TestEnv.h"
 #include "imageops/ApplyEdits.h"
+#include "lang/Language.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -344,6 +344,18 @@ TEST(LogoTest, AnUnreadableLogoIsNamedWithItsReason) {
     }
     EXPECT_TRUE(LogoProblem(dir + "/whole.png", kEnglish).isEmpty());
     EXPECT_TRUE(LogoProblem(QString(), kEnglish).isEmpty()) << "no logo, nothing wrong";
+
+    // Before a run of the list: the first row whose logo cannot be used, in
+    // the window's language.
+    RowSettingsTable rows;
+    rows.SizeRowSettings(4);
+    rows.Ref(1).LogoFile = dir + "/whole.png";
+    EXPECT_TRUE(LogoProblemOfRows(rows, kEnglish).isEmpty());
+    rows.Ref(2).LogoFile = dir + "/cut.png";
+    rows.Ref(3).LogoFile = dir + "/empty.png";
+    const QString problem = LogoProblemOfRows(rows, 0);
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("логотип ") + dir + "/cut.png"))
+        << problem.toStdString();
 }
 
 // The cache knows a file by its time and size: a logo changed between two
