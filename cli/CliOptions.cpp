@@ -367,17 +367,15 @@ std::optional<std::pair<int, int>> NumberPair(const QString& text, QChar sep, in
 Problem ApplyLogo(const Options& o, Job& job) {
     RowSettings& e = job.edits;
     if (o.Set(o.logo)) {
-        const bool had = job.HasLogo();
-        e.LogoFile = o.Value(o.logo);
-        if (!had && job.HasLogo()) {
-            // A new logo starts from the options' defaults, measured on each output.
-            e.LogoOpacity = 100;
-            e.LogoWidth = 15;
-            e.LogoWidthUnit = kLogoPercent;
-            e.LogoAnchor = kLogoBottomRight;
-            e.LogoX = e.LogoY = 0;
-            e.LogoRefWidth = e.LogoRefHeight = 0;
-        }
+        // A new logo starts from the options' defaults; one from a job file
+        // keeps its placing; an empty name takes it away.
+        const QString file = o.Value(o.logo);
+        if (file.isEmpty())
+            ClearLogo(e);
+        else if (job.HasLogo())
+            e.LogoFile = file;
+        else
+            StartLogo(e, file);
     }
     if (!job.HasLogo()) {
         for (const QCommandLineOption* option :

@@ -204,6 +204,29 @@ QImage LogoPicture::Render(QSize size) const {
     return out;
 }
 
+void StartLogo(RowSettings& row, const QString& file) {
+    row.LogoFile = file;
+    row.LogoOpacity = 100;
+    row.LogoWidth = 15;
+    row.LogoWidthUnit = kLogoPercent;
+    row.LogoAnchor = kLogoBottomRight;
+    row.LogoX = row.LogoY = 0;
+    row.LogoRefWidth = row.LogoRefHeight = 0;
+}
+
+void ClearLogo(RowSettings& row) {
+    const RowSettings none;
+    row.LogoFile = none.LogoFile;
+    row.LogoOpacity = none.LogoOpacity;
+    row.LogoWidth = none.LogoWidth;
+    row.LogoWidthUnit = none.LogoWidthUnit;
+    row.LogoAnchor = none.LogoAnchor;
+    row.LogoX = none.LogoX;
+    row.LogoY = none.LogoY;
+    row.LogoRefWidth = none.LogoRefWidth;
+    row.LogoRefHeight = none.LogoRefHeight;
+}
+
 LogoLoad LoadLogo(const QString& path) {
     if (path.isEmpty()) return Refused(QStringLiteral("no file named"));
     return Cache().Get(path);

@@ -38,6 +38,14 @@ enum LogoWidthUnit : qint32 {
 inline constexpr int kMaxLogoPercent = 1000;
 inline constexpr int kMaxLogoPixels = 1000000;
 
+// Gives `row` the logo `file` as a logo starts wherever one is new: fully
+// opaque, 15% of the output's width, in the lower right corner, no offset,
+// measured on each output itself.
+void StartLogo(RowSettings& row, const QString& file);
+
+// Takes the logo away: every logo field as a new record has it.
+void ClearLogo(RowSettings& row);
+
 // A logo file as read: a picture of any format the program reads, or an SVG
 // document, drawn afresh at each size asked for. Shared between threads:
 // everything it offers is safe to call at once.

@@ -343,7 +343,14 @@ std::optional<Job> JobFromJson(const QByteArray& text, const Job& base, JobFileE
         if (r.Object(o, p, "logo", l) &&
             r.Known(l, lp,
                     {"file", "opacity", "width", "width_unit", "anchor", "offset", "reference"})) {
-            r.Text(l, lp, "file", e.LogoFile);
+            QString file = e.LogoFile;
+            r.Text(l, lp, "file", file);
+            // A logo new to the job starts placed as everywhere else, not
+            // invisible at its own size: a file may name only the picture.
+            if (e.LogoFile.isEmpty() && !file.isEmpty())
+                StartLogo(e, file);
+            else
+                e.LogoFile = file;
             r.Int(l, lp, "opacity", 0, 100, e.LogoOpacity);
             r.Word(l, lp, "width_unit", LogoUnitWords(), e.LogoWidthUnit);
             r.Int(l, lp, "width", 0, kMaxLogoPixels, e.LogoWidth);

@@ -68,11 +68,6 @@ int FontSizeOf(const QFont& f) {
     return f.pointSize() > 0 ? f.pointSize() : f.pixelSize();
 }
 
-// A new logo: a seventh of the width in the lower right corner, fully opaque.
-constexpr int kNewLogoOpacity = 100;
-constexpr int kNewLogoPercent = 15;
-constexpr int kNewLogoAnchor = kLogoBottomRight;
-
 constexpr const char* kAnchorKeys[kLogoAnchorCount] = {
     "LogoTopLeftLng", "LogoTopLng",        "LogoTopRightLng", "LogoLeftLng",       "LogoCenterLng",
     "LogoRightLng",   "LogoBottomLeftLng", "LogoBottomLng",   "LogoBottomRightLng"};
@@ -428,19 +423,25 @@ void TWaterMarkForm::LoadWatermarkSettings() {
 }
 
 void TWaterMarkForm::LoadLogoSettings() {
-    const bool has = !row_.LogoFile.isEmpty();
-    LogoFileEdit->setText(row_.LogoFile);
-    logoUnit_ = has && row_.LogoWidthUnit == kLogoPixels ? kLogoPixels : kLogoPercent;
+    // Without a logo the page offers one placed as a new logo is.
+    RowSettings shown = row_;
+    if (shown.LogoFile.isEmpty()) StartLogo(shown, QString());
+    // A width of 0 (the logo's own) is not one the box holds: a new logo's is.
+    if (shown.LogoWidth <= 0) {
+        shown.LogoWidth = 15;
+        shown.LogoWidthUnit = kLogoPercent;
+    }
+    LogoFileEdit->setText(shown.LogoFile);
+    logoUnit_ = shown.LogoWidthUnit == kLogoPixels ? kLogoPixels : kLogoPercent;
     LogoWidthUnitComboBox->setCurrentIndex(logoUnit_);
     LogoWidthSpinEdit->setRange(1, logoUnit_ == kLogoPixels ? kMaxLogoPixels : kMaxLogoPercent);
     // A row's logo was placed on a preview of this same picture; should the
     // sizes differ (another box), the numbers are carried over as they are.
-    LogoWidthSpinEdit->setValue(has && row_.LogoWidth > 0 ? row_.LogoWidth : kNewLogoPercent);
-    LogoAnchorComboBox->setCurrentIndex(has ? std::clamp(row_.LogoAnchor, 0, kLogoAnchorCount - 1)
-                                            : kNewLogoAnchor);
-    LogoOffsetXSpinEdit->setValue(has ? row_.LogoX : 0);
-    LogoOffsetYSpinEdit->setValue(has ? row_.LogoY : 0);
-    LogoOpacityTrackBar->setValue(has ? row_.LogoOpacity : kNewLogoOpacity);
+    LogoWidthSpinEdit->setValue(shown.LogoWidth);
+    LogoAnchorComboBox->setCurrentIndex(std::clamp(shown.LogoAnchor, 0, kLogoAnchorCount - 1));
+    LogoOffsetXSpinEdit->setValue(shown.LogoX);
+    LogoOffsetYSpinEdit->setValue(shown.LogoY);
+    LogoOpacityTrackBar->setValue(shown.LogoOpacity);
     LogoOpacityTrackBarChange();
 }
 
@@ -467,16 +468,7 @@ void TWaterMarkForm::AcceptWatermarkButtonClick() {
 void TWaterMarkForm::LogoToRow(RowSettings& row) const {
     row.LogoFile = LogoFileEdit->text();
     if (row.LogoFile.isEmpty()) {
-        // No logo leaves the fields as a new record has them.
-        const RowSettings none;
-        row.LogoOpacity = none.LogoOpacity;
-        row.LogoWidth = none.LogoWidth;
-        row.LogoWidthUnit = none.LogoWidthUnit;
-        row.LogoAnchor = none.LogoAnchor;
-        row.LogoX = none.LogoX;
-        row.LogoY = none.LogoY;
-        row.LogoRefWidth = none.LogoRefWidth;
-        row.LogoRefHeight = none.LogoRefHeight;
+        ClearLogo(row);
         return;
     }
     row.LogoOpacity = LogoOpacityTrackBar->value();

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -593,6 +595,12 @@ TEST_F(CliTest, TheLogoOptionsPlaceTheLogoOnEveryOutput) {
     const QString without = out + "-without";
     ASSERT_EQ(RunCli({"--job", jobFile, "--logo", "", "-o", without, in + "/photo.png"}).code, 0);
     EXPECT_EQ(PixelOf(without + "/photo.png", 160, 70), qRgb(255, 255, 255));
+    const CliResult none = RunCli({"--job", jobFile, "--logo", "", "--save-job", "-"});
+    const auto logoOf = [](const QString& job) {
+        return QJsonDocument::fromJson(job.toUtf8())["edits"]["logo"].toObject();
+    };
+    EXPECT_EQ(logoOf(none.out), logoOf(RunCli({"--save-job", "-"}).out))
+        << "no logo: the job has none of its fields";
 }
 
 // A logo that cannot be read stops the run before any source is opened, as

@@ -108,6 +108,27 @@ TEST(JobFileTest, FieldsLeftOutKeepTheBase) {
     EXPECT_TRUE(*job == expected);
 }
 
+// A file that names only a logo picture gets it placed as the converter
+// places a new one, not invisible at the top left; over a job that has a
+// logo, only the fields given change.
+TEST(JobFileTest, ALogoNewToTheJobStartsVisible) {
+    const auto job = Read(R"({"version": 1, "edits": {"logo": {"file": "brand.svg"}}})");
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->edits.LogoFile, "brand.svg");
+    EXPECT_EQ(job->edits.LogoOpacity, 100);
+    EXPECT_EQ(job->edits.LogoWidth, 15);
+    EXPECT_EQ(job->edits.LogoWidthUnit, 0);
+    EXPECT_EQ(job->edits.LogoAnchor, 8);
+
+    const Job base = EveryFieldSet();
+    const auto changed =
+        JobFromJson(R"({"version": 1, "edits": {"logo": {"file": "other.png"}}})", base, nullptr);
+    ASSERT_TRUE(changed);
+    Job expected = base;
+    expected.edits.LogoFile = QStringLiteral("other.png");
+    EXPECT_TRUE(*changed == expected);
+}
+
 TEST(JobFileTest, RefusalsNameTheFieldAndTheReason) {
     struct Case {
         const char* text;
