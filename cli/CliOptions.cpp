@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "convert/ConvertTexts.h"
+#include "imageops/Logo.h"
 #include "imaging/Formats.h"
 #include "job/JobFile.h"
 #include "job/JobWords.h"
@@ -180,6 +181,36 @@ struct Options {
             "(default: the output width and height, with --original-size each source's own "
             "size).",
             "WxH");
+    // The logo.
+    QCommandLineOption logo = Add({"logo"},
+                                  "Place the picture FILE (PNG with transparency, SVG, or any "
+                                  "format read) on every output, over the watermark text; \"\" "
+                                  "removes a job file's logo.",
+                                  "FILE");
+    QCommandLineOption logoOpacity =
+        Add({"logo-opacity"}, "Logo opacity in percent, 0 to 100 (default 100).", "N", "100");
+    QCommandLineOption logoWidth =
+        Add({"logo-width"},
+            "Logo width: N% of each output's width, or N pixels of the logo's reference "
+            "picture (each output itself unless --logo-reference); the height follows the "
+            "logo's proportions, and a logo larger than the output is shrunk to fit it "
+            "(default 15%).",
+            "N%|N", "15%");
+    QCommandLineOption logoAnchor =
+        Add({"logo-anchor"},
+            Choices(LogoAnchorWords()) + QStringLiteral(": where the logo sits (default "
+                                                        "bottom-right)."),
+            "PLACE", "bottom-right");
+    QCommandLineOption logoOffset = Add({"logo-offset"},
+                                        "Move the logo X,Y pixels of its reference picture "
+                                        "inwards from the edges it is anchored at (right and "
+                                        "down from a centre line; default 0,0).",
+                                        "X,Y", "0,0");
+    QCommandLineOption logoReference = Add({"logo-reference"},
+                                           "Size of the picture the logo's pixel width and "
+                                           "offset were measured on, scaled to each output "
+                                           "(default: each output itself).",
+                                           "WxH");
     // The run.
     QCommandLineOption jobs = Add({"j", "jobs"}, "Rendering threads (default: one per core).", "N");
     QCommandLineOption quiet =
@@ -440,6 +471,77 @@ Problem ApplyEdits(const Options& o, Job& job) {
     return ApplyWatermark(o, job);
 }
 
+// Two whole numbers "AsepB", each from `low` to `high`.
+std::optional<std::pair<int, int>> NumberPair(const QString& text, QChar sep, int low, int high) {
+    const QStringList parts = text.toLower().split(sep);
+    if (parts.size() != 2) return std::nullopt;
+    const auto a = Number(parts[0], low, high);
+    const auto b = Number(parts[1], low, high);
+    if (!a || !b) return std::nullopt;
+    return std::pair(*a, *b);
+}
+
+Problem ApplyLogo(const Options& o, Job& job) {
+    RowSettings& e = job.edits;
+    if (o.Set(o.logo)) {
+        // A new logo starts from the options' defaults; one from a job file
+        // keeps its placing; an empty name takes it away.
+        const QString file = o.Value(o.logo);
+        if (file.isEmpty())
+            ClearLogo(e);
+        else if (job.HasLogo())
+            e.LogoFile = file;
+        else
+            StartLogo(e, file);
+    }
+    if (!job.HasLogo()) {
+        for (const QCommandLineOption* option :
+             {&o.logoOpacity, &o.logoWidth, &o.logoAnchor, &o.logoOffset, &o.logoReference})
+            if (o.Set(*option))
+                return QStringLiteral("--%1 goes with --logo FILE").arg(option->names().first());
+        return std::nullopt;
+    }
+    if (o.Set(o.logoOpacity)) {
+        const auto opacity = Number(o.Value(o.logoOpacity), 0, 100);
+        if (!opacity) return QStringLiteral("--logo-opacity wants a number from 0 to 100");
+        e.LogoOpacity = *opacity;
+    }
+    if (o.Set(o.logoWidth)) {
+        QString text = o.Value(o.logoWidth).trimmed();
+        const bool percent = text.endsWith(QLatin1Char('%'));
+        if (percent) text.chop(1);
+        const auto width = Number(text, 1, percent ? kMaxLogoPercent : kMaxLogoPixels);
+        if (!width)
+            return QStringLiteral("--logo-width wants N% (1 to %1) or N pixels (1 to %2), as 15% "
+                                  "or 200")
+                .arg(kMaxLogoPercent)
+                .arg(kMaxLogoPixels);
+        e.LogoWidth = *width;
+        e.LogoWidthUnit = percent ? kLogoPercent : kLogoPixels;
+    }
+    if (o.Set(o.logoAnchor)) {
+        const int anchor = IndexOfWord(LogoAnchorWords(), o.Value(o.logoAnchor));
+        if (anchor < 0)
+            return QStringLiteral("--logo-anchor wants one of ") + Choices(LogoAnchorWords());
+        e.LogoAnchor = anchor;
+    }
+    if (o.Set(o.logoOffset)) {
+        const auto xy = NumberPair(o.Value(o.logoOffset), QLatin1Char(','), -kMaxWatermarkOffset,
+                                   kMaxWatermarkOffset);
+        if (!xy) return QStringLiteral("--logo-offset wants X,Y, as 20,20");
+        e.LogoX = xy->first;
+        e.LogoY = xy->second;
+    }
+    if (o.Set(o.logoReference)) {
+        const auto wh =
+            NumberPair(o.Value(o.logoReference), QLatin1Char('x'), 1, kMaxReferenceSide);
+        if (!wh) return QStringLiteral("--logo-reference wants WxH, as 800x600");
+        e.LogoRefWidth = wh->first;
+        e.LogoRefHeight = wh->second;
+    }
+    return std::nullopt;
+}
+
 Problem ApplyRun(const Options& o, Job& job) {
     if (o.Set(o.jobs)) {
         const auto j = Number(o.Value(o.jobs), 1, kMaxJobThreads);
@@ -503,6 +605,11 @@ RowSettings EditsFor(const Job& job, const QString& source) {
     return edits;
 }
 
+QString ProblemBeforeRun(const Job& job) {
+    if (job.HasLogo()) return LogoProblem(job.edits.LogoFile, kEnglish);
+    return {};
+}
+
 QString OutputFolderFor(const Job& job, const CliSource& source) {
     if (source.subfolder.isEmpty()) return job.folder;
     return job.folder + QLatin1Char('/') + source.subfolder;
@@ -545,7 +652,7 @@ ParseResult ParseCommandLine(const QStringList& arguments, const QList<QByteArra
         return fail(QStringLiteral("-o DIR is required"));
 
     for (auto group :
-         {ApplySize, ApplyFormat, ApplyNaming, ApplySourceReading, ApplyEdits, ApplyRun})
+         {ApplySize, ApplyFormat, ApplyNaming, ApplySourceReading, ApplyEdits, ApplyLogo, ApplyRun})
         if (const Problem problem = group(o, c.job)) return fail(*problem);
     c.quiet = o.Set(o.quiet);
     c.json = o.Set(o.json);

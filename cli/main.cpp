@@ -132,15 +132,21 @@ int main(int argc, char** argv) {
     }
     const cli::CliJob& job = parsed.job;
 
-    // Text needs the font machinery of a GUI application; it runs on the
-    // offscreen platform, which needs no display. Without a watermark no GUI
-    // is needed at all.
+    // Text (also in an SVG logo) needs the font machinery of a GUI
+    // application; it runs on the offscreen platform, which needs no display.
+    // Without a watermark or a logo no GUI is needed at all.
     std::unique_ptr<QCoreApplication> app;
-    if (job.job.HasWatermark()) {
+    if (job.job.HasWatermark() || job.job.HasLogo()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+
+    // Refused as a usage error: nothing has started, and every row would fail alike.
+    if (const QString problem = cli::ProblemBeforeRun(job.job); !problem.isEmpty()) {
+        Err(QStringLiteral("pixoltx-cli: %1\n").arg(problem));
+        return 2;
     }
 
     const std::vector<cli::CliSource>& list = job.sources.Sources();

@@ -29,15 +29,19 @@ _pixoltx_cli() {
     --pad-color)
         mapfile -t COMPREPLY < <(compgen -W "transparent ffffff 000000" -- "$cur")
         return ;;
+    --logo-anchor)
+        mapfile -t COMPREPLY < <(compgen -W "centre top bottom left right top-left top-right bottom-left bottom-right" -- "$cur")
+        return ;;
     --filter)
         mapfile -t COMPREPLY < <(compgen -W "none laplace hipass find-edges sharpen edge-enhance color-emboss soften blur soften-less" -- "$cur")
         return ;;
     -W | --width | -H | --height | -q | --quality | --replace-name | --add-before | --add-after | \
         --watermark | --font | --font-size | --color | --transparency | --position | --reference | \
-        -j | --jobs | --shard | --percent | --long-edge | --short-edge | --max-megapixels)
+        --logo-opacity | --logo-width | --logo-offset | --logo-reference | -j | --jobs | --shard | \
+        --percent | --long-edge | --short-edge | --max-megapixels)
         # a value of the user's own
         return ;;
-    --files-from | --job | --save-job)
+    --files-from | --job | --save-job | --logo)
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return ;;
@@ -47,7 +51,8 @@ _pixoltx_cli() {
             --fixed-height --original-size -f --format -q --quality --tiff-compression
             --replace-name --add-before --add-after --existing --rotate --flip --mirror
             --no-auto-orient --strip --strip-location --filter --watermark --font --font-size
-            --color --transparency --position --reference -j --jobs --quiet -r --recursive
+            --color --transparency --position --reference --logo --logo-opacity --logo-width
+            --logo-anchor --logo-offset --logo-reference -j --jobs --quiet -r --recursive
             --files-from -0 --null --shard --json --dry-run --shrink-only --mode --anchor --pad-color
             --percent --long-edge --short-edge --max-megapixels --job --save-job -h --help
             --version" -- "$cur")

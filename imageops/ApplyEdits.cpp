@@ -2,6 +2,7 @@
 
 #include "imageops/Attention.h"
 #include "imageops/Filters.h"
+#include "imageops/Logo.h"
 #include "imageops/Orientation.h"
 #include "imageops/Watermark.h"
 
@@ -60,6 +61,10 @@ RenderedFrame Edit(bool hasSource, const FrameEdits& edits, EditStage upTo,
     if (upTo >= EditStage::Watermark)
         WatermarkStep(row, request.sourceSize, request.widthField, request.heightField,
                       request.originalSize, frame);
+    if (upTo >= EditStage::Logo) {
+        out.error = LogoStep(row, frame);
+        if (!out.error.isEmpty()) return out;
+    }
     out.image = std::move(frame);
     return out;
 }

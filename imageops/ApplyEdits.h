@@ -14,12 +14,14 @@ namespace pixolt {
 // The steps of a picture's edits, in the order they run; a caller names the
 // last one it wants. The conversion runs them all, the main window's preview
 // stops after the filter (the watermark belongs to the output), the
-// watermark dialog after the orientation (it draws the text being edited).
+// watermark dialog after the orientation (it draws the text and the logo
+// being edited).
 enum class EditStage {
     Orientation, // the row's turn, flip and mirror, drawn at the frame's size
     Filter,      // the row's 3x3 filter over the drawn picture
     Watermark,   // the row's text on top, never filtered
-    All = Watermark,
+    Logo,        // the row's logo picture over the text
+    All = Logo,
 };
 
 // The frame a picture is drawn into, and what the watermark scales against.
@@ -64,8 +66,9 @@ struct RenderedFrame {
 // The one edit stage of every picture, previewed or converted: the source
 // drawn into a frame of the target size (transparent, or of the background
 // colour) at its placement through the row's orientation (a quarter turn
-// makes the frame H x W), then the row's filter
-// over it, then its watermark on top, unturned; it stops after `upTo`. The
+// makes the frame H x W), then the row's filter over it, then its watermark
+// on top, unturned, then its logo; it stops after `upTo`. A logo that cannot
+// be read gives no frame, with the reason. The
 // offsets come back worked out afresh for the target, whatever stage it
 // stops at. Changes nothing but its result, so several pictures may be
 // edited at once on worker threads.

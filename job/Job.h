@@ -76,6 +76,7 @@ struct Job {
         return p;
     }
     bool HasWatermark() const { return !edits.WatermarkText.isEmpty(); }
+    bool HasLogo() const { return !edits.LogoFile.isEmpty(); }
 };
 
 } // namespace pixolt

@@ -1,5 +1,6 @@
 #include "job/JobFile.h"
 
+#include "imageops/Logo.h"
 #include "imaging/SaveFile.h"
 #include "job/JobWords.h"
 
@@ -234,13 +235,22 @@ QByteArray JobToJson(const Job& job) {
                           {"position", Pair(e.WatermarkX, e.WatermarkY)},
                           {"reference", Pair(e.WatermarkRefWidth, e.WatermarkRefHeight)},
                           {"reference_from_source", job.referenceFromSource}};
+    const auto wordOf = [](const QStringList& words, int i) {
+        return i >= 0 && i < words.size() ? words[i] : words[0];
+    };
+    QJsonObject logo{{"file", e.LogoFile},
+                     {"opacity", e.LogoOpacity},
+                     {"width", e.LogoWidth},
+                     {"width_unit", wordOf(LogoUnitWords(), e.LogoWidthUnit)},
+                     {"anchor", wordOf(LogoAnchorWords(), e.LogoAnchor)},
+                     {"offset", Pair(e.LogoX, e.LogoY)},
+                     {"reference", Pair(e.LogoRefWidth, e.LogoRefHeight)}};
     QJsonObject edits{{"rotate", e.Angle},
                       {"flip", e.FlipScaleY != 0},
                       {"mirror", e.MirrorScaleX != 0},
-                      {"filter", e.Filter >= 0 && e.Filter < FilterWords().size()
-                                     ? FilterWords()[e.Filter]
-                                     : FilterWords()[0]},
-                      {"watermark", watermark}};
+                      {"filter", wordOf(FilterWords(), e.Filter)},
+                      {"watermark", watermark},
+                      {"logo", logo}};
     QJsonObject root{{"version", kJobFileVersion}, {"size", size},     {"output", output},
                      {"naming", naming},           {"source", source}, {"edits", edits},
                      {"threads", job.threads}};
@@ -354,7 +364,8 @@ std::optional<Job> JobFromJson(const QByteArray& text, const Job& base, JobFileE
     }
     RowSettings& e = job.edits;
     if (r.Object(root, {}, "edits", o) &&
-        r.Known(o, QStringLiteral("edits"), {"rotate", "flip", "mirror", "filter", "watermark"})) {
+        r.Known(o, QStringLiteral("edits"),
+                {"rotate", "flip", "mirror", "filter", "watermark", "logo"})) {
         const QString p = QStringLiteral("edits");
         int rotate = e.Angle;
         r.Int(o, p, "rotate", -36000, 36000, rotate);
@@ -393,6 +404,30 @@ std::optional<Job> JobFromJson(const QByteArray& text, const Job& base, JobFileE
             r.Pair(w, wp, "reference", 0, kMaxReferenceSide, e.WatermarkRefWidth,
                    e.WatermarkRefHeight);
             r.Bool(w, wp, "reference_from_source", job.referenceFromSource);
+        }
+        QJsonObject l;
+        const QString lp = QStringLiteral("edits.logo");
+        if (r.Object(o, p, "logo", l) &&
+            r.Known(l, lp,
+                    {"file", "opacity", "width", "width_unit", "anchor", "offset", "reference"})) {
+            QString file = e.LogoFile;
+            r.Text(l, lp, "file", file);
+            // A logo new to the job starts placed as everywhere else, not
+            // invisible at its own size: a file may name only the picture.
+            if (e.LogoFile.isEmpty() && !file.isEmpty())
+                StartLogo(e, file);
+            else
+                e.LogoFile = file;
+            r.Int(l, lp, "opacity", 0, 100, e.LogoOpacity);
+            r.Word(l, lp, "width_unit", LogoUnitWords(), e.LogoWidthUnit);
+            r.Int(l, lp, "width", 0, kMaxLogoPixels, e.LogoWidth);
+            if (r.ok() && e.LogoWidthUnit == kLogoPercent && e.LogoWidth > kMaxLogoPercent)
+                r.Refuse(lp + QStringLiteral(".width"),
+                         QStringLiteral("wants a whole number from 0 to %1 (percent)")
+                             .arg(kMaxLogoPercent));
+            r.Word(l, lp, "anchor", LogoAnchorWords(), e.LogoAnchor);
+            r.Pair(l, lp, "offset", -kMaxWatermarkOffset, kMaxWatermarkOffset, e.LogoX, e.LogoY);
+            r.Pair(l, lp, "reference", 0, kMaxReferenceSide, e.LogoRefWidth, e.LogoRefHeight);
         }
     }
     r.Int(root, {}, "threads", 0, kMaxJobThreads, job.threads);

@@ -45,6 +45,20 @@ const QStringList& FilterWords() {
     return words;
 }
 
+const QStringList& LogoAnchorWords() {
+    static const QStringList words = {
+        QStringLiteral("top-left"),    QStringLiteral("top"),    QStringLiteral("top-right"),
+        QStringLiteral("left"),        QStringLiteral("centre"), QStringLiteral("right"),
+        QStringLiteral("bottom-left"), QStringLiteral("bottom"), QStringLiteral("bottom-right"),
+    };
+    return words;
+}
+
+const QStringList& LogoUnitWords() {
+    static const QStringList words = {QStringLiteral("percent"), QStringLiteral("pixels")};
+    return words;
+}
+
 const QStringList& ExistingWords() {
     static const QStringList words = {QStringLiteral("overwrite"), QStringLiteral("rename"),
                                       QStringLiteral("skip")};
@@ -123,7 +137,10 @@ QString PadColorText(QRgb color) {
 }
 
 int IndexOfWord(const QStringList& words, const QString& word) {
-    return int(words.indexOf(word.toLower()));
+    const QString lower = word.toLower();
+    // The American spelling of the middle anchor is taken too.
+    if (lower == QLatin1String("center")) return int(words.indexOf(QStringLiteral("centre")));
+    return int(words.indexOf(lower));
 }
 
 std::optional<qint32> ParseRgb(const QString& text) {

@@ -26,6 +26,13 @@ const QStringList& TiffWords();
 // Filters by index: none, then the nine filters.
 const QStringList& FilterWords();
 
+// The logo's anchors by number (imageops/Logo.h), row by row from the top
+// left: top-left, top, top-right, left, centre, right, bottom-left, bottom,
+// bottom-right.
+const QStringList& LogoAnchorWords();
+// The logo's width units by number: percent, pixels.
+const QStringList& LogoUnitWords();
+
 // What to do with outputs already there: overwrite, rename, skip.
 const QStringList& ExistingWords();
 std::optional<ExistingFileChoice> ExistingOfWord(const QString& word);

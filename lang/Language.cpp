@@ -310,6 +310,29 @@ constexpr auto kEntries = std::to_array<Entry>({
     // subfolders too, and that keep small sources at their own size.
     {"IncludeSubfoldersLng", u"Добавлять и вложенные папки", u"Include subfolders"},
     {"ShrinkOnlyLng", u"Не увеличивать маленькие изображения", u"Never enlarge smaller images"},
+    // The logo: why its file cannot be used (before a run and for a row),
+    // and the watermark window's logo page.
+    {"FailLogoLng", u"логотип %1 не читается: %2", u"the logo %1 cannot be read: %2"},
+    {"LogoWatermarkOptLng", u"Логотип", u"Logo"},
+    {"LogoFileOptLng", u"Файл логотипа:", u"Logo file:"},
+    {"ChooseLogoOptLng", u"Выбрать логотип", u"Choose logo"},
+    {"RemoveLogoOptLng", u"Убрать логотип", u"Remove logo"},
+    {"LogoFilterOptLng", u"Изображения и SVG", u"Images and SVG"},
+    {"LogoOpacityOptLng", u"Непрозрачность: ", u"Opacity: "},
+    {"LogoWidthOptLng", u"Ширина:", u"Width:"},
+    {"LogoPercentOptLng", u"% ширины", u"% of width"},
+    {"LogoPixelsOptLng", u"пикселей", u"pixels"},
+    {"LogoAnchorOptLng", u"Положение:", u"Position:"},
+    {"LogoOffsetOptLng", u"Отступ:", u"Offset:"},
+    {"LogoTopLeftLng", u"Слева вверху", u"Top left"},
+    {"LogoTopLng", u"Вверху по центру", u"Top centre"},
+    {"LogoTopRightLng", u"Справа вверху", u"Top right"},
+    {"LogoLeftLng", u"Слева по центру", u"Centre left"},
+    {"LogoCenterLng", u"По центру", u"Centre"},
+    {"LogoRightLng", u"Справа по центру", u"Centre right"},
+    {"LogoBottomLeftLng", u"Слева внизу", u"Bottom left"},
+    {"LogoBottomLng", u"Внизу по центру", u"Bottom centre"},
+    {"LogoBottomRightLng", u"Справа внизу", u"Bottom right"},
 });
 
 constexpr std::size_t kCount = kEntries.size();

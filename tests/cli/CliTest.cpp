@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -108,6 +110,15 @@ TEST_F(CliTest, UsageErrors) {
         {"-o", out, "--watermark", "x", "--reference", "10", a},
         {"-o", out, "-j", "0", a},
         {"-o", out, "--no-such-option", a},
+        {"-o", out, "--logo-width", "15%", a}, // no --logo
+        {"-o", out, "--logo", a, "--logo-opacity", "101", a},
+        {"-o", out, "--logo", a, "--logo-width", "0", a},
+        {"-o", out, "--logo", a, "--logo-width", "1001%", a},
+        {"-o", out, "--logo", a, "--logo-width", "15px", a},
+        {"-o", out, "--logo", a, "--logo-anchor", "middle", a},
+        {"-o", out, "--logo", a, "--logo-offset", "20", a},
+        {"-o", out, "--logo", a, "--logo-reference", "800", a},
+        {"-o", out, "--logo", in + "/missing.png", a},
     };
     for (const QStringList& args : cases) {
         const CliResult r = RunCli(args);
@@ -617,4 +628,107 @@ TEST_F(CliTest, SizingModes) {
     ASSERT_EQ(RunCli({"--job", jobFile, "-o", out + "-top", "--anchor", "top", a}).code, 0);
     EXPECT_EQ(RunCli({"--job", jobFile, "-o", out, "--long-edge", "9", "--anchor", "top", a}).code,
               2);
+}
+
+namespace {
+
+// The colour at (x, y) of a written output.
+QRgb PixelOf(const QString& path, int x, int y) {
+    return QImage(path).convertToFormat(QImage::Format_ARGB32).pixel(x, y);
+}
+
+bool Near(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 2 && std::abs(qAlpha(a) - qAlpha(b)) <= 2;
+}
+
+} // namespace
+
+// The options as the help states them: a share of the output's width, an
+// anchor with an offset inwards, the opacity; or pixels of a reference
+// picture scaled to the output. A job file saved with them gives the same files.
+TEST_F(CliTest, TheLogoOptionsPlaceTheLogoOnEveryOutput) {
+    QImage white(200, 100, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    ASSERT_TRUE(white.save(in + "/photo.png"));
+    QImage red(20, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString logo = test::MakeTempDir() + "/logo.png";
+    ASSERT_TRUE(red.save(logo));
+
+    const QStringList share = {"-f",
+                               "png",
+                               "-W",
+                               "200",
+                               "-H",
+                               "100",
+                               "--logo",
+                               logo,
+                               "--logo-opacity",
+                               "60",
+                               "--logo-width",
+                               "15%",
+                               "--logo-anchor",
+                               "bottom-right",
+                               "--logo-offset",
+                               "20,20"};
+    const CliResult r = RunCli(QStringList{"-o", out} + share + QStringList{in + "/photo.png"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    // 30 x 15 at (150, 65): red at 60% over white.
+    const QString photo = out + "/photo.png";
+    EXPECT_TRUE(Near(PixelOf(photo, 150, 65), qRgb(255, 102, 102)));
+    EXPECT_TRUE(Near(PixelOf(photo, 179, 79), qRgb(255, 102, 102)));
+    for (const QPoint p : {QPoint(149, 70), QPoint(180, 70), QPoint(160, 64), QPoint(160, 80)})
+        EXPECT_EQ(PixelOf(photo, p.x(), p.y()), qRgb(255, 255, 255)) << p.x() << "," << p.y();
+
+    const QString pixels = out + "-pixels";
+    const CliResult p = RunCli({"-o", pixels, "-f", "png", "-W", "200", "-H", "100", "--logo", logo,
+                                "--logo-width", "40", "--logo-reference", "100x50", "--logo-anchor",
+                                "top-left", "--logo-offset", "5,5", in + "/photo.png"});
+    ASSERT_EQ(p.code, 0) << p.err.toStdString();
+    // 80 x 40 at (10, 10), opaque.
+    EXPECT_EQ(PixelOf(pixels + "/photo.png", 10, 10), qRgb(255, 0, 0));
+    EXPECT_EQ(PixelOf(pixels + "/photo.png", 89, 49), qRgb(255, 0, 0));
+    EXPECT_EQ(PixelOf(pixels + "/photo.png", 9, 9), qRgb(255, 255, 255));
+    EXPECT_EQ(PixelOf(pixels + "/photo.png", 90, 50), qRgb(255, 255, 255));
+
+    const QString jobFile = in + "/logo.json";
+    ASSERT_EQ(RunCli(QStringList{"--save-job", jobFile} + share).code, 0);
+    EXPECT_TRUE(Contents(jobFile).contains("\"anchor\": \"bottom-right\""));
+    const QString fromJob = out + "-job";
+    ASSERT_EQ(RunCli({"--job", jobFile, "-o", fromJob, in + "/photo.png"}).code, 0);
+    EXPECT_EQ(Contents(fromJob + "/photo.png"), Contents(photo));
+    // --logo "" takes the job file's logo away.
+    const QString without = out + "-without";
+    ASSERT_EQ(RunCli({"--job", jobFile, "--logo", "", "-o", without, in + "/photo.png"}).code, 0);
+    EXPECT_EQ(PixelOf(without + "/photo.png", 160, 70), qRgb(255, 255, 255));
+    const CliResult none = RunCli({"--job", jobFile, "--logo", "", "--save-job", "-"});
+    const auto logoOf = [](const QString& job) {
+        return QJsonDocument::fromJson(job.toUtf8())["edits"]["logo"].toObject();
+    };
+    EXPECT_EQ(logoOf(none.out), logoOf(RunCli({"--save-job", "-"}).out))
+        << "no logo: the job has none of its fields";
+}
+
+// A logo that cannot be read stops the run before any source is opened, as
+// a usage error naming the file and why, whether it came as an option or in
+// a job file.
+TEST_F(CliTest, AnUnreadableLogoStopsTheRunBeforeItStarts) {
+    ASSERT_TRUE(Noise(16, 16).save(in + "/a.png"));
+    QByteArray png = Contents(in + "/a.png");
+    const QString damaged = test::MakeTempDir() + "/damaged.png";
+    WriteBytes(damaged, png.left(png.size() - 30));
+    const CliResult r = RunCli({"-o", out, "--logo", damaged, in + "/a.png"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.startsWith("pixoltx-cli: the logo " + damaged + " cannot be read: "))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+
+    const QString jobFile = in + "/job.json";
+    ASSERT_EQ(RunCli({"--save-job", jobFile, "--logo", in + "/gone.svg"}).code, 0)
+        << "a job is saved for where its logo will be";
+    const CliResult fromJob = RunCli({"--job", jobFile, "-o", out, "--dry-run", in + "/a.png"});
+    EXPECT_EQ(fromJob.code, 2);
+    EXPECT_TRUE(fromJob.err.contains(in + "/gone.svg")) << fromJob.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
 }

@@ -47,6 +47,15 @@ Job EveryFieldSet() {
     j.edits.WatermarkY = 30;
     j.edits.WatermarkRefWidth = 800;
     j.edits.WatermarkRefHeight = 600;
+    j.edits.LogoFile = QStringLiteral("/srv/brand/лого.svg");
+    j.edits.LogoOpacity = 60;
+    j.edits.LogoWidth = 2400; // pixels: beyond what a share of the width may be
+    j.edits.LogoWidthUnit = 1;
+    j.edits.LogoAnchor = 4;
+    j.edits.LogoX = -15;
+    j.edits.LogoY = 25;
+    j.edits.LogoRefWidth = 380;
+    j.edits.LogoRefHeight = 285;
     j.referenceFromSource = true;
     j.recursive = true;
     j.threads = 3;
@@ -89,6 +98,11 @@ TEST(JobFileTest, EveryOutputFormatAndChoiceSurvives) {
         Job job;
         job.naming.fileNameMode = mode;
         EXPECT_EQ(Read(JobToJson(job))->naming.fileNameMode, mode);
+    }
+    for (int anchor = 0; anchor < 9; ++anchor) {
+        Job job;
+        job.edits.LogoAnchor = anchor;
+        EXPECT_EQ(Read(JobToJson(job))->edits.LogoAnchor, anchor);
     }
     for (const QString& word : SizeModeWords()) {
         Job job;
@@ -135,6 +149,27 @@ TEST(JobFileTest, FieldsLeftOutKeepTheBase) {
     Job expected = base;
     expected.size.width = 100;
     EXPECT_TRUE(*job == expected);
+}
+
+// A file that names only a logo picture gets it placed as the converter
+// places a new one, not invisible at the top left; over a job that has a
+// logo, only the fields given change.
+TEST(JobFileTest, ALogoNewToTheJobStartsVisible) {
+    const auto job = Read(R"({"version": 1, "edits": {"logo": {"file": "brand.svg"}}})");
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->edits.LogoFile, "brand.svg");
+    EXPECT_EQ(job->edits.LogoOpacity, 100);
+    EXPECT_EQ(job->edits.LogoWidth, 15);
+    EXPECT_EQ(job->edits.LogoWidthUnit, 0);
+    EXPECT_EQ(job->edits.LogoAnchor, 8);
+
+    const Job base = EveryFieldSet();
+    const auto changed =
+        JobFromJson(R"({"version": 1, "edits": {"logo": {"file": "other.png"}}})", base, nullptr);
+    ASSERT_TRUE(changed);
+    Job expected = base;
+    expected.edits.LogoFile = QStringLiteral("other.png");
+    EXPECT_TRUE(*changed == expected);
 }
 
 TEST(JobFileTest, RefusalsNameTheFieldAndTheReason) {
@@ -190,6 +225,22 @@ TEST(JobFileTest, RefusalsNameTheFieldAndTheReason) {
          "two numbers"},
         {R"({"version": 1, "edits": {"watermark": {"transparency": 51}}})",
          "edits.watermark.transparency", "from 0 to 50"},
+        {R"({"version": 1, "edits": {"logo": {"size": 5}}})", "edits.logo.size", "unknown field"},
+        {R"({"version": 1, "edits": {"logo": {"file": 5}}})", "edits.logo.file", "text"},
+        {R"({"version": 1, "edits": {"logo": {"opacity": 101}}})", "edits.logo.opacity",
+         "from 0 to 100"},
+        {R"({"version": 1, "edits": {"logo": {"width": 1001}}})", "edits.logo.width",
+         "from 0 to 1000 (percent)"},
+        {R"({"version": 1, "edits": {"logo": {"width": -1, "width_unit": "pixels"}}})",
+         "edits.logo.width", "from 0 to 1000000"},
+        {R"({"version": 1, "edits": {"logo": {"width_unit": "em"}}})", "edits.logo.width_unit",
+         "one of percent|pixels"},
+        {R"({"version": 1, "edits": {"logo": {"anchor": "middle"}}})", "edits.logo.anchor",
+         "one of top-left|"},
+        {R"({"version": 1, "edits": {"logo": {"offset": [1, "2"]}}})", "edits.logo.offset",
+         "two numbers"},
+        {R"({"version": 1, "edits": {"logo": {"reference": [-1, 5]}}})", "edits.logo.reference",
+         "two numbers"},
         {R"({"version": 1, "threads": -1})", "threads", "from 0 to 1024"},
     };
     for (const Case& c : cases) {

@@ -86,6 +86,13 @@ std::vector<std::string> ExpectedKeys() {
         keys.push_back(std::string(stop) + "Lng");
     keys.push_back("IncludeSubfoldersLng");
     keys.push_back("ShrinkOnlyLng");
+    for (std::string_view logo :
+         {"FailLogo",       "LogoWatermarkOpt", "LogoFileOpt",  "ChooseLogoOpt",  "RemoveLogoOpt",
+          "LogoFilterOpt",  "LogoOpacityOpt",   "LogoWidthOpt", "LogoPercentOpt", "LogoPixelsOpt",
+          "LogoAnchorOpt",  "LogoOffsetOpt",    "LogoTopLeft",  "LogoTop",        "LogoTopRight",
+          "LogoLeft",       "LogoCenter",       "LogoRight",    "LogoBottomLeft", "LogoBottom",
+          "LogoBottomRight"})
+        keys.push_back(std::string(logo) + "Lng");
     return keys;
 }
 
@@ -103,7 +110,7 @@ bool HasCyrillic(const QString& s) {
 
 TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     const std::vector<std::string> expected = ExpectedKeys();
-    ASSERT_EQ(expected.size(), 197u);
+    ASSERT_EQ(expected.size(), 218u);
 
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())
