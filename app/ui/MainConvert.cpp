@@ -9,6 +9,7 @@
 #include "convert/ui/CreatedFileModule.h"
 #include "imagelist/ui/ImageListWidget.h"
 #include "imagelist/ui/PictureBox.h"
+#include "imageops/Logo.h"
 #include "job/Job.h"
 #include "lang/Language.h"
 #include "platform/Desktop.h"
@@ -108,6 +109,15 @@ void TPixoltForm::ResizeButtonClick() {
     if (!ValidateJob(WidthImage->text(), HeightImage->text(), SaveFolderLabeledEdit->text(),
                      ImageListView->RowCount())) {
         ImageGroupBox->Clear();
+        return;
+    }
+    // A logo that cannot be read stops the run before it starts.
+    RowSettingsTable records;
+    records.SizeRowSettings(Rows().Count());
+    for (int row = 0; row < Rows().Count(); ++row)
+        records.Ref(row) = Rows().At(row);
+    if (const QString problem = LogoProblemOfRows(records, LanguageIndex()); !problem.isEmpty()) {
+        ShowError(this, LangText("ErrorMesLng", LanguageIndex()), problem);
         return;
     }
 

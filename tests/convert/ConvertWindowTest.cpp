@@ -405,6 +405,24 @@ TEST_F(ConvertWindowTest, RefusedJobs) {
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(out).path() + "/escape.jpg"));
 }
 
+// A row's logo that cannot be read stops the run before anything is written,
+// and the message names the file.
+TEST_F(ConvertWindowTest, AnUnreadableLogoStopsTheRunBeforeItStarts) {
+    const QString out = test::MakeTempDir();
+    const QString in = test::MakeTempDir();
+    ASSERT_TRUE(TestPicture(20, 10).save(in + "/a.png"));
+    ASSERT_TRUE(TestPicture(20, 10).save(in + "/b.png"));
+    test::WriteBytes(in + "/logo.png", "\x89PNG\r\n\x1a\n broken");
+    AddRows({in + "/a.png", in + "/b.png"});
+    form->Rows().Ref(1).LogoFile = in + "/logo.png";
+    SetJob(out, 10, 10, 0);
+    form->ResizeButton->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(in + "/logo.png")) << messages[0].toStdString();
+    EXPECT_EQ(form->RunningBatch(), nullptr);
+    EXPECT_TRUE(QDir(out).isEmpty());
+}
+
 TEST_F(ConvertWindowTest, SkipAllStopsTheRunWithTheLastRowSelected) {
     const QString in = test::MakeTempDir();
     const QString out = test::MakeTempDir();
