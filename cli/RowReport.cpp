@@ -29,6 +29,7 @@ QByteArray JsonLine(const RowReport& row) {
     o[QLatin1String("output")] = TextOrNull(row.output);
     o[QLatin1String("status")] = row.status;
     o[QLatin1String("reason")] = TextOrNull(row.reason);
+    o[QLatin1String("clash")] = TextOrNull(row.clash);
     o[QLatin1String("width")] = NumberOrNull(row.size.width(), !row.size.isEmpty());
     o[QLatin1String("height")] = NumberOrNull(row.size.height(), !row.size.isEmpty());
     o[QLatin1String("bytes")] = NumberOrNull(row.bytes, row.bytes >= 0);

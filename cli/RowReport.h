@@ -13,13 +13,16 @@ struct RowReport {
     QString output;         // the file written, skipped or planned; empty: none
     QString status;         // written, skipped, failed; would-write, would-skip in a dry run
     QString reason;         // why it failed or was skipped
+    // The output name an earlier source of the run had already taken, when
+    // this one was written under a numbered name for it; empty: none.
+    QString clash;
     QSize size;             // of the picture written; empty: not known
     qint64 bytes = -1;      // of the file written; -1: not known
     qint64 milliseconds = -1;
 };
 
 // One compact JSON object and a line end: source, output, status, reason,
-// width, height, bytes, milliseconds (null where not known), and
+// clash, width, height, bytes, milliseconds (null where not known), and
 // source_bytes in base64 when the name is no text.
 QByteArray JsonLine(const RowReport& row);
 

@@ -68,6 +68,12 @@ QString ExistingWordOf(ExistingFileChoice choice) {
     return ExistingWords()[2];
 }
 
+const QStringList& KeepDatesWords() {
+    static const QStringList words = {QStringLiteral("off"), QStringLiteral("modified"),
+                                      QStringLiteral("capture")};
+    return words;
+}
+
 int IndexOfWord(const QStringList& words, const QString& word) {
     return int(words.indexOf(word.toLower()));
 }

@@ -266,7 +266,12 @@ TEST_F(CliTest, ExistingOutputsAndNames) {
          {},
          {"holiday.jpg", "holiday_new_1.jpg", "holiday_new_2.jpg"},
          {}},
-        {{"--replace-name", "holiday"}, {}, {"holiday.jpg"}, {}},
+        // Three sources of one run that give one name: the later two are no
+        // existing files to skip, they get numbered names.
+        {{"--replace-name", "holiday"},
+         {},
+         {"holiday.jpg", "holiday_new_1.jpg", "holiday_new_2.jpg"},
+         {}},
         {{"--add-before", "web"}, {}, {"web a.jpg", "web b.jpg", "web c.jpg"}, {}},
         {{"--add-after", "small", "-f", "png"},
          {},

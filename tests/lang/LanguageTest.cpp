@@ -86,6 +86,12 @@ std::vector<std::string> ExpectedKeys() {
         keys.push_back(std::string(stop) + "Lng");
     keys.push_back("IncludeSubfoldersLng");
     keys.push_back("ShrinkOnlyLng");
+    for (std::string_view name :
+         {"NameTplUnknown", "NameTplNoFormat", "NameTplNumber", "NameTplDate", "NameTplOpen",
+          "NameTplClose", "NameTplChar", "NameTplBlank", "NameTplDots", "NameTemplateBad",
+          "FailKeepDate", "NameTemplateOpt", "NameTemplateHint", "NameExample", "NameExampleBad",
+          "KeepDatesOpt", "KeepDatesOff", "KeepDatesModified", "KeepDatesCapture"})
+        keys.push_back(std::string(name) + "Lng");
     return keys;
 }
 
@@ -103,7 +109,7 @@ bool HasCyrillic(const QString& s) {
 
 TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     const std::vector<std::string> expected = ExpectedKeys();
-    ASSERT_EQ(expected.size(), 197u);
+    ASSERT_EQ(expected.size(), 216u);
 
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())
