@@ -95,13 +95,15 @@ struct Options {
             "(EXIF capture time, else the file's; {date:%Y-%m-%d_%H%M%S} is the default), "
             "{camera}, {width} {height} of the output. The extension follows.",
             "TEMPLATE");
-    QCommandLineOption keepDates = Add({"keep-dates"},
-                                       "Give each output its source's modification time; "
-                                       "--keep-dates=capture: the photo's EXIF capture time "
-                                       "(the modification time where it has none).");
+    QCommandLineOption keepDates =
+        Add({"keep-dates"}, "Give each output its source's modification time; "
+                            "--keep-dates=capture: the photo's EXIF capture time "
+                            "(the modification time where it has none).");
     QCommandLineOption existing = Add({"existing"},
                                       "overwrite|rename|skip: what to do when an output file "
-                                      "exists (default skip; rename adds _new_N).",
+                                      "exists (default skip; rename adds _new_N). An output "
+                                      "of this run is never one: a later source of the same "
+                                      "name gets _new_N, and is named on standard error.",
                                       "ACTION", "skip");
     // Edits for every source.
     QCommandLineOption rotate =
@@ -165,8 +167,9 @@ struct Options {
     QCommandLineOption json = Add({"json"}, "A JSON object a line on standard output for each "
                                             "source, and a summary object at the end.");
     QCommandLineOption dryRun = Add({"dry-run"}, "Name the files that would be written (after "
-                                                 "the --existing rule), open no source, write "
-                                                 "nothing.");
+                                                 "the --existing rule), decode no source, write "
+                                                 "nothing (a --name with the size, date or "
+                                                 "camera reads each source's header for it).");
     QCommandLineOption help = Add({"h", "help"}, "Show this help.");
     QCommandLineOption version = Add({"version"}, "Show the version.");
 
@@ -255,8 +258,8 @@ Problem ApplyNaming(const Options& o, Job& job, const KeepDatesWord& keep) {
         job.existing = *choice;
     }
     if (keep.given) {
-        const int i = keep.withWord ? IndexOfWord(KeepDatesWords(), keep.word)
-                                    : int(KeepDates::Modified);
+        const int i =
+            keep.withWord ? IndexOfWord(KeepDatesWords(), keep.word) : int(KeepDates::Modified);
         if (i < 0) return QStringLiteral("--keep-dates= wants ") + Choices(KeepDatesWords());
         job.keepDates = KeepDates(i);
     }

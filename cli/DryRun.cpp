@@ -33,7 +33,8 @@ bool PlanFacts(const Job& job, const CliSource& source, NameFacts& facts, QStrin
         }
         facts.size = target.size;
     }
-    if (needs.photo || needs.date) TakeSourceFacts(facts, ReadSourceFacts(source.path, needs.photo));
+    if (needs.photo || needs.date)
+        TakeSourceFacts(facts, ReadSourceFacts(source.path, needs.photo));
     return true;
 }
 

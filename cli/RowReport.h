@@ -16,8 +16,8 @@ struct RowReport {
     // The output name an earlier source of the run had already taken, when
     // this one was written under a numbered name for it; empty: none.
     QString clash;
-    QSize size;             // of the picture written; empty: not known
-    qint64 bytes = -1;      // of the file written; -1: not known
+    QSize size;        // of the picture written; empty: not known
+    qint64 bytes = -1; // of the file written; -1: not known
     qint64 milliseconds = -1;
 };
 

@@ -49,8 +49,7 @@ int ShowPlan(const cli::CliJob& job) {
             Err(QStringLiteral("pixoltx-cli: %1: %2 is the output of an earlier source; would "
                                "write %3\n")
                     .arg(row.source, row.clash, row.output));
-        if (failing)
-            Err(QStringLiteral("pixoltx-cli: %1: %2\n").arg(row.source, row.reason));
+        if (failing) Err(QStringLiteral("pixoltx-cli: %1: %2\n").arg(row.source, row.reason));
         if (job.json)
             Out(cli::JsonLine(row));
         else if (!failing)
@@ -210,16 +209,15 @@ int main(int argc, char** argv) {
                          report.bytes = bytes;
                          report.milliseconds = milliseconds;
                      });
-    QObject::connect(&run, &BatchRun::RowClashed,
-                     [&](int row, const QString& taken, const QString& output) {
-                         report.clash = taken;
-                         bar.Clear();
-                         Err(QStringLiteral("pixoltx-cli: %1: %2 is the output of an earlier "
-                                            "source; written as %3\n")
-                                 .arg(QDir::toNativeSeparators(list[row].text),
-                                      QDir::toNativeSeparators(taken),
-                                      QDir::toNativeSeparators(output)));
-                     });
+    QObject::connect(
+        &run, &BatchRun::RowClashed, [&](int row, const QString& taken, const QString& output) {
+            report.clash = taken;
+            bar.Clear();
+            Err(QStringLiteral("pixoltx-cli: %1: %2 is the output of an earlier "
+                               "source; written as %3\n")
+                    .arg(QDir::toNativeSeparators(list[row].text), QDir::toNativeSeparators(taken),
+                         QDir::toNativeSeparators(output)));
+        });
     QObject::connect(&run, &BatchRun::RowWritten, [&](int row, const QString& output) {
         reportRow(row, QStringLiteral("written"), output, {});
     });

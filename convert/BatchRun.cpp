@@ -77,7 +77,8 @@ QString BatchRun::OutputName(int index, const Row& row, NameTemplateProblem* pro
     facts.size = row.rendered.frameSize;
     const NameNeeds needs = NeedsOf(job.job.naming);
     if (needs.photo || needs.date) {
-        const bool readPhoto = needs.photo && !(row.rendered.facts && row.rendered.facts->photoRead);
+        const bool readPhoto =
+            needs.photo && !(row.rendered.facts && row.rendered.facts->photoRead);
         TakeSourceFacts(facts, readPhoto || !row.rendered.facts
                                    ? ReadSourceFacts(job.path, needs.photo)
                                    : *row.rendered.facts);

@@ -135,7 +135,7 @@ private:
         bool stale = false;   // an earlier row's output replaced its source since
         QString output;       // the name its output is written under, from Asking on
         Placing placing = Placing::New; // how that is written, from Remaking on
-        bool clashed = false; // its name was written by an earlier row of the run
+        bool clashed = false;           // its name was written by an earlier row of the run
     };
 
     static void EncodeRendered(RenderedRow& rendered, const EncoderSettings& settings);
@@ -171,7 +171,7 @@ private:
     int dispatched_ = 0; // rows whose rendering has started
     int next_ = 0;       // the row to be written next
     int peakAhead_ = 0;
-    std::map<int, Row> rows_; // the rows begun and not done, by number
+    std::map<int, Row> rows_;    // the rows begun and not done, by number
     QSet<QString> writtenInRun_; // the outputs this run wrote, as SameFileKey gives them
 
     int written_ = 0;

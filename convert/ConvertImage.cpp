@@ -131,8 +131,8 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
     // output may have replaced the source.
     if (ReadsSourceFacts(job.job)) {
         const NameNeeds needs = NeedsOf(job.job.naming);
-        out.facts = ReadSourceFacts(job.path,
-                                    needs.photo || job.job.keepDates == KeepDates::Capture);
+        out.facts =
+            ReadSourceFacts(job.path, needs.photo || job.job.keepDates == KeepDates::Capture);
         out.keepTime = KeptTime(job.job.keepDates, *out.facts);
     }
     // Only the metadata is read here, by its own file handle; the pixels
@@ -304,8 +304,7 @@ ConvertFailure KeepOutputDate(const QString& path, const std::optional<FileTime>
     if (!time) return {};
     const int error = SetModificationTime(QFile::encodeName(path), *time);
     if (error == 0) return {};
-    return FailedFor(FailureKind::CannotWrite, path, "FailKeepDateLng",
-                     {qt_error_string(error)});
+    return FailedFor(FailureKind::CannotWrite, path, "FailKeepDateLng", {qt_error_string(error)});
 }
 
 ConvertFailure SaveOutput(const QImage& frame, int formatIndex, const QString& path,

@@ -118,8 +118,8 @@ struct RenderedRow {
     // The source's photo information the output keeps; empty when the job
     // strips it or the output format holds none.
     PhotoInfo info;
-    QSize frameSize;         // of the picture encoded
-    qint64 workNs = 0;       // the time rendering and encoding took
+    QSize frameSize;   // of the picture encoded
+    qint64 workNs = 0; // the time rendering and encoding took
     // What was read of the source for its name and its output's time (the
     // source may be replaced by an earlier row's output before this one is
     // named): read when the job's template or its dates need it.

@@ -71,7 +71,8 @@ void TakeSourceFacts(NameFacts& facts, const SourceFacts& read) {
         facts.date = read.photo.date;
         facts.time = read.photo.time;
     } else if (read.modified) {
-        const QDateTime local = QDateTime::fromSecsSinceEpoch(read.modified->seconds, Qt::LocalTime);
+        const QDateTime local =
+            QDateTime::fromSecsSinceEpoch(read.modified->seconds, Qt::LocalTime);
         facts.date = local.date();
         facts.time = local.time();
     } else {
@@ -132,8 +133,7 @@ QString NameTemplateProblem::Text(int languageIndex) const {
     return Message().In(languageIndex);
 }
 
-std::optional<NameTemplate> NameTemplate::Parse(const QString& text,
-                                                NameTemplateProblem* problem) {
+std::optional<NameTemplate> NameTemplate::Parse(const QString& text, NameTemplateProblem* problem) {
     NameTemplate t;
     QString literal;
     NameTemplateProblem found;
@@ -152,8 +152,8 @@ std::optional<NameTemplate> NameTemplate::Parse(const QString& text,
         const QString name = colon < 0 ? inside : inside.left(colon);
         const QString format = colon < 0 ? QString() : inside.mid(colon + 1);
         static const std::pair<const char16_t*, Field> kPlain[] = {
-            {u"name", Name},     {u"ext", Ext},       {u"camera", Camera},
-            {u"width", Width},   {u"height", Height}, {u"folder", Folder},
+            {u"name", Name},   {u"ext", Ext},       {u"camera", Camera},
+            {u"width", Width}, {u"height", Height}, {u"folder", Folder},
         };
         for (const auto& [word, kind] : kPlain)
             if (name == QStringView(word)) {
@@ -168,8 +168,8 @@ std::optional<NameTemplate> NameTemplate::Parse(const QString& text,
             if (colon >= 0) {
                 bool ok = false;
                 width = format.mid(1).toInt(&ok);
-                const bool digits = std::all_of(format.begin(), format.end(),
-                                                [](QChar c) { return c.isDigit(); });
+                const bool digits =
+                    std::all_of(format.begin(), format.end(), [](QChar c) { return c.isDigit(); });
                 if (format.size() < 2 || format[0] != QLatin1Char('0') || !digits || !ok ||
                     width < 1 || width > kMaxNumberWidth)
                     return refuse(NameTemplateProblem::NumberFormat, format);
@@ -228,8 +228,8 @@ std::optional<NameTemplate> NameTemplate::Parse(const QString& text,
     }
     if (ok) {
         flush();
-        const bool fields =
-            std::any_of(t.parts_.begin(), t.parts_.end(), [](const Part& p) { return p.field != Text; });
+        const bool fields = std::any_of(t.parts_.begin(), t.parts_.end(),
+                                        [](const Part& p) { return p.field != Text; });
         const QString all = t.parts_.empty() ? QString() : t.parts_.front().text;
         if (!fields && all.trimmed().isEmpty())
             ok = refuse(NameTemplateProblem::Blank);

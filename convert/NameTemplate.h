@@ -113,7 +113,7 @@ private:
     enum Uses { kSize = 1, kDate = 2, kCamera = 4 };
     struct Part {
         Field field = Text;
-        QString text; // the text, or the date's format
+        QString text;  // the text, or the date's format
         int width = 0; // {n}'s zero-padded width
     };
     std::vector<Part> parts_;

@@ -39,9 +39,9 @@ QString BuildOutputName(const QString& sourcePath, const QString& folder, int fo
 
 // What a name needs beyond the source's path: the template's facts.
 struct NameNeeds {
-    bool size = false;   // the output's size: known once the row is rendered
-    bool photo = false;  // the capture time or camera: the source's EXIF
-    bool date = false;   // a date: at least the source's modification time
+    bool size = false;  // the output's size: known once the row is rendered
+    bool photo = false; // the capture time or camera: the source's EXIF
+    bool date = false;  // a date: at least the source's modification time
 };
 NameNeeds NeedsOf(const NamingOptions& naming);
 
@@ -65,7 +65,7 @@ QString NewNumberedName(const QString& outputPath,
 struct NamingProblem {
     enum Kind { None, ReplaceName, AddedText, Template };
     Kind kind = None;
-    QString text;               // the offending text
+    QString text;                    // the offending text
     NameTemplateProblem reason = {}; // for Template
     explicit operator bool() const { return kind != None; }
 };
