@@ -351,16 +351,32 @@ TEST_F(OptionsFormTest, OkStoresEveryValueAndTheNextStartLoadsThem) {
     options->Button1Click();
     EXPECT_FALSE(options->isVisible());
 
-    const std::pair<const char*, QString> stored[] = {
-        {key::ShowGrid, "0"},          {key::JPEG_Quality, "64"},     {key::AutoCheckUpdate, "1"},
-        {key::ShowCheckUpdate, "1"},   {key::DownloadUpdate, "1"},    {key::UseFilter, "1"},
-        {key::NameUseFilter, "1"},     {key::UseWatermark, "1"},      {key::FileName, "1"},
-        {key::ReplaceName, "holiday"}, {key::NameFile, "_small"},     {key::ShowGreeting, "1"},
-        {key::ChangeFileName, "1"},    {key::Compression_TIFF, "0"},  {key::SizeTable, "1"},
-        {key::ShowFilterMenu, "1"},    {key::Language, "1"},          {key::GridPosition, "1"},
-        {key::CheckNews, "0"},         {key::AutoOrient, "0"},        {key::StripInfo, "1"},
-        {key::StripLocation, "1"},     {key::IncludeSubfolders, "1"}, {key::ShrinkOnly, "1"},
-        {key::NameTemplate, "{date}_{n:03}"}, {key::KeepDates, "2"}};
+    const std::pair<const char*, QString> stored[] = {{key::ShowGrid, "0"},
+                                                      {key::JPEG_Quality, "64"},
+                                                      {key::AutoCheckUpdate, "1"},
+                                                      {key::ShowCheckUpdate, "1"},
+                                                      {key::DownloadUpdate, "1"},
+                                                      {key::UseFilter, "1"},
+                                                      {key::NameUseFilter, "1"},
+                                                      {key::UseWatermark, "1"},
+                                                      {key::FileName, "1"},
+                                                      {key::ReplaceName, "holiday"},
+                                                      {key::NameFile, "_small"},
+                                                      {key::ShowGreeting, "1"},
+                                                      {key::ChangeFileName, "1"},
+                                                      {key::Compression_TIFF, "0"},
+                                                      {key::SizeTable, "1"},
+                                                      {key::ShowFilterMenu, "1"},
+                                                      {key::Language, "1"},
+                                                      {key::GridPosition, "1"},
+                                                      {key::CheckNews, "0"},
+                                                      {key::AutoOrient, "0"},
+                                                      {key::StripInfo, "1"},
+                                                      {key::StripLocation, "1"},
+                                                      {key::IncludeSubfolders, "1"},
+                                                      {key::ShrinkOnly, "1"},
+                                                      {key::NameTemplate, "{date}_{n:03}"},
+                                                      {key::KeepDates, "2"}};
     const auto all = Snapshot();
     // Ticking "remember the column widths" stores the seven widths of the
     // moment beside the twenty-six values.
