@@ -21,6 +21,20 @@ QString SameFileKey(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// Why a name template gave a row no name: one that would lead out of the
+// folder ("..", a separator) as a refused name, anything else (nothing at
+// all, a template refused outright) as parameters that give no output.
+ConvertFailure TemplateFailure(const NameTemplateProblem& refused) {
+    const LangMessage why = refused.Message();
+    const bool outside =
+        refused.kind == NameTemplateProblem::Dots || refused.kind == NameTemplateProblem::Character;
+    ConvertFailure failure{
+        outside ? FailureKind::RefusedName : FailureKind::BadParameters, {}, why.In(kEnglish)};
+    failure.detailKey = why.key;
+    failure.detailArgs = why.args;
+    return failure;
+}
+
 } // namespace
 
 struct BatchRun::WriteResult {
@@ -261,8 +275,10 @@ void BatchRun::Pump() {
             CompleteRow();
             continue;
         }
-        // The renaming settings may have changed since the run started.
-        if (const NamingProblem problem = CheckNaming(job.job.naming)) {
+        // The renaming settings may have changed since the run started; a
+        // template's refusal comes with the name it gives (or not) below.
+        if (const NamingProblem problem = CheckNaming(job.job.naming);
+            problem && problem.kind != NamingProblem::Template) {
             Fail({FailureKind::RefusedName, {}, problem.text});
             CompleteRow();
             continue;
@@ -270,17 +286,9 @@ void BatchRun::Pump() {
         NameTemplateProblem refused;
         row.output = OutputName(next_, row, &refused);
         if (refused) {
-            // This source's facts give no usable name (nothing, ".."): only
-            // this row fails.
-            const LangMessage why = refused.Message();
-            ConvertFailure failure{refused.kind == NameTemplateProblem::Blank
-                                       ? FailureKind::BadParameters
-                                       : FailureKind::RefusedName,
-                                   {},
-                                   why.In(kEnglish)};
-            failure.detailKey = why.key;
-            failure.detailArgs = why.args;
-            Fail(failure);
+            // The template, or this source's facts in it, give no usable
+            // name: only this row fails.
+            Fail(TemplateFailure(refused));
             CompleteRow();
             continue;
         }

@@ -824,11 +824,17 @@ TEST(BatchRunTest, NameTemplatesInARun) {
         const char* text;
         QStringList written;
         int failed;
+        const char* reason; // of each failed row
     };
     const Case cases[] = {
-        {"{n:02}_{width}x{height}", {"01_4x3.png", "10_4x3.png", "03_4x3.png"}, 0},
+        {"{n:02}_{width}x{height}", {"01_4x3.png", "10_4x3.png", "03_4x3.png"}, 0, ""},
         // Only the photo names a camera.
-        {"{camera}", {"Canon EOS R6.png"}, 2},
+        {"{camera}",
+         {"Canon EOS R6.png"},
+         2,
+         "the job's parameters give no output: the template gives no name"},
+        // Refused before a run starts; changed to during one, every row fails.
+        {"{nmae}", {}, 3, "the job's parameters give no output: unknown field {nmae}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -853,8 +859,7 @@ TEST(BatchRunTest, NameTemplatesInARun) {
         ASSERT_EQ(int(run.Failures().size()), c.failed);
         for (const RowFailure& f : run.Failures()) {
             EXPECT_EQ(f.failure.kind, FailureKind::BadParameters);
-            EXPECT_EQ(FailureText(f.failure, f.path, kEnglish),
-                      "the job's parameters give no output: the template gives no name");
+            EXPECT_EQ(FailureText(f.failure, f.path, kEnglish), c.reason);
         }
     }
 }
