@@ -138,9 +138,22 @@ struct Options {
     QCommandLineOption before =
         Add({"add-before"}, "Put TEXT and a blank before the name.", "TEXT");
     QCommandLineOption after = Add({"add-after"}, "Put a blank and TEXT after the name.", "TEXT");
+    QCommandLineOption name =
+        Add({"name"},
+            "Name every output by TEMPLATE, in place of the three options above: {name} "
+            "{ext} {folder} of the source, {n} its number (from 1; {n:04} four digits), {date} "
+            "(EXIF capture time, else the file's; {date:%Y-%m-%d_%H%M%S} is the default), "
+            "{camera}, {width} {height} of the output. The extension follows.",
+            "TEMPLATE");
+    QCommandLineOption keepDates =
+        Add({"keep-dates"}, "Give each output its source's modification time; "
+                            "--keep-dates=capture: the photo's EXIF capture time "
+                            "(the modification time where it has none).");
     QCommandLineOption existing = Add({"existing"},
                                       "overwrite|rename|skip: what to do when an output file "
-                                      "exists (default skip; rename adds _new_N).",
+                                      "exists (default skip; rename adds _new_N). An output "
+                                      "of this run is never one: a later source of the same "
+                                      "name gets _new_N, and is named on standard error.",
                                       "ACTION", "skip");
     // Edits for every source.
     QCommandLineOption rotate =
@@ -234,8 +247,9 @@ struct Options {
     QCommandLineOption json = Add({"json"}, "A JSON object a line on standard output for each "
                                             "source, and a summary object at the end.");
     QCommandLineOption dryRun = Add({"dry-run"}, "Name the files that would be written (after "
-                                                 "the --existing rule), open no source, write "
-                                                 "nothing.");
+                                                 "the --existing rule), decode no source, write "
+                                                 "nothing (a --name with the size, date or "
+                                                 "camera reads each source's header for it).");
     QCommandLineOption help = Add({"h", "help"}, "Show this help.");
     QCommandLineOption version = Add({"version"}, "Show the version.");
 
@@ -359,10 +373,23 @@ Problem ApplyFormat(const Options& o, Job& job) {
     return std::nullopt;
 }
 
-Problem ApplyNaming(const Options& o, Job& job) {
+// What --keep-dates=WORD said: the parser takes options with a value or
+// without, never both, so the word is taken off before it parses.
+struct KeepDatesWord {
+    bool given = false;
+    bool withWord = false; // --keep-dates=WORD, not --keep-dates alone
+    QString word;
+};
+
+Problem ApplyNaming(const Options& o, Job& job, const KeepDatesWord& keep) {
     if (o.Set(o.before) && o.Set(o.after))
         return QStringLiteral("--add-before and --add-after exclude each other");
+    if (o.Set(o.name) && (o.Set(o.replace) || o.Set(o.before) || o.Set(o.after)))
+        return QStringLiteral("--name excludes --replace-name, --add-before and --add-after");
     NamingOptions& n = job.naming;
+    // A rule given here replaces a job file's template, and the other way round.
+    if (o.Set(o.replace) || o.Set(o.before) || o.Set(o.after)) n.nameTemplate.clear();
+    if (o.Set(o.name)) n.nameTemplate = o.Value(o.name);
     if (o.Set(o.replace)) {
         n.changeFileName = true;
         n.replaceName = o.Value(o.replace);
@@ -377,6 +404,12 @@ Problem ApplyNaming(const Options& o, Job& job) {
         const auto choice = ExistingOfWord(o.Value(o.existing));
         if (!choice) return QStringLiteral("--existing wants overwrite, rename or skip");
         job.existing = *choice;
+    }
+    if (keep.given) {
+        const int i =
+            keep.withWord ? IndexOfWord(KeepDatesWords(), keep.word) : int(KeepDates::Modified);
+        if (i < 0) return QStringLiteral("--keep-dates= wants ") + Choices(KeepDatesWords());
+        job.keepDates = KeepDates(i);
     }
     return std::nullopt;
 }
@@ -623,7 +656,18 @@ ParseResult ParseCommandLine(const QStringList& arguments, const QList<QByteArra
         r.message = message;
         return r;
     };
-    if (!o.p.parse(arguments)) return fail(o.p.errorText());
+    KeepDatesWord keep;
+    QStringList args = arguments;
+    const QString keepWith = QStringLiteral("--keep-dates=");
+    for (qsizetype i = 1; i < args.size() && args[i] != QLatin1String("--"); ++i) {
+        if (args[i] == QLatin1String("--keep-dates")) keep.withWord = false; // the last one holds
+        if (!args[i].startsWith(keepWith)) continue;
+        keep.withWord = true;
+        keep.word = args[i].mid(keepWith.size());
+        args[i] = QStringLiteral("--keep-dates");
+    }
+    if (!o.p.parse(args)) return fail(o.p.errorText());
+    keep.given = o.Set(o.keepDates);
     if (o.Set(o.help)) {
         r.outcome = ParseOutcome::Help;
         // Without a running application object Qt cannot know the program's
@@ -651,8 +695,10 @@ ParseResult ParseCommandLine(const QStringList& arguments, const QList<QByteArra
     else if (o.Set(o.output) || (c.job.folder.isEmpty() && !saving))
         return fail(QStringLiteral("-o DIR is required"));
 
-    for (auto group :
-         {ApplySize, ApplyFormat, ApplyNaming, ApplySourceReading, ApplyEdits, ApplyLogo, ApplyRun})
+    for (auto group : {ApplySize, ApplyFormat})
+        if (const Problem problem = group(o, c.job)) return fail(*problem);
+    if (const Problem problem = ApplyNaming(o, c.job, keep)) return fail(*problem);
+    for (auto group : {ApplySourceReading, ApplyEdits, ApplyLogo, ApplyRun})
         if (const Problem problem = group(o, c.job)) return fail(*problem);
     c.quiet = o.Set(o.quiet);
     c.json = o.Set(o.json);

@@ -72,6 +72,7 @@ QByteArray JsonLine(const RowReport& row) {
         TextOrNull(row.kind.isEmpty() && Skipped(row) ? QStringLiteral("exists") : row.kind);
     o[QLatin1String("errno")] =
         row.systemError ? QJsonValue(ErrnoName(row.systemError)) : QJsonValue(QJsonValue::Null);
+    o[QLatin1String("clash")] = TextOrNull(row.clash);
     o[QLatin1String("width")] = NumberOrNull(row.size.width(), !row.size.isEmpty());
     o[QLatin1String("height")] = NumberOrNull(row.size.height(), !row.size.isEmpty());
     o[QLatin1String("bytes")] = NumberOrNull(row.bytes, row.bytes >= 0);

@@ -15,15 +15,18 @@ struct RowReport {
     QString reason;         // why it failed or was skipped, in English
     QString kind;           // why as a stable word (FailureKindWord); a skip is always "exists"
     int systemError = 0;    // the system's error number of a failed read or write; 0: none
+    // The output name an earlier source of the run had already taken, when
+    // this one was written under a numbered name for it; empty: none.
+    QString clash;
     QSize size;             // of the picture written; empty: not known
     qint64 bytes = -1;      // of the file written; -1: not known
     qint64 milliseconds = -1;
 };
 
 // One compact JSON object and a line end: source, output, status, reason,
-// kind, errno (the error number's symbolic name, "ENOSPC"), width, height,
-// bytes, milliseconds (null where not known), and source_bytes in base64
-// when the name is no text.
+// kind, errno (the error number's symbolic name, "ENOSPC"), clash, width,
+// height, bytes, milliseconds (null where not known), and source_bytes in
+// base64 when the name is no text.
 QByteArray JsonLine(const RowReport& row);
 
 // The closing object: {"summary":true, written, skipped, failed, total, milliseconds}.

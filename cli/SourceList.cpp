@@ -20,6 +20,7 @@ CliSource SourceList::Make(const QByteArray& bytes, const QByteArray& relative,
     s.subfolder = subfolder;
     s.text = QFile::decodeName(bytes);
     s.path = s.text;
+    s.number = int(sources_.size()) + 1;
     s.undecodable = QFile::encodeName(s.text) != bytes;
     if (s.undecodable) {
         if (!links_) links_ = std::make_shared<QTemporaryDir>();

@@ -40,19 +40,29 @@ void Out(const QByteArray& line) {
 int ShowPlan(const cli::CliJob& job) {
     int writes = 0;
     int skips = 0;
+    int fails = 0;
     for (const cli::RowReport& row : cli::PlanRun(job)) {
         const bool writing = row.status == QLatin1String("would-write");
-        ++(writing ? writes : skips);
+        const bool failing = row.status == QLatin1String("would-fail");
+        ++(writing ? writes : failing ? fails : skips);
+        if (!row.clash.isEmpty())
+            Err(QStringLiteral("pixoltx-cli: %1: %2 is the output of an earlier source; would "
+                               "write %3\n")
+                    .arg(row.source, row.clash, row.output));
+        if (failing) Err(QStringLiteral("pixoltx-cli: %1: %2\n").arg(row.source, row.reason));
         if (job.json)
             Out(cli::JsonLine(row));
-        else
+        else if (!failing)
             Out((row.source + (writing ? QStringLiteral(" -> ") : QStringLiteral(" skipped: ")) +
                  row.output + QLatin1Char('\n'))
                     .toLocal8Bit());
     }
     if (job.json) Out(cli::JsonSummary(0, 0, 0, 0));
     if (!job.quiet)
-        Err(QStringLiteral("dry run: %1 would be written, %2 skipped\n").arg(writes).arg(skips));
+        Err(QStringLiteral("dry run: %1 would be written, %2 skipped%3\n")
+                .arg(writes)
+                .arg(skips)
+                .arg(fails ? QStringLiteral(", %1 would fail").arg(fails) : QString()));
     return 0;
 }
 
@@ -169,6 +179,8 @@ int main(int argc, char** argv) {
         r.settings = cli::EditsFor(job.job, r.path);
         r.job = job.job.Params();
         r.job.folder = cli::OutputFolderFor(job.job, list[row]);
+        r.number = list[row].number;
+        if (list[row].undecodable) r.namedAs = list[row].text;
         if (!list[row].subfolder.isEmpty()) QDir().mkpath(r.job.folder);
         return r;
     };
@@ -176,6 +188,9 @@ int main(int argc, char** argv) {
     sources.skipExistingUnrendered = job.job.existing == Skip;
     sources.encoderSettings = [&job] { return job.job.encoder; };
     sources.asker = &asker;
+    // Two sources of this run with one output name: the later one gets a
+    // numbered name, whatever --existing says about files there before.
+    sources.numberRunClashes = true;
     BatchRun run(std::move(sources));
 
     ProgressBar bar(!job.quiet && StandardErrorIsTerminal());
@@ -200,6 +215,15 @@ int main(int argc, char** argv) {
                          report.bytes = bytes;
                          report.milliseconds = milliseconds;
                      });
+    QObject::connect(
+        &run, &BatchRun::RowClashed, [&](int row, const QString& taken, const QString& output) {
+            report.clash = taken;
+            bar.Clear();
+            Err(QStringLiteral("pixoltx-cli: %1: %2 is the output of an earlier "
+                               "source; written as %3\n")
+                    .arg(QDir::toNativeSeparators(list[row].text), QDir::toNativeSeparators(taken),
+                         QDir::toNativeSeparators(output)));
+        });
     QObject::connect(&run, &BatchRun::RowWritten, [&](int row, const QString& output) {
         reportRow(row, QStringLiteral("written"), output, {});
     });

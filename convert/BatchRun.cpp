@@ -1,5 +1,7 @@
 #include "convert/BatchRun.h"
 
+#include "lang/Language.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -17,6 +19,20 @@ namespace {
 // A path in the form two names of one file share.
 QString SameFileKey(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// Why a name template gave a row no name: one that would lead out of the
+// folder ("..", a separator) as a refused name, anything else (nothing at
+// all, a template refused outright) as parameters that give no output.
+ConvertFailure TemplateFailure(const NameTemplateProblem& refused) {
+    const LangMessage why = refused.Message();
+    const bool outside =
+        refused.kind == NameTemplateProblem::Dots || refused.kind == NameTemplateProblem::Character;
+    ConvertFailure failure{
+        outside ? FailureKind::RefusedName : FailureKind::BadParameters, {}, why.In(kEnglish)};
+    failure.detailKey = why.key;
+    failure.detailArgs = why.args;
+    return failure;
 }
 
 } // namespace
@@ -64,10 +80,43 @@ BatchRun::~BatchRun() {
     writePool_.waitForDone();
 }
 
+// The row's output name, with the facts its template takes: its number, the
+// rendered size, and what was read of its source (read now if a template
+// changed since the rendering asks for more).
+QString BatchRun::OutputName(int index, const Row& row, NameTemplateProblem* problem) const {
+    const RowJob& job = row.job;
+    NameFacts facts;
+    facts.sourcePath = job.namedAs.isEmpty() ? job.path : job.namedAs;
+    facts.number = job.number > 0 ? job.number : index + 1;
+    facts.size = row.rendered.frameSize;
+    const NameNeeds needs = NeedsOf(job.job.naming);
+    if (needs.photo || needs.date) {
+        const bool readPhoto =
+            needs.photo && !(row.rendered.facts && row.rendered.facts->photoRead);
+        TakeSourceFacts(facts, readPhoto || !row.rendered.facts
+                                   ? ReadSourceFacts(job.path, needs.photo)
+                                   : *row.rendered.facts);
+    }
+    return BuildOutputName(job.path, job.job.folder, job.job.formatIndex, job.job.naming, facts,
+                           problem);
+}
+
+// Whether a row's output name is known before it is rendered: it takes no
+// size and nothing read from the source.
+bool BatchRun::NamedBeforeRendering(const RowJob& job) const {
+    const NameNeeds needs = NeedsOf(job.job.naming);
+    return !needs.size && !needs.photo && !needs.date;
+}
+
+bool BatchRun::WrittenInRun(const QString& path) const {
+    return writtenInRun_.contains(SameFileKey(path));
+}
+
 void BatchRun::Start() {
     if (state_ != State::Idle) return;
     state_ = State::Running;
     memory_.Reset();
+    writtenInRun_.clear();
     settings_ = sources_.encoderSettings ? sources_.encoderSettings() : EncoderSettings();
     Dispatch();
     Pump();
@@ -102,12 +151,13 @@ void BatchRun::Dispatch() {
         Row& row = rows_[index];
         row.job = sources_.rowJob ? sources_.rowJob(index) : RowJob();
         peakAhead_ = std::max(peakAhead_, dispatched_ - next_);
-        const RowJob& job = row.job;
-        if (sources_.skipExistingUnrendered &&
-            OutputFileExists(
-                BuildOutputName(job.path, job.job.folder, job.job.formatIndex, job.job.naming))) {
-            row.stage = Stage::Unrendered;
-            continue;
+        if (sources_.skipExistingUnrendered && NamedBeforeRendering(row.job)) {
+            const QString name = OutputName(index, row, nullptr);
+            // An output this run wrote is no reason to skip: the row clashes.
+            if (!name.isEmpty() && OutputFileExists(name) && !WrittenInRun(name)) {
+                row.stage = Stage::Unrendered;
+                continue;
+            }
         }
         Render(index);
     }
@@ -202,11 +252,10 @@ void BatchRun::Pump() {
         if (it == rows_.end() || it->second.stage == Stage::Rendering) return;
         Row& row = it->second;
         if (row.stage == Stage::Unrendered) {
-            const RowJob& job = row.job;
-            const QString name =
-                BuildOutputName(job.path, job.job.folder, job.job.formatIndex, job.job.naming);
-            if (!OutputFileExists(name)) {
-                // Gone since: the row is made after all.
+            const QString name = OutputName(next_, row, nullptr);
+            if (!OutputFileExists(name) || WrittenInRun(name)) {
+                // Gone since, or written by an earlier row of this run
+                // meanwhile: the row is made after all.
                 Render(next_);
                 return;
             }
@@ -226,13 +275,28 @@ void BatchRun::Pump() {
             CompleteRow();
             continue;
         }
-        // The renaming settings may have changed since the run started.
-        if (const NamingProblem problem = CheckNaming(job.job.naming)) {
+        // The renaming settings may have changed since the run started; a
+        // template's refusal comes with the name it gives (or not) below.
+        if (const NamingProblem problem = CheckNaming(job.job.naming);
+            problem && problem.kind != NamingProblem::Template) {
             Fail({FailureKind::RefusedName, {}, problem.text});
             CompleteRow();
             continue;
         }
-        row.output = BuildOutputName(job.path, job.job.folder, job.job.formatIndex, job.job.naming);
+        NameTemplateProblem refused;
+        row.output = OutputName(next_, row, &refused);
+        if (refused) {
+            // The template, or this source's facts in it, give no usable
+            // name: only this row fails.
+            Fail(TemplateFailure(refused));
+            CompleteRow();
+            continue;
+        }
+        if (sources_.numberRunClashes && WrittenInRun(row.output)) {
+            row.clashed = true;
+            StartWrite(Placing::Numbered);
+            return;
+        }
         if (!OutputFileExists(row.output)) {
             StartWrite(Placing::New);
             return;
@@ -316,6 +380,9 @@ void BatchRun::Write() {
             result.failure = r.encodeFailure;
         else
             result.failure = PlaceOutput(placing, outputPath, r.encoded, &result.outputPath);
+        // The time is set on the file under its final name, once renamed.
+        if (!result.failure.failed())
+            result.failure = KeepOutputDate(result.outputPath, r.keepTime);
         result.bytes = r.encoded.size();
         result.size = r.frameSize;
         if (placing == Placing::New && result.failure.systemError == EEXIST)
@@ -345,8 +412,10 @@ void BatchRun::OnWritten(WriteResult result) {
         // A later row rendered ahead from the file just replaced read the
         // old picture.
         const QString written = SameFileKey(result.outputPath);
+        writtenInRun_.insert(written);
         for (auto& [index, later] : rows_)
             if (index > next_ && SameFileKey(later.job.path) == written) later.stale = true;
+        if (row.clashed) emit RowClashed(next_, row.output, result.outputPath);
         emit RowMeasured(next_, result.size, result.bytes, result.workNs / 1000000);
         emit RowWritten(next_, result.outputPath);
     }

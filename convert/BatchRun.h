@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QThreadPool>
 
@@ -63,6 +64,12 @@ public:
         // without rendering the row (a run that only skips existing files,
         // asking nobody: a rerun then costs only the rows still missing).
         bool skipExistingUnrendered = false;
+        // A row whose output name an earlier row of this run has written:
+        // false, the existing-file rule holds for it as for a file there
+        // before (the window asks); true, it is written under the first free
+        // numbered name and RowClashed tells it (the converter: an output of
+        // this run is never an existing file to skip or overwrite).
+        bool numberRunClashes = false;
         // Replaces the engine (tests); null: RenderRow.
         std::function<RenderedRow(const RowJob&)> render;
     };
@@ -98,6 +105,9 @@ signals:
     // threads (not the time it waited).
     void RowMeasured(int row, QSize size, qint64 bytes, qint64 milliseconds);
     void RowWritten(int row, const QString& outputPath);
+    // Before RowWritten: the row's name was taken by an earlier row of the
+    // run, and its output was written under `outputPath` instead.
+    void RowClashed(int row, const QString& takenName, const QString& outputPath);
     void RowSkipped(int row, const QString& outputPath);
     void RowFailed(int row, const QString& sourcePath, const pixolt::ConvertFailure& failure);
     void RowDone(int row, int done, int total); // the progress after the row
@@ -125,9 +135,13 @@ private:
         bool stale = false;   // an earlier row's output replaced its source since
         QString output;       // the name its output is written under, from Asking on
         Placing placing = Placing::New; // how that is written, from Remaking on
+        bool clashed = false;           // its name was written by an earlier row of the run
     };
 
     static void EncodeRendered(RenderedRow& rendered, const EncoderSettings& settings);
+    QString OutputName(int index, const Row& row, NameTemplateProblem* problem) const;
+    bool NamedBeforeRendering(const RowJob& job) const;
+    bool WrittenInRun(const QString& path) const;
     bool Busy() const;
     void Dispatch();
     void Render(int index, Stage stage = Stage::Rendering);
@@ -157,7 +171,8 @@ private:
     int dispatched_ = 0; // rows whose rendering has started
     int next_ = 0;       // the row to be written next
     int peakAhead_ = 0;
-    std::map<int, Row> rows_; // the rows begun and not done, by number
+    std::map<int, Row> rows_;    // the rows begun and not done, by number
+    QSet<QString> writtenInRun_; // the outputs this run wrote, as SameFileKey gives them
 
     int written_ = 0;
     int skipped_ = 0;

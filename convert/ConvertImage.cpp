@@ -8,7 +8,9 @@
 #include "imaging/SaveFile.h"
 #include "platform/FreeMemory.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QTimeZone>
 
 namespace pixolt {
 
@@ -123,6 +125,14 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
     OpenedSource source;
     out.failure = OpenSource(job.path, source);
     if (out.failure.failed()) return out;
+    // Read now: by the time the row is named and written, an earlier row's
+    // output may have replaced the source.
+    if (ReadsSourceFacts(job.job)) {
+        const NameNeeds needs = NeedsOf(job.job.naming);
+        out.facts =
+            ReadSourceFacts(job.path, needs.photo || job.job.keepDates == KeepDates::Capture);
+        out.keepTime = KeptTime(job.job.keepDates, *out.facts);
+    }
     // Only the metadata is read here, by its own file handle; the pixels
     // come later.
     if (!job.job.stripInfo && FindOutput(out.formatIndex)->format->infoRoute != InfoRoute::None)
@@ -279,6 +289,34 @@ ConvertFailure PlaceOutput(Placing placing, const QString& path, const QByteArra
     return failure;
 }
 
+std::optional<FileTime> KeptTime(KeepDates keep, const SourceFacts& facts) {
+    if (keep == KeepDates::Off) return std::nullopt;
+    const PhotoFacts& photo = facts.photo;
+    if (keep == KeepDates::Capture && photo.HasCaptureTime()) {
+        // The camera's clock with its offset from UTC where the photo says
+        // it; without one, the clock is taken to have shown this computer's
+        // time zone.
+        QDateTime at = photo.offsetSeconds
+                           ? QDateTime(photo.date, photo.time, QTimeZone(*photo.offsetSeconds))
+                           : QDateTime(photo.date, photo.time, Qt::LocalTime);
+        if (!at.isValid()) at = QDateTime(photo.date, photo.time, Qt::UTC);
+        return FileTime{at.toSecsSinceEpoch(), photo.nanoseconds};
+    }
+    return facts.modified;
+}
+
+bool ReadsSourceFacts(const JobParams& job) {
+    const NameNeeds needs = NeedsOf(job.naming);
+    return needs.photo || needs.date || job.keepDates != KeepDates::Off;
+}
+
+ConvertFailure KeepOutputDate(const QString& path, const std::optional<FileTime>& time) {
+    if (!time) return {};
+    const int error = SetModificationTime(QFile::encodeName(path), *time);
+    if (error == 0) return {};
+    return FailedFor(FailureKind::CannotWrite, path, "FailKeepDateLng", {qt_error_string(error)});
+}
+
 ConvertFailure SaveOutput(const QImage& frame, int formatIndex, const QString& path,
                           const EncoderSettings& settings, QSize iconSize, const PhotoInfo& info) {
     ConvertFailure failure;
@@ -290,7 +328,10 @@ ConvertFailure SaveOutput(const QImage& frame, int formatIndex, const QString& p
 ConvertFailure SaveRendered(const RenderedRow& row, const QString& path,
                             const EncoderSettings& settings) {
     if (row.failure.failed()) return row.failure;
-    return SaveOutput(row.frame, row.formatIndex, path, settings, row.iconSize, row.info);
+    const ConvertFailure failure =
+        SaveOutput(row.frame, row.formatIndex, path, settings, row.iconSize, row.info);
+    if (failure.failed()) return failure;
+    return KeepOutputDate(path, row.keepTime);
 }
 
 ConvertFailure ConvertImage(const RowJob& job, const QString& outputPath,

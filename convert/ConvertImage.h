@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QFile;
 class QIODevice;
@@ -29,6 +30,11 @@ struct ImageFormat;
 // them all; the preview (convert/Preview.h) stops after the edits, and the
 // batch run encodes ahead on its rendering threads and writes in row order.
 // Each stage reports a typed failure, never prose to be parsed.
+
+// Which time an output file gets: the time it was written, the source's
+// modification time, or the photo's capture time (EXIF DateTimeOriginal;
+// the source's modification time where there is none).
+enum class KeepDates { Off, Modified, Capture };
 
 // Everything a job says about one row's output, read when the row's
 // rendering starts.
@@ -46,6 +52,7 @@ struct JobParams {
     // IPTC), or without only its location (the GPS fields).
     bool stripInfo = false;
     bool stripLocation = false;
+    KeepDates keepDates = KeepDates::Off;
     bool operator==(const JobParams&) const = default;
 };
 
@@ -53,6 +60,11 @@ struct RowJob {
     QString path;         // the source file
     RowSettings settings; // the row's own edits
     JobParams job;
+    // The source as a name template sees it ({name}, {folder}) where that is
+    // not `path` (a source read through a link); empty: `path`.
+    QString namedAs;
+    // {n}: the source's number; 0: its row's place in the run, from 1.
+    int number = 0;
 };
 
 // A source file, opened once for its header and its pixels.
@@ -106,8 +118,14 @@ struct RenderedRow {
     // The source's photo information the output keeps; empty when the job
     // strips it or the output format holds none.
     PhotoInfo info;
-    QSize frameSize;         // of the picture encoded
-    qint64 workNs = 0;       // the time rendering and encoding took
+    QSize frameSize;   // of the picture encoded
+    qint64 workNs = 0; // the time rendering and encoding took
+    // What was read of the source for its name and its output's time (the
+    // source may be replaced by an earlier row's output before this one is
+    // named): read when the job's template or its dates need it.
+    std::optional<SourceFacts> facts;
+    // The time the output file gets once written; none: the time of writing.
+    std::optional<FileTime> keepTime;
 };
 
 // The render stage for one row: the format, the source opened once (its
@@ -142,6 +160,18 @@ enum class Placing { Replace, New, Numbered };
 // The write stage with the placing; `written` gets the name written.
 ConvertFailure PlaceOutput(Placing placing, const QString& path, const QByteArray& bytes,
                            QString* written);
+
+// The time an output gets for `keep`, from what was read of its source.
+std::optional<FileTime> KeptTime(KeepDates keep, const SourceFacts& facts);
+
+// Whether the rendering of `job` reads the source's facts, and with them
+// its photo's (for a template's date or camera, or the capture time).
+bool ReadsSourceFacts(const JobParams& job);
+
+// After the write: gives the output `path` the modification time `time`
+// (nothing to do without one). A time that cannot be set fails the row with
+// the reason, the file written.
+ConvertFailure KeepOutputDate(const QString& path, const std::optional<FileTime>& time);
 
 // Encodes and writes in one step.
 ConvertFailure SaveOutput(const QImage& frame, int formatIndex, const QString& path,

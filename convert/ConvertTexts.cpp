@@ -107,6 +107,13 @@ QString FailureText(const ConvertFailure& failure, const QString& sourcePath, in
 }
 
 QString NamingProblemText(const NamingProblem& problem, int languageIndex, bool commandLine) {
+    if (problem.kind == NamingProblem::Template) {
+        if (commandLine)
+            return QStringLiteral("--name \"%1\" cannot be used: %2.")
+                .arg(problem.text, problem.reason.Text(kEnglish));
+        return LangText("NameTemplateBadLng", languageIndex)
+            .arg(problem.text, problem.reason.Text(languageIndex));
+    }
     const bool replace = problem.kind == NamingProblem::ReplaceName;
     if (!commandLine)
         return LangText("NameOutsideLng", languageIndex)

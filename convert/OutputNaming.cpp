@@ -27,6 +27,15 @@ bool HoldsSeparator(const QString& text) {
 
 QString BuildOutputName(const QString& sourcePath, const QString& folder, int formatIndex,
                         const NamingOptions& naming) {
+    NameFacts facts;
+    facts.sourcePath = sourcePath;
+    return BuildOutputName(sourcePath, folder, formatIndex, naming, facts, nullptr);
+}
+
+QString BuildOutputName(const QString& sourcePath, const QString& folder, int formatIndex,
+                        const NamingOptions& naming, const NameFacts& facts,
+                        NameTemplateProblem* problem) {
+    if (problem) *problem = {};
     QString base = sourcePath.mid(FileNameStart(sourcePath));
     const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
     // The source's own format keeps its extension as the source writes it.
@@ -35,6 +44,19 @@ QString BuildOutputName(const QString& sourcePath, const QString& folder, int fo
                                                                 : QString();
     if (dot >= 0) base.truncate(dot);
 
+    if (!naming.nameTemplate.isEmpty()) {
+        NameTemplateProblem refused;
+        const std::optional<NameTemplate> t = NameTemplate::Parse(naming.nameTemplate, &refused);
+        if (t) {
+            NameFacts named = facts;
+            if (named.sourcePath.isEmpty()) named.sourcePath = sourcePath;
+            base = t->Expand(named);
+            refused = CheckExpandedName(base, extension);
+        }
+        if (problem) *problem = refused;
+        if (refused) return {};
+        return folder + QDir::separator() + base + extension;
+    }
     if (naming.changeFileName) base = naming.replaceName;
     if (naming.fileNameMode == 0)
         base = naming.nameText + QLatin1Char(' ') + base;
@@ -42,6 +64,17 @@ QString BuildOutputName(const QString& sourcePath, const QString& folder, int fo
         base = base + QLatin1Char(' ') + naming.nameText;
 
     return folder + QDir::separator() + base + extension;
+}
+
+NameNeeds NeedsOf(const NamingOptions& naming) {
+    NameNeeds needs;
+    if (naming.nameTemplate.isEmpty()) return needs;
+    if (const std::optional<NameTemplate> t = NameTemplate::Parse(naming.nameTemplate)) {
+        needs.size = t->UsesSize();
+        needs.photo = t->UsesDate() || t->UsesCamera();
+        needs.date = t->UsesDate();
+    }
+    return needs;
 }
 
 bool OutputFileExists(const QString& path) {
@@ -70,6 +103,11 @@ NamingProblem CheckNaming(const NamingOptions& naming) {
     // Every name gets an extension, or the source's name around the added
     // text, so "." and ".." stay names within the folder: only a separator
     // leads out of it.
+    if (!naming.nameTemplate.isEmpty()) {
+        NamingProblem problem{NamingProblem::Template, naming.nameTemplate, {}};
+        if (!NameTemplate::Parse(naming.nameTemplate, &problem.reason)) return problem;
+        return {};
+    }
     const auto unsafe = [](const QString& text) { return HoldsSeparator(text); };
     if (naming.changeFileName && unsafe(naming.replaceName))
         return {NamingProblem::ReplaceName, naming.replaceName};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "convert/NameTemplate.h"
+
 #include <QString>
 
 #include <functional>
@@ -12,6 +14,9 @@ struct NamingOptions {
     QString replaceName;         // the replacement for the whole name
     QString nameText;            // the text added before or after
     bool changeFileName = false; // replace the whole name
+    // A name template (convert/NameTemplate.h); when given, it names the
+    // files and the rules above rest. Empty: no template.
+    QString nameTemplate = {};
     bool operator==(const NamingOptions&) const = default;
 };
 
@@ -23,6 +28,22 @@ struct NamingOptions {
 // ends in a separator gives two in a row, which names the same place.
 QString BuildOutputName(const QString& sourcePath, const QString& folder, int formatIndex,
                         const NamingOptions& naming);
+
+// The same with the facts a name template takes (the source's number in the
+// run, the output's size, its date and camera); without a template the facts
+// are not read. Empty, with the reason in `problem`, when the template gives
+// this source no usable name (nothing, "..", a separator) or is refused.
+QString BuildOutputName(const QString& sourcePath, const QString& folder, int formatIndex,
+                        const NamingOptions& naming, const NameFacts& facts,
+                        NameTemplateProblem* problem);
+
+// What a name needs beyond the source's path: the template's facts.
+struct NameNeeds {
+    bool size = false;  // the output's size: known once the row is rendered
+    bool photo = false; // the capture time or camera: the source's EXIF
+    bool date = false;  // a date: at least the source's modification time
+};
+NameNeeds NeedsOf(const NamingOptions& naming);
 
 // Whether something that is not a folder is there under `path`; a link counts
 // when its target exists. A folder of that name counts as free: writing to it
@@ -39,11 +60,13 @@ QString NewNumberedName(const QString& outputPath,
 
 // A renaming setting that would write outside the output folder: a
 // replacement name or an added text that holds a path separator (or a NUL,
-// which no file name holds). Only texts in use are checked.
+// which no file name holds), or a name template that is refused (with its
+// reason). Only texts in use are checked: with a template, only it.
 struct NamingProblem {
-    enum Kind { None, ReplaceName, AddedText };
+    enum Kind { None, ReplaceName, AddedText, Template };
     Kind kind = None;
-    QString text; // the offending text
+    QString text;                    // the offending text
+    NameTemplateProblem reason = {}; // for Template
     explicit operator bool() const { return kind != None; }
 };
 NamingProblem CheckNaming(const NamingOptions& naming);

@@ -3,6 +3,11 @@ _pixoltx_cli() {
     local cur prev
     cur=${COMP_WORDS[COMP_CWORD]}
     prev=${COMP_WORDS[COMP_CWORD-1]}
+    # --keep-dates=WHICH: bash splits the word at "=".
+    if [[ $prev == = && ${COMP_WORDS[COMP_CWORD-2]} == --keep-dates ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "modified capture off" -- "$cur")
+        return
+    fi
     case $prev in
     -o | --output)
         compopt -o filenames 2>/dev/null
@@ -36,6 +41,7 @@ _pixoltx_cli() {
         mapfile -t COMPREPLY < <(compgen -W "none laplace hipass find-edges sharpen edge-enhance color-emboss soften blur soften-less" -- "$cur")
         return ;;
     -W | --width | -H | --height | -q | --quality | --replace-name | --add-before | --add-after | \
+        --name | \
         --watermark | --font | --font-size | --color | --transparency | --position | --reference | \
         --logo-opacity | --logo-width | --logo-offset | --logo-reference | -j | --jobs | --shard | \
         --percent | --long-edge | --short-edge | --max-megapixels)
@@ -49,7 +55,8 @@ _pixoltx_cli() {
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "-o --output -W --width -H --height --keep-proportions
             --fixed-height --original-size -f --format -q --quality --tiff-compression
-            --replace-name --add-before --add-after --existing --rotate --flip --mirror
+            --replace-name --add-before --add-after --name --existing --keep-dates
+            --keep-dates=capture --rotate --flip --mirror
             --no-auto-orient --strip --strip-location --filter --watermark --font --font-size
             --color --transparency --position --reference --logo --logo-opacity --logo-width
             --logo-anchor --logo-offset --logo-reference -j --jobs --quiet -r --recursive

@@ -50,6 +50,9 @@ struct Job {
     bool autoOrient = key::AutoOrient.def;
     bool stripInfo = key::StripInfo.def;
     bool stripLocation = key::StripLocation.def;
+    // Which time each output file gets (the settings' number is the
+    // enumeration's).
+    KeepDates keepDates = KeepDates(key::KeepDates.def);
     // The edits every source gets (the converter's; the window's rows keep
     // their own).
     RowSettings edits;
@@ -73,6 +76,7 @@ struct Job {
         p.autoOrient = autoOrient;
         p.stripInfo = stripInfo;
         p.stripLocation = stripLocation;
+        p.keepDates = keepDates;
         return p;
     }
     bool HasWatermark() const { return !edits.WatermarkText.isEmpty(); }

@@ -3,6 +3,7 @@
 #include "imageops/Logo.h"
 #include "imaging/SaveFile.h"
 #include "job/JobWords.h"
+#include "lang/Language.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -218,11 +219,13 @@ QByteArray JobToJson(const Job& job) {
                                                 : QStringLiteral("none")},
                        {"png_level", job.encoder.pngCompressionLevel},
                        {"folder", job.folder},
-                       {"existing", ExistingWordOf(job.existing)}};
+                       {"existing", ExistingWordOf(job.existing)},
+                       {"keep_dates", KeepDatesWords()[int(job.keepDates)]}};
     QJsonObject naming{{"replace", job.naming.changeFileName},
                        {"replace_name", job.naming.replaceName},
                        {"add", NamingAddWord(job.naming.fileNameMode)},
-                       {"text", job.naming.nameText}};
+                       {"text", job.naming.nameText},
+                       {"template", job.naming.nameTemplate}};
     QJsonObject source{{"auto_orient", job.autoOrient},
                        {"strip_info", job.stripInfo},
                        {"strip_location", job.stripLocation},
@@ -328,7 +331,8 @@ std::optional<Job> JobFromJson(const QByteArray& text, const Job& base, JobFileE
     }
     if (r.Object(root, {}, "output", o) &&
         r.Known(o, QStringLiteral("output"),
-                {"format", "quality", "tiff_compression", "png_level", "folder", "existing"})) {
+                {"format", "quality", "tiff_compression", "png_level", "folder", "existing",
+                 "keep_dates"})) {
         const QString p = QStringLiteral("output");
         int format = -1;
         r.Word(o, p, "format", FormatWords(), format);
@@ -340,9 +344,13 @@ std::optional<Job> JobFromJson(const QByteArray& text, const Job& base, JobFileE
         int existing = -1;
         r.Word(o, p, "existing", ExistingWords(), existing);
         if (existing >= 0) job.existing = *ExistingOfWord(ExistingWords()[existing]);
+        int keep = -1;
+        r.Word(o, p, "keep_dates", KeepDatesWords(), keep);
+        if (keep >= 0) job.keepDates = KeepDates(keep);
     }
     if (r.Object(root, {}, "naming", o) &&
-        r.Known(o, QStringLiteral("naming"), {"replace", "replace_name", "add", "text"})) {
+        r.Known(o, QStringLiteral("naming"),
+                {"replace", "replace_name", "add", "text", "template"})) {
         const QString p = QStringLiteral("naming");
         r.Bool(o, p, "replace", job.naming.changeFileName);
         r.Text(o, p, "replace_name", job.naming.replaceName);
@@ -352,6 +360,14 @@ std::optional<Job> JobFromJson(const QByteArray& text, const Job& base, JobFileE
         r.Word(o, p, "add", adds, add);
         if (add >= 0) job.naming.fileNameMode = add;
         r.Text(o, p, "text", job.naming.nameText);
+        r.Text(o, p, "template", job.naming.nameTemplate);
+        // A template that would name nothing or lead out of the folder is
+        // refused with the file, as by the converter's --name.
+        if (r.ok() && !job.naming.nameTemplate.isEmpty()) {
+            NameTemplateProblem problem;
+            if (!NameTemplate::Parse(job.naming.nameTemplate, &problem))
+                r.Refuse(QStringLiteral("naming.template"), problem.Text(kEnglish));
+        }
     }
     if (r.Object(root, {}, "source", o) &&
         r.Known(o, QStringLiteral("source"),

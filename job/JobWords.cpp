@@ -136,6 +136,12 @@ QString PadColorText(QRgb color) {
     return QStringLiteral("%1").arg(color & 0xffffffu, 6, 16, QLatin1Char('0'));
 }
 
+const QStringList& KeepDatesWords() {
+    static const QStringList words = {QStringLiteral("off"), QStringLiteral("modified"),
+                                      QStringLiteral("capture")};
+    return words;
+}
+
 int IndexOfWord(const QStringList& words, const QString& word) {
     const QString lower = word.toLower();
     // The American spelling of the middle anchor is taken too.

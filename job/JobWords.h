@@ -38,6 +38,9 @@ const QStringList& ExistingWords();
 std::optional<ExistingFileChoice> ExistingOfWord(const QString& word);
 QString ExistingWordOf(ExistingFileChoice choice);
 
+// Which time outputs get, by KeepDates' order: off, modified, capture.
+const QStringList& KeepDatesWords();
+
 // The index of `word` (any letter case) in `words`, or -1.
 int IndexOfWord(const QStringList& words, const QString& word);
 

@@ -333,6 +333,45 @@ constexpr auto kEntries = std::to_array<Entry>({
     {"LogoBottomLeftLng", u"Слева внизу", u"Bottom left"},
     {"LogoBottomLng", u"Внизу по центру", u"Bottom centre"},
     {"LogoBottomRightLng", u"Справа внизу", u"Bottom right"},
+    // Why a name template, or a name it gave one file, is refused; the
+    // template's refusal in the window; a date an output could not be given.
+    {"NameTplUnknownLng", u"неизвестное поле {%1}", u"unknown field {%1}"},
+    {"NameTplNoFormatLng", u"поле {%1} не принимает формата после «:»",
+     u"the field {%1} takes no format after \":\""},
+    {"NameTplNumberLng", u"ширина номера «%1» пишется как в {n:04}",
+     u"the number's width \"%1\" is written as in {n:04}"},
+    {"NameTplDateLng", u"в формате даты нет поля «%1» (есть %Y %y %m %d %H %M %S %j %F %%)",
+     u"the date format has no field \"%1\" (there are %Y %y %m %d %H %M %S %j %F %%)"},
+    {"NameTplOpenLng", u"«{» без закрывающей «}» (сама скобка пишется {{)",
+     u"a \"{\" without its \"}\" (a brace itself is written {{)"},
+    {"NameTplCloseLng", u"«}» без открывающей «{» (сама скобка пишется }})",
+     u"a \"}\" without its \"{\" (a brace itself is written }})"},
+    {"NameTplCharLng", u"знак %1 не может стоять в имени файла",
+     u"the character %1 cannot be in a file name"},
+    {"NameTplBlankLng", u"шаблон не даёт имени", u"the template gives no name"},
+    {"NameTplDotsLng", u"«.» и «..» — не имена файлов", u"\".\" and \"..\" are no file names"},
+    {"NameTemplateBadLng", u"Шаблон имени «%1» не подходит: %2. Измените его в настройках.",
+     u"The name template \"%1\" cannot be used: %2. Change it in the settings."},
+    {"FailKeepDateLng", u"файл записан, но его дату не удалось установить: %1",
+     u"the file was written, but its date could not be set: %1"},
+    // The settings dialog's name template, its example for a sample photo,
+    // and the choice of the outputs' file dates.
+    {"NameTemplateOptLng", u"Шаблон имени:", u"Name template:"},
+    {"NameTemplateHintLng",
+     u"Поля: {name} имя, {ext} расширение, {folder} папка исходного файла, {n} номер "
+     u"({n:04} — четыре цифры), {date} дата съёмки или файла ({date:%Y-%m-%d_%H%M%S}), "
+     u"{camera} камера, {width} и {height} размер нового изображения. Если шаблон задан, он "
+     u"заменяет правила выше; расширение добавляется всегда.",
+     u"Fields: {name} name, {ext} extension, {folder} folder of the source, {n} number "
+     u"({n:04}: four digits), {date} capture or file date ({date:%Y-%m-%d_%H%M%S}), "
+     u"{camera} camera, {width} and {height} of the output. When given, the template replaces "
+     u"the rules above; the extension always follows."},
+    {"NameExampleLng", u"Пример: %1", u"Example: %1"},
+    {"NameExampleBadLng", u"Не подходит: %1", u"Cannot be used: %1"},
+    {"KeepDatesOptLng", u"Дата файлов:", u"File dates:"},
+    {"KeepDatesOffLng", u"Время сохранения", u"When saved"},
+    {"KeepDatesModifiedLng", u"Как у исходного файла", u"As the source file"},
+    {"KeepDatesCaptureLng", u"Время съёмки (EXIF)", u"When taken (EXIF)"},
 });
 
 constexpr std::size_t kCount = kEntries.size();

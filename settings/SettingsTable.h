@@ -92,6 +92,11 @@ inline constexpr TruthSetting StripLocation{"StripLocation", false};
 // never made larger than their sources.
 inline constexpr TruthSetting IncludeSubfolders{"IncludeSubfolders", false};
 inline constexpr TruthSetting ShrinkOnly{"ShrinkOnly", false};
+// Our own: a name template for the outputs (empty: none, the renaming rules
+// above hold), and which time the outputs get: 0 the time of writing, 1 the
+// source's modification time, 2 the photo's capture time.
+inline constexpr TextSetting NameTemplate{"NameTemplate", {}};
+inline constexpr NumberSetting KeepDates{"KeepDates", 0};
 inline constexpr NumberSetting FileNameTable{"FileNameTable", 213};
 inline constexpr NumberSetting FileSize{"FileSize", 100};
 inline constexpr NumberSetting FilePath{"FilePath", 150};

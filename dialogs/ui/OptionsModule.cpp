@@ -1,5 +1,6 @@
 #include "dialogs/ui/OptionsModule.h"
 
+#include "convert/OutputNaming.h"
 #include "dialogs/ui/HelpMenuModule.h"
 #include "dialogs/ui/OptionIcons.h"
 #include "lang/Language.h"
@@ -53,6 +54,7 @@ constexpr int kLinkSize = 25;
 constexpr int kRenameChoices = 3;
 constexpr int kKeepName = 2;
 constexpr int kTiffChoices = 5;
+constexpr int kKeepDatesChoices = 3;
 constexpr int kTableSizes = 3;
 
 const char* const kPageTitleKeys[5] = {"BasicOpt1Lng", "ImageOptLng", "LanguageOptLng",
@@ -195,7 +197,9 @@ std::vector<TOptionsForm::SettingControl> TOptionsForm::SettingControls() const 
             {key::StripInfo, StripInfoCheckBox, true},
             {key::StripLocation, StripLocationCheckBox, true},
             {key::IncludeSubfolders, IncludeSubfoldersCheckBox, true},
-            {key::ShrinkOnly, ShrinkOnlyCheckBox, true}};
+            {key::ShrinkOnly, ShrinkOnlyCheckBox, true},
+            {key::NameTemplate, NameTemplateEdit, false},
+            {key::KeepDates, KeepDatesComboBox, false}};
 }
 
 void TOptionsForm::ShowDefaults() {
@@ -206,6 +210,7 @@ void TOptionsForm::ShowDefaults() {
     QualityJPEGTrackBarChange();
     ChangeFileNameComboBoxChange();
     ChangeFileNameCheckBoxClick();
+    ShowNameExample();
 }
 
 void TOptionsForm::PublishControls() {
@@ -324,6 +329,17 @@ void TOptionsForm::BuildPages() {
     Label17->move(kControlLeft, ReplaceNameEdit->y() + ReplaceNameEdit->height() + 4);
     IncludeSubfoldersCheckBox = NewCheck(p, "IncludeSubfoldersCheckBox",
                                          QStringLiteral("Добавлять и вложенные папки"), 225);
+    NameTemplateEdit = NewEdit(p, "NameTemplateEdit", kControlLeft, 250, kFieldWidth);
+    NameTemplateLabel = NewLabel(p, "NameTemplateLabel", LangText("NameTemplateOptLng", kRussian));
+    PlaceCaption(NameTemplateLabel, NameTemplateEdit);
+    NameTemplateEdit->setToolTip(LangText("NameTemplateHintLng", kRussian));
+    NameTemplateEdit->setAccessibleDescription(NameTemplateEdit->toolTip());
+    NameExampleLabel = NewLabel(p, "NameExampleLabel", QString());
+    NameExampleLabel->setFont(noteFont);
+    // As wide as the page leaves, so that a long example is cut, not moved.
+    NameExampleLabel->setGeometry(
+        kControlLeft, NameTemplateEdit->y() + NameTemplateEdit->height() + 2,
+        kPageWidth - kControlLeft - 8, QFontMetrics(noteFont).height() + 2);
 
     // Image.
     p = TabControl2;
@@ -353,6 +369,13 @@ void TOptionsForm::BuildPages() {
                                      QStringLiteral("Удалять только местоположение (GPS)"), 190);
     ShrinkOnlyCheckBox = NewCheck(p, "ShrinkOnlyCheckBox",
                                   QStringLiteral("Не увеличивать маленькие изображения"), 215);
+    KeepDatesComboBox =
+        NewList(p, "KeepDatesComboBox",
+                {LangText("KeepDatesOffLng", kRussian), LangText("KeepDatesModifiedLng", kRussian),
+                 LangText("KeepDatesCaptureLng", kRussian)},
+                245, 200);
+    KeepDatesLabel = NewLabel(p, "KeepDatesLabel", LangText("KeepDatesOptLng", kRussian));
+    PlaceCaption(KeepDatesLabel, KeepDatesComboBox);
 
     // Language.
     p = TabControl3;
@@ -426,6 +449,11 @@ void TOptionsForm::BuildPages() {
             &TOptionsForm::ChangeFileNameComboBoxChange);
     connect(ChangeFileNameCheckBox, &QCheckBox::toggled, this,
             &TOptionsForm::ChangeFileNameCheckBoxClick);
+    for (QLineEdit* e : {NameTemplateEdit, NameFileEdit, ReplaceNameEdit})
+        connect(e, &QLineEdit::textChanged, this, &TOptionsForm::ShowNameExample);
+    connect(ChangeFileNameComboBox, &QComboBox::currentIndexChanged, this,
+            &TOptionsForm::ShowNameExample);
+    connect(ChangeFileNameCheckBox, &QCheckBox::toggled, this, &TOptionsForm::ShowNameExample);
 }
 
 void TOptionsForm::BuildBottomRow() {
@@ -555,6 +583,10 @@ void TOptionsForm::LoadOptions() {
         ChangeFileNameCheckBox->setChecked(*v);
         ChangeFileNameCheckBoxClick();
     }
+    if (const auto v = store.ReadText(key::NameTemplate)) NameTemplateEdit->setText(*v);
+    // Out of the list: the file's own time of writing, which changes nothing.
+    if (const auto v = store.ReadInt(key::KeepDates))
+        KeepDatesComboBox->setCurrentIndex(InList(*v, kKeepDatesChoices, key::KeepDates.def));
     // Out of the list: the default, no compression.
     if (const auto v = store.ReadInt(key::Compression_TIFF))
         ComboBox1->setCurrentIndex(InList(*v, kTiffChoices, key::Compression_TIFF.def));
@@ -625,6 +657,49 @@ void TOptionsForm::ChangeFileNameComboBoxChange() {
 
 void TOptionsForm::ChangeFileNameCheckBoxClick() {
     ReplaceNameEdit->setEnabled(ChangeFileNameCheckBox->isChecked());
+}
+
+NameFacts TOptionsForm::SampleNameFacts() {
+    NameFacts facts;
+    facts.sourcePath = QStringLiteral("/Holiday/IMG_0001.JPG");
+    facts.number = 1;
+    facts.size = QSize(1280, 853);
+    facts.date = QDate(2024, 7, 14);
+    facts.time = QTime(12, 30, 5);
+    facts.camera = CameraName(QStringLiteral("Canon"), QStringLiteral("Canon EOS R6"));
+    return facts;
+}
+
+void TOptionsForm::SetNameExample(const NameFacts& facts, int formatIndex) {
+    exampleFacts_ = facts;
+    exampleFormat_ = formatIndex;
+    ShowNameExample();
+}
+
+void TOptionsForm::ShowNameExample() {
+    NamingOptions naming;
+    naming.fileNameMode = FileName();
+    naming.nameText = NameFile();
+    naming.changeFileName = ChangeFileName();
+    naming.replaceName = ReplaceName();
+    naming.nameTemplate = NameTemplateEdit->text();
+    const int lang = exampleLanguage_;
+    QString text;
+    if (const NamingProblem problem = CheckNaming(naming)) {
+        // The template's own reason; a rule's text that holds a "/" is
+        // refused where it is typed, as before.
+        text = problem.kind == NamingProblem::Template
+                   ? LangText("NameExampleBadLng", lang).arg(problem.reason.Text(lang))
+                   : QString();
+    } else {
+        NameTemplateProblem refused;
+        const QString path = BuildOutputName(exampleFacts_.sourcePath, QString(), exampleFormat_,
+                                             naming, exampleFacts_, &refused);
+        text = refused ? LangText("NameExampleBadLng", lang).arg(refused.Text(lang))
+                       : LangText("NameExampleLng", lang).arg(path.mid(1));
+    }
+    NameExampleLabel->setText(text);
+    NameExampleLabel->setToolTip(text);
 }
 
 void TOptionsForm::supportImageClick() {

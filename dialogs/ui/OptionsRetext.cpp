@@ -27,6 +27,15 @@ void TOptionsForm::Retext(int languageIndex) {
     SetButton(StripLocationCheckBox, t("StripLocationLng"));
     SetButton(IncludeSubfoldersCheckBox, t("IncludeSubfoldersLng"));
     SetButton(ShrinkOnlyCheckBox, t("ShrinkOnlyLng"));
+    SetLabel(NameTemplateLabel, t("NameTemplateOptLng"));
+    NameTemplateEdit->setToolTip(t("NameTemplateHintLng"));
+    NameTemplateEdit->setAccessibleDescription(t("NameTemplateHintLng"));
+    SetLabel(KeepDatesLabel, t("KeepDatesOptLng"));
+    SetItems(
+        KeepDatesComboBox,
+        {{0, t("KeepDatesOffLng")}, {1, t("KeepDatesModifiedLng")}, {2, t("KeepDatesCaptureLng")}});
+    exampleLanguage_ = lang;
+    ShowNameExample();
     SetLabel(Label2, t("GridLanguage"));
     SetButton(gridPositionCheckBox, t("LbGridLanguage"));
     static const char* const kPageKeys[5] = {"BasicOptLng", "ImageOptLng", "LanguageOptLng",
@@ -95,7 +104,9 @@ void TOptionsForm::LayOutCaptions() {
                                                   {Label4, SizeTableComboBox},
                                                   {Label5, CheckBox5},
                                                   {Label2, gridPositionCheckBox},
-                                                  {Label20, NewsCheckBox}};
+                                                  {Label20, NewsCheckBox},
+                                                  {NameTemplateLabel, NameTemplateEdit},
+                                                  {KeepDatesLabel, KeepDatesComboBox}};
     for (const auto& [label, control] : pairs)
         label->move(control->x() - label->width() - 4, label->y());
 }

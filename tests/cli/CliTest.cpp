@@ -5,6 +5,7 @@
 #include "imaging/Decode.h"
 #include "imaging/Encode.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,6 +121,13 @@ TEST_F(CliTest, UsageErrors) {
         {"-o", out, "--logo", a, "--logo-offset", "20", a},
         {"-o", out, "--logo", a, "--logo-reference", "800", a},
         {"-o", out, "--logo", in + "/missing.png", a},
+        {"-o", out, "--name", "../{name}", a},
+        {"-o", out, "--name", "{nmae}", a},
+        {"-o", out, "--name", "{date:%Q}", a},
+        {"-o", out, "--name", "{n}", "--replace-name", "x", a},
+        {"-o", out, "--name", "{n}", "--add-after", "x", a},
+        {"-o", out, "--keep-dates=later", a},
+        {"-o", out, "--keep-dates=", a},
     };
     for (const QStringList& args : cases) {
         const CliResult r = RunCli(args);
@@ -130,6 +139,11 @@ TEST_F(CliTest, UsageErrors) {
     const CliResult named = RunCli({"-o", out, "--replace-name", "../x", a});
     EXPECT_TRUE(named.err.contains("Choose another --replace-name.")) << named.err.toStdString();
     EXPECT_FALSE(named.err.contains("settings")) << named.err.toStdString();
+
+    const CliResult badTemplate = RunCli({"-o", out, "--name", "{nmae}_{n}", a});
+    EXPECT_TRUE(badTemplate.err.contains("--name \"{nmae}_{n}\" cannot be used: unknown field "
+                                         "{nmae}."))
+        << badTemplate.err.toStdString();
 
     const CliResult help = RunCli({"--help"});
     EXPECT_EQ(help.code, 0);
@@ -277,7 +291,12 @@ TEST_F(CliTest, ExistingOutputsAndNames) {
          {},
          {"holiday.jpg", "holiday_new_1.jpg", "holiday_new_2.jpg"},
          {}},
-        {{"--replace-name", "holiday"}, {}, {"holiday.jpg"}, {}},
+        // Three sources of one run that give one name: the later two are no
+        // existing files to skip, they get numbered names.
+        {{"--replace-name", "holiday"},
+         {},
+         {"holiday.jpg", "holiday_new_1.jpg", "holiday_new_2.jpg"},
+         {}},
         {{"--add-before", "web"}, {}, {"web a.jpg", "web b.jpg", "web c.jpg"}, {}},
         {{"--add-after", "small", "-f", "png"},
          {},
@@ -731,4 +750,106 @@ TEST_F(CliTest, AnUnreadableLogoStopsTheRunBeforeItStarts) {
     EXPECT_EQ(fromJob.code, 2);
     EXPECT_TRUE(fromJob.err.contains(in + "/gone.svg")) << fromJob.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+// Names from the photo: the capture time and camera where the EXIF has them,
+// the file's own time where it does not; the number counts the sources given.
+// The outputs keep their sources' times, or the capture time.
+TEST_F(CliTest, NamesFromThePhotoAndDatesKept) {
+    const QString photo = in + "/IMG_0001.JPG";
+    ASSERT_TRUE(Noise(40, 30).save(photo, "JPEG"));
+    ASSERT_TRUE(test::RunExiv2({"-M", "set Exif.Image.Make NIKON CORPORATION", "-M",
+                                "set Exif.Image.Model NIKON D750", "-M",
+                                "set Exif.Photo.DateTimeOriginal 2024:07:14 12:30:05", "-M",
+                                "set Exif.Photo.OffsetTimeOriginal +02:00", photo}));
+    const QString scan = in + "/scan.png";
+    ASSERT_TRUE(Noise(40, 30).save(scan, "PNG"));
+    const qint64 scanTime =
+        QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::LocalTime).toSecsSinceEpoch();
+    struct timespec times[2] = {{scanTime, 123456789}, {scanTime, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(scan).constData(), times, 0), 0);
+
+    const QStringList args{"-f",
+                           "png",
+                           "-W",
+                           "20",
+                           "-H",
+                           "15",
+                           "--name",
+                           "{date:%Y%m%d-%H%M%S}_{camera}_{n:03}_{width}",
+                           "--keep-dates=capture"};
+    const CliResult r = RunCli(QStringList{"-o", out} + args + QStringList{photo, scan});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString photoOut = out + "/20240714-123005_NIKON D750_001_20.png";
+    const QString scanOut = out + "/20200102-030405__002_20.png";
+    EXPECT_EQ(QDir(out).entryList(QDir::Files),
+              (QStringList{QFileInfo(scanOut).fileName(), QFileInfo(photoOut).fileName()}));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(photoOut).constData(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec,
+              QDateTime(QDate(2024, 7, 14), QTime(10, 30, 5), Qt::UTC).toSecsSinceEpoch());
+    EXPECT_EQ(st.st_mtim.tv_nsec, 0);
+    ASSERT_EQ(::stat(QFile::encodeName(scanOut).constData(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, scanTime); // no EXIF: the file's own time
+    EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+
+    // The same job as a job file gives the same names and times; its dry
+    // run names them too.
+    const QString jobFile = in + "/names.json";
+    ASSERT_EQ(RunCli(QStringList{"--save-job", jobFile, "-o", out} + args).code, 0);
+    const QString saved = QString::fromUtf8(Contents(jobFile));
+    EXPECT_TRUE(saved.contains("\"keep_dates\": \"capture\"")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\"template\": \"{date:%Y%m%d-%H%M%S}_{camera}_{n:03}_{width}\""))
+        << saved.toStdString();
+    const QString out2 = test::MakeTempDir();
+    const CliResult plan = RunCli({"--job", jobFile, "-o", out2, "--dry-run", photo, scan});
+    EXPECT_EQ(plan.out, photo + " -> " + out2 + "/" + QFileInfo(photoOut).fileName() + "\n" + scan +
+                            " -> " + out2 + "/" + QFileInfo(scanOut).fileName() + "\n");
+    ASSERT_EQ(RunCli({"--job", jobFile, "-o", out2, photo, scan}).code, 0);
+    EXPECT_EQ(QDir(out2).entryList(QDir::Files), QDir(out).entryList(QDir::Files));
+    ASSERT_EQ(
+        ::stat(QFile::encodeName(out2 + "/" + QFileInfo(scanOut).fileName()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+    // --keep-dates alone: the modification time, also of the photo.
+    const QString out3 = test::MakeTempDir();
+    ASSERT_EQ(RunCli({"-o", out3, "-f", "png", "--keep-dates", scan}).code, 0);
+    ASSERT_EQ(::stat(QFile::encodeName(out3 + "/scan.png").constData(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, scanTime);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+}
+
+// a.jpg, a.tif and a.webp to PNG, or two folders' IMG_0001.JPG, give one
+// output name: with the default --existing skip the later sources are
+// written under numbered names and named on standard error, never skipped
+// as if their name were an earlier run's output. A rerun then skips all.
+TEST_F(CliTest, SourcesOfOneNameInOneRunAreNumberedNotSkipped) {
+    ASSERT_TRUE(Noise(20, 10).save(in + "/a.jpg", "JPEG"));
+    ASSERT_EQ(RunCli({"-o", in, "-f", "tif", in + "/a.jpg"}).code, 0);
+    ASSERT_EQ(RunCli({"-o", in, "-f", "webp", in + "/a.jpg"}).code, 0);
+    ASSERT_EQ(QDir(in).entryList(QDir::Files), (QStringList{"a.jpg", "a.tif", "a.webp"}));
+    const CliResult r = RunCli({"-o", out, "-f", "png", "-W", "20", "-H", "10", "--json", in});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files),
+              (QStringList{"a.png", "a_new_1.png", "a_new_2.png"}));
+    EXPECT_TRUE(r.err.contains("3 written, 0 skipped, 0 failed")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(in + "/a.tif: " + out +
+                               "/a.png is the output of an earlier "
+                               "source; written as " +
+                               out + "/a_new_1.png"))
+        << r.err.toStdString();
+    EXPECT_EQ(r.out.count("\"clash\":\"" + out + "/a.png\""), 2) << r.out.toStdString();
+    EXPECT_EQ(r.out.count("\"clash\":null"), 1) << r.out.toStdString();
+    const CliResult again = RunCli({"-o", out, "-f", "png", "-W", "20", "-H", "10", in});
+    EXPECT_TRUE(again.err.contains("0 written, 3 skipped, 0 failed")) << again.err.toStdString();
+
+    const QString trip = test::MakeTempDir();
+    const QString home = test::MakeTempDir();
+    ASSERT_TRUE(Noise(20, 10).save(trip + "/IMG_0001.JPG", "JPEG"));
+    ASSERT_TRUE(Noise(20, 10).save(home + "/IMG_0001.JPG", "JPEG"));
+    const QString out2 = test::MakeTempDir();
+    const CliResult two = RunCli({"-o", out2, "-W", "20", "-H", "10", trip, home});
+    EXPECT_EQ(two.code, 0);
+    EXPECT_EQ(QDir(out2).entryList(QDir::Files),
+              (QStringList{"IMG_0001.jpg", "IMG_0001_new_1.jpg"}));
+    EXPECT_EQ(Contents(out2 + "/IMG_0001.jpg") == Contents(out2 + "/IMG_0001_new_1.jpg"), false);
 }

@@ -423,15 +423,18 @@ TEST_F(PipelineTest, DryRunNamesTheOutputsAndWritesNothing) {
         const char* existing;
         std::vector<std::pair<std::string, std::string>> plan; // status, output name
     };
-    // b.bmp is there; a.png and a.jpg both make a.bmp.
+    // b.bmp is there; a.png and a.jpg both make a.bmp. The second a.bmp is
+    // this run's own output, never an existing file: whatever --existing
+    // says, it gets a numbered name.
     const Case cases[] = {
-        {"skip", {{"would-write", "a.bmp"}, {"would-skip", "a.bmp"}, {"would-skip", "b.bmp"}}},
+        {"skip",
+         {{"would-write", "a.bmp"}, {"would-write", "a_new_1.bmp"}, {"would-skip", "b.bmp"}}},
         {"rename",
          {{"would-write", "a.bmp"},
           {"would-write", "a_new_1.bmp"},
           {"would-write", "b_new_1.bmp"}}},
         {"overwrite",
-         {{"would-write", "a.bmp"}, {"would-write", "a.bmp"}, {"would-write", "b.bmp"}}},
+         {{"would-write", "a.bmp"}, {"would-write", "a_new_1.bmp"}, {"would-write", "b.bmp"}}},
     };
     const QString existing = pixolt::test::MakeTempDir();
     pixolt::test::WriteBytes(existing + "/b.bmp", "old");
@@ -452,7 +455,12 @@ TEST_F(PipelineTest, DryRunNamesTheOutputsAndWritesNothing) {
             } else {
                 EXPECT_TRUE(lines[i]["kind"].isNull());
             }
+            // The clash names the output that took the name.
+            EXPECT_EQ(QFileInfo(lines[i]["clash"].toString()).fileName().toStdString(),
+                      i == 1 ? "a.bmp" : "");
         }
+        EXPECT_TRUE(r.err.contains("a.bmp is the output of an earlier source; would write"))
+            << r.err.toStdString();
     }
     EXPECT_EQ(Names(Tree(existing)), (std::vector<std::string>{"b.bmp"}));
     const CliRun text = RunCli({"-o", out, "--dry-run", in + "/b.png"});

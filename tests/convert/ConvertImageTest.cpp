@@ -438,4 +438,16 @@ TEST(ConvertImageTest, ReportsSpeakTheInterfaceLanguage) {
     const QString cli = NamingProblemText({NamingProblem::AddedText, "a/b"}, kRussian, true);
     EXPECT_TRUE(cli.startsWith("The text added to file names \"a/b\"")) << cli.toStdString();
     EXPECT_TRUE(cli.endsWith("Choose another --add-before or --add-after text."));
+    // A refused template names itself and its reason, in the window's language.
+    NamingOptions naming;
+    naming.nameTemplate = "{дата}";
+    const NamingProblem bad = CheckNaming(naming);
+    EXPECT_EQ(NamingProblemText(bad, kRussian),
+              "Шаблон имени «{дата}» не подходит: неизвестное поле {дата}. Измените его в "
+              "настройках.");
+    EXPECT_EQ(NamingProblemText(bad, kEnglish),
+              "The name template \"{дата}\" cannot be used: unknown field {дата}. Change it in "
+              "the settings.");
+    EXPECT_EQ(NamingProblemText(bad, kEnglish, true),
+              "--name \"{дата}\" cannot be used: unknown field {дата}.");
 }

@@ -27,11 +27,13 @@ Job EveryFieldSet() {
     j.formatIndex = FormatNumberOfWord(QStringLiteral("webp"));
     j.encoder = {55, 1, 9};
     j.folder = QStringLiteral("/tmp/out folder/ä");
-    j.naming = {0, QStringLiteral("renamed"), QStringLiteral("pre fix"), true};
+    j.naming = {0, QStringLiteral("renamed"), QStringLiteral("pre fix"), true,
+                QStringLiteral("{date:%Y%m%d}_{camera}_{n:04} ä")};
     j.existing = RenameAll;
     j.autoOrient = false;
     j.stripInfo = true;
     j.stripLocation = true;
+    j.keepDates = KeepDates::Capture;
     j.edits.Angle = 270;
     j.edits.FlipScaleX = 1;
     j.edits.FlipScaleY = -1;
@@ -98,6 +100,11 @@ TEST(JobFileTest, EveryOutputFormatAndChoiceSurvives) {
         Job job;
         job.naming.fileNameMode = mode;
         EXPECT_EQ(Read(JobToJson(job))->naming.fileNameMode, mode);
+    }
+    for (KeepDates keep : {KeepDates::Off, KeepDates::Modified, KeepDates::Capture}) {
+        Job job;
+        job.keepDates = keep;
+        EXPECT_EQ(Read(JobToJson(job))->keepDates, keep);
     }
     for (int anchor = 0; anchor < 9; ++anchor) {
         Job job;
@@ -217,6 +224,12 @@ TEST(JobFileTest, RefusalsNameTheFieldAndTheReason) {
         {R"({"version": 1, "output": {"folder": 7}})", "output.folder", "text"},
         {R"({"version": 1, "output": {"existing": "ask"}})", "output.existing", "one of"},
         {R"({"version": 1, "naming": {"add": "middle"}})", "naming.add", "one of before"},
+        {R"({"version": 1, "naming": {"template": 5}})", "naming.template", "text"},
+        {R"({"version": 1, "naming": {"template": "{nmae}"}})", "naming.template",
+         "unknown field {nmae}"},
+        {R"({"version": 1, "naming": {"template": "../{name}"}})", "naming.template", "\"/\""},
+        {R"({"version": 1, "output": {"keep_dates": "taken"}})", "output.keep_dates",
+         "one of off|modified|capture"},
         {R"({"version": 1, "edits": {"rotate": 45}})", "edits.rotate", "multiple of 90"},
         {R"({"version": 1, "edits": {"filter": "emboss"}})", "edits.filter", "one of none"},
         {R"({"version": 1, "edits": {"watermark": {"color": "red"}}})", "edits.watermark.color",

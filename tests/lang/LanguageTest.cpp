@@ -93,6 +93,12 @@ std::vector<std::string> ExpectedKeys() {
           "LogoLeft",       "LogoCenter",       "LogoRight",    "LogoBottomLeft", "LogoBottom",
           "LogoBottomRight"})
         keys.push_back(std::string(logo) + "Lng");
+    for (std::string_view name :
+         {"NameTplUnknown", "NameTplNoFormat", "NameTplNumber", "NameTplDate", "NameTplOpen",
+          "NameTplClose", "NameTplChar", "NameTplBlank", "NameTplDots", "NameTemplateBad",
+          "FailKeepDate", "NameTemplateOpt", "NameTemplateHint", "NameExample", "NameExampleBad",
+          "KeepDatesOpt", "KeepDatesOff", "KeepDatesModified", "KeepDatesCapture"})
+        keys.push_back(std::string(name) + "Lng");
     return keys;
 }
 
@@ -110,7 +116,7 @@ bool HasCyrillic(const QString& s) {
 
 TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     const std::vector<std::string> expected = ExpectedKeys();
-    ASSERT_EQ(expected.size(), 218u);
+    ASSERT_EQ(expected.size(), 237u);
 
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())
