@@ -68,6 +68,9 @@ Job TPixoltForm::ReadJob(std::string_view* problem) const {
     job.naming.replaceName = live.Text(key::ReplaceName);
     job.naming.nameText = live.Text(key::NameFile);
     job.naming.changeFileName = live.Bool(key::ChangeFileName);
+    job.naming.nameTemplate = live.Text(key::NameTemplate);
+    const int keepDates = live.Int(key::KeepDates);
+    job.keepDates = keepDates >= 0 && keepDates <= 2 ? KeepDates(keepDates) : KeepDates::Off;
     job.autoOrient = live.Bool(key::AutoOrient);
     job.stripInfo = live.Bool(key::StripInfo);
     job.stripLocation = live.Bool(key::StripLocation);

@@ -307,6 +307,17 @@ TEST_F(ConvertWindowTest, TheJobKeepsPhotoInformationUnlessTheSettingsStripIt) {
     EXPECT_TRUE(form->ReadJobParams().stripInfo);
 }
 
+TEST_F(ConvertWindowTest, TheJobTakesTheNameTemplateAndTheDatesFromTheSettings) {
+    EXPECT_TRUE(form->ReadJobParams().naming.nameTemplate.isEmpty());
+    EXPECT_EQ(form->ReadJobParams().keepDates, KeepDates::Off);
+    form->Live().Set(key::NameTemplate, QStringLiteral("{date}_{n:03}"));
+    form->Live().Set(key::KeepDates, 2);
+    EXPECT_EQ(form->ReadJobParams().naming.nameTemplate, QStringLiteral("{date}_{n:03}"));
+    EXPECT_EQ(form->ReadJobParams().keepDates, KeepDates::Capture);
+    form->Live().Set(key::KeepDates, 7); // a stored value no choice has
+    EXPECT_EQ(form->ReadJobParams().keepDates, KeepDates::Off);
+}
+
 TEST_F(ConvertWindowTest, TheJobEnlargesSmallSourcesUnlessTheSettingForbidsIt) {
     EXPECT_FALSE(form->ReadJobParams().size.shrinkOnly);
     const QString in = test::MakeTempDir();
