@@ -44,9 +44,11 @@ struct RowReadResult {
 };
 
 // Reads everything a row shows. The pixel size comes from the image header
-// alone; no pixel is decoded. A path that names nothing gives NotFound; a
-// folder, a special file (a pipe, a device: never opened, as opening one may
-// wait forever), or a file whose header cannot be read, gives Unreadable.
+// alone; no pixel is decoded. A path that names nothing gives NotFound,
+// unless it holds U+FFFD (a name decoded from bytes that were no UTF-8, which
+// its text cannot reach: Unreadable, FailBadNameLng); a folder, a special file
+// (a pipe, a device: never opened, as opening one may wait forever), or a file
+// whose header cannot be read, gives Unreadable.
 RowReadResult ReadListRow(const QString& path);
 
 // The supported regular files of a folder, as absolute paths, each folder's
