@@ -52,7 +52,7 @@ struct RowReadResult {
 RowReadResult ReadListRow(const QString& path);
 
 // The supported regular files of a folder, as absolute paths, each folder's
-// in the order the file system lists them. With `Subfolders::Include` each
+// by name in natural order (b2 before b10; FolderWalk's order). With `Subfolders::Include` each
 // subfolder follows its parent's files, depth first (FolderWalk's rules: links
 // to folders are not entered, a folder met twice is passed over). Names that
 // are not valid in the file-name encoding (UTF-8) cannot be opened by their

@@ -264,6 +264,21 @@ TEST_F(PipelineTest, RecursiveMirrorsTheTreeUnderTheOutputFolder) {
     EXPECT_EQ(Names(Tree(out)), (std::vector<std::string>{"a.bmp"}));
 }
 
+// A folder's sources come in the window's order of an added folder: each
+// folder's files by name in natural order, then its subfolders.
+TEST_F(PipelineTest, FolderSourcesComeInNaturalOrder) {
+    for (const char* name :
+         {"b10.png", "z.png", "b2.png", "B3.png", "sub/a10.png", "sub/a.png", "sub/a9.png"})
+        Noise(in + "/" + name);
+    const CliRun r = RunCli({"-o", out, "-f", "bmp", "--recursive", "--dry-run", in});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    QStringList sources;
+    for (const QString& line : QString::fromLocal8Bit(r.out).split('\n', Qt::SkipEmptyParts))
+        sources << QDir(in).relativeFilePath(line.section(" -> ", 0, 0));
+    EXPECT_EQ(sources, (QStringList{"b2.png", "B3.png", "b10.png", "z.png", "sub/a.png",
+                                    "sub/a9.png", "sub/a10.png"}));
+}
+
 // The shard of a path is fixed for good: shards of one job may be run by
 // different versions of the program.
 TEST_F(PipelineTest, ShardsSplitTheSourcesByAStableHash) {

@@ -208,6 +208,24 @@ TEST(FileInfo, NamesNotInTheFileNameEncodingAreReported) {
     EXPECT_TRUE(rows[1].row.path.startsWith(dir + "/caf"));
 }
 
+// "Add folder" reads the files by name in natural order, not in the order the
+// file system keeps them, so that a run stopped half way has converted the
+// names before a point.
+TEST(FileInfo, FolderFilesComeByNameInNaturalOrder) {
+    const QString dir = test::MakeTempDir();
+    for (const char* file : {"b33.png", "b22.png", "b2.png", "B3.png", "b35.png", "b10.png"})
+        WritePng(dir + "/" + file);
+    QStringList expected;
+    for (const char* file : {"b2.png", "B3.png", "b10.png", "b22.png", "b33.png", "b35.png"})
+        expected << dir + "/" + file;
+    EXPECT_EQ(FolderImageFiles(dir), expected);
+    QStringList scanned;
+    std::atomic<bool> cancel{false};
+    ScanFolder(
+        dir, [&](const RowReadResult& r) { scanned << r.row.path; }, cancel);
+    EXPECT_EQ(scanned, expected);
+}
+
 // A name that begins with a byte-order mark is text like any other: its row
 // is added under the whole name, the mark included.
 TEST(FileInfo, ANameBeginningWithAByteOrderMarkIsAdded) {
