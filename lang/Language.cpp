@@ -310,6 +310,10 @@ constexpr auto kEntries = std::to_array<Entry>({
     // subfolders too, and that keep small sources at their own size.
     {"IncludeSubfoldersLng", u"Добавлять и вложенные папки", u"Include subfolders"},
     {"ShrinkOnlyLng", u"Не увеличивать маленькие изображения", u"Never enlarge smaller images"},
+    // The file-type column's names of image types that the desktop's MIME
+    // database may have in English only.
+    {"TypeAvifLng", u"Изображение AVIF", u"AVIF image"},
+    {"TypeJxlLng", u"Изображение JPEG XL", u"JPEG XL image"},
 });
 
 constexpr std::size_t kCount = kEntries.size();
