@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace pixolt::cli {
 
@@ -28,17 +30,68 @@ QString Choices(const QStringList& words) {
     return words.join(QLatin1Char('|'));
 }
 
+// The help's own line breaks: QCommandLineParser breaks a description only at
+// blanks and cuts a run without one (a list of choices) mid-word. Broken here
+// at blanks and after each '|' into lines of at most `width` characters, no
+// word is cut; a word longer than a line stays whole on a line of its own.
+QString WrapForHelp(const QString& text, int width) {
+    QStringList lines;
+    QString line;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        // The next piece: up to and with a '|', or up to a blank (left out).
+        qsizetype end = start;
+        while (end < text.size() && text[end] != QLatin1Char('|') && text[end] != QLatin1Char(' '))
+            ++end;
+        const bool bar = end < text.size() && text[end] == QLatin1Char('|');
+        const QString piece = text.mid(start, end - start + (bar ? 1 : 0));
+        const bool blankBefore = start > 0 && text[start - 1] == QLatin1Char(' ');
+        const QString joined = line.isEmpty() ? piece : line + (blankBefore ? " " : "") + piece;
+        if (!line.isEmpty() && joined.size() > width) {
+            lines << line;
+            line = piece;
+        } else {
+            line = joined;
+        }
+        start = end + 1;
+    }
+    if (!line.isEmpty()) lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The width QCommandLineParser gives the descriptions: 79 columns less the
+// indentation, the column of names (the longest option's names or argument,
+// and a blank) and the blank after it. A line of that width or less is never
+// broken again.
+int HelpDescriptionWidth(const std::vector<QCommandLineOption>& options,
+                         const QString& longestArgument) {
+    qsizetype longest = longestArgument.size();
+    for (const QCommandLineOption& o : options) {
+        QStringList names;
+        for (const QString& name : o.names())
+            names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        QString shown = names.join(QStringLiteral(", "));
+        if (!o.valueName().isEmpty()) shown += QStringLiteral(" <") + o.valueName() + u'>';
+        longest = std::max(longest, shown.size());
+    }
+    const int nameWidth = std::min(50, int(longest) + 1);
+    return 79 - (2 + nameWidth + 1);
+}
+
 // The converter's options, by group. Each group's defaults are the job's
 // own, so that an option left out changes nothing of a job read from a file.
 struct Options {
     QCommandLineParser p;
+    // Gathered first and given to the parser once all are known, as the
+    // help's line breaks depend on the longest name.
+    std::vector<QCommandLineOption> all;
 
     QCommandLineOption Add(QStringList names, const QString& text, const char* value = nullptr,
                            const char* def = nullptr) {
         QCommandLineOption o(names, text);
         if (value) o.setValueName(QLatin1String(value));
         if (def) o.setDefaultValue(QLatin1String(def));
-        p.addOption(o);
+        all.push_back(o);
         return o;
     }
     QCommandLineOption Add(QStringList names, const char* text, const char* value = nullptr,
@@ -79,7 +132,8 @@ struct Options {
                                                     "format."),
             "FORMAT", "jpg");
     QCommandLineOption quality =
-        Add({"q", "quality"}, "JPEG quality, 1 to 100 (default 80).", "N", "80");
+        Add({"q", "quality"}, "Quality of JPEG, WebP and AVIF outputs, 1 to 100 (default 80).", "N",
+            "80");
     QCommandLineOption tiff =
         Add({"tiff-compression"}, Choices(TiffWords()) + QStringLiteral(" (default none)."), "KIND",
             "none");
@@ -164,8 +218,13 @@ struct Options {
             "Resizes and converts images into a folder, as the Pixolt X window does, without\n"
             "a window. A SOURCE is an image file or a folder, of which the supported files\n"
             "are taken (with --recursive also those of its subfolders)."));
-        p.addPositionalArgument(QStringLiteral("SOURCE"),
-                                QStringLiteral("Image files and folders."),
+        const QString source = QStringLiteral("SOURCE");
+        const int columns = HelpDescriptionWidth(all, source);
+        for (QCommandLineOption& o : all) {
+            o.setDescription(WrapForHelp(o.description(), columns));
+            p.addOption(o);
+        }
+        p.addPositionalArgument(source, QStringLiteral("Image files and folders."),
                                 QStringLiteral("SOURCE..."));
     }
 };

@@ -314,6 +314,8 @@ constexpr auto kEntries = std::to_array<Entry>({
     // database may have in English only.
     {"TypeAvifLng", u"Изображение AVIF", u"AVIF image"},
     {"TypeJxlLng", u"Изображение JPEG XL", u"JPEG XL image"},
+    // Beside the settings' JPEG quality: the WebP and AVIF outputs take it too.
+    {"QualityFormatsLng", u"Также для WebP и AVIF", u"Also for WebP and AVIF"},
 });
 
 constexpr std::size_t kCount = kEntries.size();

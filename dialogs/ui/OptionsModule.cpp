@@ -339,6 +339,15 @@ void TOptionsForm::BuildPages() {
     PlaceCaption(Label9, QualityJPEGTrackBar);
     Edit1 = NewEdit(p, "Edit1", kControlLeft, 55, 50);
     Edit1->setAccessibleName(QStringLiteral("Качество JPEG"));
+    // The caption names JPEG only, while WebP and AVIF are written at this
+    // quality too.
+    QualityFormatsLabel =
+        NewLabel(p, "QualityFormatsLabel", LangText("QualityFormatsLng", kRussian));
+    QualityFormatsLabel->setFont(noteFont);
+    QualityFormatsLabel->adjustSize();
+    QualityFormatsLabel->move(Edit1->x() + Edit1->width() + 8,
+                              Edit1->y() + (Edit1->height() - QualityFormatsLabel->height()) / 2);
+    QualityJPEGTrackBar->setAccessibleDescription(QualityFormatsLabel->text());
 
     ComboBox1 = NewList(p, "ComboBox1",
                         {QStringLiteral("LWZ"), QStringLiteral("CCITT3"), QStringLiteral("CCITT4"),

@@ -4,12 +4,15 @@
 #include "TestEnv.h"
 #include "imaging/Decode.h"
 #include "imaging/Encode.h"
+#include "job/JobWords.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,30 @@ TEST_F(CliTest, UsageErrors) {
     const CliResult version = RunCli({"--version"});
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out.trimmed(), "pixoltx-cli " PIXOLT_VERSION);
+}
+
+// The help breaks its lines between words: every choice of a list stands
+// whole, and no line is wider than a terminal's 80 columns.
+TEST_F(CliTest, HelpBreaksLinesBetweenWords) {
+    const CliResult help = RunCli({"--help"});
+    ASSERT_EQ(help.code, 0);
+    QSet<QString> words;
+    for (const QString& line : help.out.split('\n')) {
+        EXPECT_LE(line.size(), 79) << line.toStdString();
+        for (const QString& word :
+             line.split(QRegularExpression(QStringLiteral("[\\s|(),.;]+")), Qt::SkipEmptyParts))
+            words.insert(word);
+    }
+    for (const QStringList* list : {&FormatWords(), &FilterWords(), &TiffWords()})
+        for (const QString& word : *list)
+            EXPECT_TRUE(words.contains(word)) << word.toStdString() << " is cut in\n"
+                                              << help.out.toStdString();
+    // The quality serves three formats, and says so.
+    const qsizetype q = help.out.indexOf("-q, --quality");
+    ASSERT_GE(q, 0);
+    const QString quality =
+        help.out.mid(q, help.out.indexOf("--tiff-compression") - q).simplified();
+    EXPECT_TRUE(quality.contains("JPEG, WebP and AVIF")) << quality.toStdString();
 }
 
 TEST_F(CliTest, SizesAndTurns) {

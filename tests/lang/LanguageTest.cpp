@@ -88,6 +88,7 @@ std::vector<std::string> ExpectedKeys() {
     keys.push_back("ShrinkOnlyLng");
     keys.push_back("TypeAvifLng");
     keys.push_back("TypeJxlLng");
+    keys.push_back("QualityFormatsLng");
     return keys;
 }
 
@@ -105,7 +106,7 @@ bool HasCyrillic(const QString& s) {
 
 TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     const std::vector<std::string> expected = ExpectedKeys();
-    ASSERT_EQ(expected.size(), 199u);
+    ASSERT_EQ(expected.size(), 200u);
 
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())
