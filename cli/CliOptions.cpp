@@ -5,6 +5,8 @@
 #include "job/JobFile.h"
 #include "job/JobWords.h"
 #include "lang/Language.h"
+#include "platform/FileNames.h"
+#include "platform/FolderWalk.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -429,6 +431,18 @@ Problem ApplySources(const Options& o, const QList<QByteArray>& rawArguments, Cl
     return std::nullopt;
 }
 
+// An output folder that a file stands in the way of (the folder itself, or
+// one above it) can never be made: one usage error, not a failure per source.
+Problem OutputFolderProblem(const QString& folder) {
+    const QByteArray bytes = QFile::encodeName(folder);
+    const QByteArray there = NearestExisting(bytes);
+    if (there.isEmpty() || IsFolder(there)) return std::nullopt;
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (there == bytes) return QStringLiteral("-o ") + shown + QStringLiteral(": not a folder");
+    return QStringLiteral("-o ") + shown + QStringLiteral(": ") +
+           QDir::toNativeSeparators(QFile::decodeName(there)) + QStringLiteral(" is not a folder");
+}
+
 } // namespace
 
 RowSettings EditsFor(const Job& job, const QString& source) {
@@ -500,6 +514,7 @@ ParseResult ParseCommandLine(const QStringList& arguments, const QList<QByteArra
         r.outcome = ParseOutcome::SaveJob;
         return r;
     }
+    if (const Problem problem = OutputFolderProblem(c.job.folder)) return fail(*problem);
     if (const Problem problem = ApplySources(o, rawArguments, c)) return fail(*problem);
     r.outcome = ParseOutcome::Run;
     return r;

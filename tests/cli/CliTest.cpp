@@ -399,6 +399,50 @@ TEST_F(CliTest, AReadOnlyFolderFailsEveryFileAndLosesNothing) {
     EXPECT_EQ(Contents(out + "/a.jpg"), "keep me");
 }
 
+// An output folder that a file stands in the way of is one usage error, said
+// once; one that cannot be made below a read-only folder ends the run with
+// that cause, once, instead of a "no such file" for every source.
+TEST_F(CliTest, AnOutputFolderThatCannotBeMadeIsSaidOnce) {
+    ASSERT_TRUE(Noise(20, 10).save(in + "/a.png"));
+    ASSERT_TRUE(Noise(20, 10).save(in + "/b.png"));
+    const QString file = test::MakeTempDir() + "/taken";
+    WriteBytes(file, "a file, not a folder");
+    const struct {
+        QString output;
+        QString message;
+    } files[] = {
+        {file, "pixoltx-cli: -o " + file + ": not a folder\n"},
+        {file + "/sub", "pixoltx-cli: -o " + file + "/sub: " + file + " is not a folder\n"},
+    };
+    for (const auto& c : files) {
+        for (const QStringList& extra : {QStringList{}, QStringList{"--dry-run"}}) {
+            const CliResult r = RunCli(QStringList{"-o", c.output} + extra + QStringList{in});
+            EXPECT_EQ(r.code, 2) << r.err.toStdString();
+            EXPECT_TRUE(r.err.startsWith(c.message)) << r.err.toStdString();
+            EXPECT_EQ(r.err.count("pixoltx-cli: "), 1) << r.err.toStdString(); // said once
+        }
+    }
+    EXPECT_EQ(Contents(file), "a file, not a folder");
+
+    const QString locked = test::MakeTempDir() + "/locked";
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_EQ(chmod(locked.toLocal8Bit().constData(), 0555), 0);
+    QStringList wrapper;
+    if (geteuid() == 0)
+        wrapper = {"setpriv", "--bounding-set", "-dac_override,-dac_read_search", "--"};
+    const QString target = locked + "/out/deeper";
+    const CliResult r = RunCli({"-o", target, "--json", in}, wrapper);
+    chmod(locked.toLocal8Bit().constData(), 0755);
+    if (QFileInfo::exists(target))
+        GTEST_SKIP() << "this process can write into a folder without write permission";
+    EXPECT_EQ(r.code, 1) << r.err.toStdString();
+    EXPECT_EQ(r.err, "pixoltx-cli: cannot make the output folder " + target + " in " + locked +
+                         ": permission denied\n");
+    EXPECT_EQ(r.out.trimmed().count('\n'), 0) << "the summary alone: " << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("\"failed\":2")) << r.out.toStdString();
+    EXPECT_TRUE(QDir(locked).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
 // A full disk, made with a file-size limit: the write fails part way, and the
 // file it was to replace stays whole.
 TEST_F(CliTest, AFullDiskLeavesTheOldFileWhole) {
