@@ -121,8 +121,10 @@ struct Options {
         Add({"H", "height"}, "Output height in pixels (default 1024).", "N", "1024");
     QCommandLineOption keep =
         Add({"keep-proportions"}, "Height from the width and the source's proportions.");
-    QCommandLineOption fixed =
-        Add({"fixed-height"}, "Width from the height and the source's proportions.");
+    QCommandLineOption fixed = Add({"fixed-height"}, "Width from the height and the source's "
+                                                     "proportions; with --keep-proportions "
+                                                     "from the height that one derives, so "
+                                                     "the width decides (up to rounding).");
     QCommandLineOption original = Add({"original-size"}, "Each source keeps its own size.");
     QCommandLineOption shrinkOnly = Add({"shrink-only"}, "Never enlarge: a smaller source keeps "
                                                          "its own size (each side at most the "

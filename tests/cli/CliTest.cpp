@@ -149,6 +149,12 @@ TEST_F(CliTest, HelpBreaksLinesBetweenWords) {
         for (const QString& word : *list)
             EXPECT_TRUE(words.contains(word)) << word.toStdString() << " is cut in\n"
                                               << help.out.toStdString();
+    // Both proportion options may be given, and the help says which wins.
+    const qsizetype fixed = help.out.indexOf("--fixed-height ");
+    ASSERT_GE(fixed, 0);
+    const QString both =
+        help.out.mid(fixed, help.out.indexOf("--original-size", fixed) - fixed).simplified();
+    EXPECT_TRUE(both.contains("with --keep-proportions")) << both.toStdString();
     // The quality serves three formats, and says so.
     const qsizetype q = help.out.indexOf("-q, --quality");
     ASSERT_GE(q, 0);
@@ -173,6 +179,11 @@ TEST_F(CliTest, SizesAndTurns) {
         {{"-W", "40", "-H", "30", "--rotate", "180", "--flip", "--mirror"}, "wide.png", {40, 30}},
         {{"-H", "24", "--fixed-height"}, "wide.png", {32, 24}},
         {{"-W", "3", "-H", "3", "--original-size", "--keep-proportions"}, "wide.png", {64, 48}},
+        // Both, as the window allows: the height from the width, then the
+        // width again from that height; the height given counts for nothing.
+        {{"-W", "20", "-H", "100", "--keep-proportions", "--fixed-height"}, "wide.png", {20, 15}},
+        {{"-W", "13", "-H", "100", "--fixed-height", "--keep-proportions"}, "wide.png", {12, 9}},
+        {{"-W", "800", "-H", "1", "--keep-proportions", "--fixed-height"}, "tall.png", {800, 2999}},
     };
     for (const auto& c : cases) {
         const QString dir = test::MakeTempDir();
