@@ -6,6 +6,8 @@
 #include "job/JobFile.h"
 #include "job/JobWords.h"
 #include "lang/Language.h"
+#include "platform/FileNames.h"
+#include "platform/FolderWalk.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -13,7 +15,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace pixolt::cli {
 
@@ -50,17 +54,68 @@ QString Choices(const QStringList& words) {
     return words.join(QLatin1Char('|'));
 }
 
+// The help's own line breaks: QCommandLineParser breaks a description only at
+// blanks and cuts a run without one (a list of choices) mid-word. Broken here
+// at blanks and after each '|' into lines of at most `width` characters, no
+// word is cut; a word longer than a line stays whole on a line of its own.
+QString WrapForHelp(const QString& text, int width) {
+    QStringList lines;
+    QString line;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        // The next piece: up to and with a '|', or up to a blank (left out).
+        qsizetype end = start;
+        while (end < text.size() && text[end] != QLatin1Char('|') && text[end] != QLatin1Char(' '))
+            ++end;
+        const bool bar = end < text.size() && text[end] == QLatin1Char('|');
+        const QString piece = text.mid(start, end - start + (bar ? 1 : 0));
+        const bool blankBefore = start > 0 && text[start - 1] == QLatin1Char(' ');
+        const QString joined = line.isEmpty() ? piece : line + (blankBefore ? " " : "") + piece;
+        if (!line.isEmpty() && joined.size() > width) {
+            lines << line;
+            line = piece;
+        } else {
+            line = joined;
+        }
+        start = end + 1;
+    }
+    if (!line.isEmpty()) lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The width QCommandLineParser gives the descriptions: 79 columns less the
+// indentation, the column of names (the longest option's names or argument,
+// and a blank) and the blank after it. A line of that width or less is never
+// broken again.
+int HelpDescriptionWidth(const std::vector<QCommandLineOption>& options,
+                         const QString& longestArgument) {
+    qsizetype longest = longestArgument.size();
+    for (const QCommandLineOption& o : options) {
+        QStringList names;
+        for (const QString& name : o.names())
+            names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        QString shown = names.join(QStringLiteral(", "));
+        if (!o.valueName().isEmpty()) shown += QStringLiteral(" <") + o.valueName() + u'>';
+        longest = std::max(longest, shown.size());
+    }
+    const int nameWidth = std::min(50, int(longest) + 1);
+    return 79 - (2 + nameWidth + 1);
+}
+
 // The converter's options, by group. Each group's defaults are the job's
 // own, so that an option left out changes nothing of a job read from a file.
 struct Options {
     QCommandLineParser p;
+    // Gathered first and given to the parser once all are known, as the
+    // help's line breaks depend on the longest name.
+    std::vector<QCommandLineOption> all;
 
     QCommandLineOption Add(QStringList names, const QString& text, const char* value = nullptr,
                            const char* def = nullptr) {
         QCommandLineOption o(names, text);
         if (value) o.setValueName(QLatin1String(value));
         if (def) o.setDefaultValue(QLatin1String(def));
-        p.addOption(o);
+        all.push_back(o);
         return o;
     }
     QCommandLineOption Add(QStringList names, const char* text, const char* value = nullptr,
@@ -88,8 +143,10 @@ struct Options {
         Add({"H", "height"}, "Output height in pixels (default 1024).", "N", "1024");
     QCommandLineOption keep =
         Add({"keep-proportions"}, "Height from the width and the source's proportions.");
-    QCommandLineOption fixed =
-        Add({"fixed-height"}, "Width from the height and the source's proportions.");
+    QCommandLineOption fixed = Add({"fixed-height"}, "Width from the height and the source's "
+                                                     "proportions; with --keep-proportions "
+                                                     "from the height that one derives, so "
+                                                     "the width decides (up to rounding).");
     QCommandLineOption original = Add({"original-size"}, "Each source keeps its own size.");
     QCommandLineOption shrinkOnly = Add({"shrink-only"}, "Never enlarge: a smaller source keeps "
                                                          "its own size (each side at most the "
@@ -129,7 +186,8 @@ struct Options {
                                                     "format."),
             "FORMAT", "jpg");
     QCommandLineOption quality =
-        Add({"q", "quality"}, "JPEG quality, 1 to 100 (default 80).", "N", "80");
+        Add({"q", "quality"}, "Quality of JPEG, WebP and AVIF outputs, 1 to 100 (default 80).", "N",
+            "80");
     QCommandLineOption tiff =
         Add({"tiff-compression"}, Choices(TiffWords()) + QStringLiteral(" (default none)."), "KIND",
             "none");
@@ -258,8 +316,13 @@ struct Options {
             "Resizes and converts images into a folder, as the Pixolt X window does, without\n"
             "a window. A SOURCE is an image file or a folder, of which the supported files\n"
             "are taken (with --recursive also those of its subfolders)."));
-        p.addPositionalArgument(QStringLiteral("SOURCE"),
-                                QStringLiteral("Image files and folders."),
+        const QString source = QStringLiteral("SOURCE");
+        const int columns = HelpDescriptionWidth(all, source);
+        for (QCommandLineOption& o : all) {
+            o.setDescription(WrapForHelp(o.description(), columns));
+            p.addOption(o);
+        }
+        p.addPositionalArgument(source, QStringLiteral("Image files and folders."),
                                 QStringLiteral("SOURCE..."));
     }
 };
@@ -622,6 +685,18 @@ Problem ApplySources(const Options& o, const QList<QByteArray>& rawArguments, Cl
     return std::nullopt;
 }
 
+// An output folder that a file stands in the way of (the folder itself, or
+// one above it) can never be made: one usage error, not a failure per source.
+Problem OutputFolderProblem(const QString& folder) {
+    const QByteArray bytes = QFile::encodeName(folder);
+    const QByteArray there = NearestExisting(bytes);
+    if (there.isEmpty() || IsFolder(there)) return std::nullopt;
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (there == bytes) return QStringLiteral("-o ") + shown + QStringLiteral(": not a folder");
+    return QStringLiteral("-o ") + shown + QStringLiteral(": ") +
+           QDir::toNativeSeparators(QFile::decodeName(there)) + QStringLiteral(" is not a folder");
+}
+
 } // namespace
 
 RowSettings EditsFor(const Job& job, const QString& source) {
@@ -711,6 +786,7 @@ ParseResult ParseCommandLine(const QStringList& arguments, const QList<QByteArra
         r.outcome = ParseOutcome::SaveJob;
         return r;
     }
+    if (const Problem problem = OutputFolderProblem(c.job.folder)) return fail(*problem);
     if (const Problem problem = ApplySources(o, rawArguments, c)) return fail(*problem);
     r.outcome = ParseOutcome::Run;
     return r;

@@ -9,16 +9,20 @@
 #include "convert/ConvertTexts.h"
 #include "job/JobFile.h"
 #include "lang/Language.h"
+#include "platform/FileNames.h"
 #include "platform/Terminal.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 using namespace pixolt;
@@ -107,6 +111,23 @@ private:
     bool drawn_ = false;
 };
 
+// Why a folder could not be made, in the converter's words.
+QString FolderErrorText(int systemError) {
+    switch (systemError) {
+    case EACCES:
+    case EPERM:
+        return LangText("FailDeniedLng", kEnglish);
+    case EROFS:
+        return LangText("FailReadOnlyLng", kEnglish);
+    case ENOSPC:
+        return LangText("FailNoSpaceLng", kEnglish);
+    case EDQUOT:
+        return LangText("FailQuotaLng", kEnglish);
+    default:
+        return QString::fromLocal8Bit(std::strerror(systemError));
+    }
+}
+
 // Qt's own notes (a missing runtime folder on a server, font fallbacks) are
 // not for the user of a script; only its errors come through.
 void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -161,12 +182,24 @@ int main(int argc, char** argv) {
 
     const std::vector<cli::CliSource>& list = job.sources.Sources();
     if (job.dryRun) return ShowPlan(job);
-    // A folder that cannot be made fails every file, each with its reason.
-    QDir().mkpath(job.job.folder);
+    const int folderError = MakeFolders(QFile::encodeName(job.job.folder));
     if (list.empty()) {
         if (job.json) Out(cli::JsonSummary(0, 0, 0, 0));
         if (!job.quiet) Err(QStringLiteral("pixoltx-cli: no image files found\n"));
         return 0;
+    }
+    // Without its output folder no source can be written: the cause once,
+    // not the same failure for every source; nothing has been touched.
+    if (folderError != 0) {
+        const QByteArray above = NearestExisting(QFile::encodeName(job.job.folder));
+        Err(QStringLiteral("pixoltx-cli: cannot make the output folder %1%2: %3\n")
+                .arg(QDir::toNativeSeparators(job.job.folder),
+                     above.isEmpty() ? QString()
+                                     : QStringLiteral(" in ") +
+                                           QDir::toNativeSeparators(QFile::decodeName(above)),
+                     FolderErrorText(folderError)));
+        if (job.json) Out(cli::JsonSummary(0, 0, int(list.size()), 0));
+        return 1;
     }
 
     FixedAnswer asker(job.job.existing);

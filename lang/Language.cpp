@@ -372,6 +372,12 @@ constexpr auto kEntries = std::to_array<Entry>({
     {"KeepDatesOffLng", u"Время сохранения", u"When saved"},
     {"KeepDatesModifiedLng", u"Как у исходного файла", u"As the source file"},
     {"KeepDatesCaptureLng", u"Время съёмки (EXIF)", u"When taken (EXIF)"},
+    // The file-type column's names of image types that the desktop's MIME
+    // database may have in English only.
+    {"TypeAvifLng", u"Изображение AVIF", u"AVIF image"},
+    {"TypeJxlLng", u"Изображение JPEG XL", u"JPEG XL image"},
+    // Beside the settings' JPEG quality: the WebP and AVIF outputs take it too.
+    {"QualityFormatsLng", u"Также для WebP и AVIF", u"Also for WebP and AVIF"},
 });
 
 constexpr std::size_t kCount = kEntries.size();

@@ -9,6 +9,7 @@
 #include "settings/LiveSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
+#include "settings/StartLanguage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -354,6 +355,15 @@ void TOptionsForm::BuildPages() {
     PlaceCaption(Label9, QualityJPEGTrackBar);
     Edit1 = NewEdit(p, "Edit1", kControlLeft, 55, 50);
     Edit1->setAccessibleName(QStringLiteral("Качество JPEG"));
+    // The caption names JPEG only, while WebP and AVIF are written at this
+    // quality too.
+    QualityFormatsLabel =
+        NewLabel(p, "QualityFormatsLabel", LangText("QualityFormatsLng", kRussian));
+    QualityFormatsLabel->setFont(noteFont);
+    QualityFormatsLabel->adjustSize();
+    QualityFormatsLabel->move(Edit1->x() + Edit1->width() + 8,
+                              Edit1->y() + (Edit1->height() - QualityFormatsLabel->height()) / 2);
+    QualityJPEGTrackBar->setAccessibleDescription(QualityFormatsLabel->text());
 
     ComboBox1 = NewList(p, "ComboBox1",
                         {QStringLiteral("LWZ"), QStringLiteral("CCITT3"), QStringLiteral("CCITT4"),
@@ -607,14 +617,14 @@ void TOptionsForm::LoadOptions() {
         }
         if (complete) emit columnWidthsApplied(widths);
     }
-    // A stored language outside the list counts as Russian, as at start-up.
-    std::optional<int> language;
-    if (const auto v = store.ReadInt(key::Language))
-        language = InList(*v, 2, kRussian);
-    else if (const auto s = store.ReadText(key::LanguageSetup))
-        language = *s == QLatin1String("english") ? kEnglish : kRussian;
-    if (language) {
-        ComboBox2->setCurrentIndex(*language);
+    // The language of the start: the stored one (outside the list it counts
+    // as Russian), or else the desktop's, so that the window, this list and a
+    // later OK all speak the language the program started in. With none
+    // stored on a Russian desktop the layouts' own texts stay.
+    const std::optional<int> stored = StoredLanguageIndex(store);
+    const int language = stored.value_or(LocaleLanguageIndex());
+    if (stored || language != kRussian) {
+        ComboBox2->setCurrentIndex(language);
         ApplyLanguage(ComboBox2->currentIndex());
     }
 }

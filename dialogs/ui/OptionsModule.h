@@ -149,6 +149,8 @@ public:
     QLabel* Label9 = nullptr;
     QSlider* QualityJPEGTrackBar = nullptr;
     QLineEdit* Edit1 = nullptr;
+    // Beside the number: the same quality serves WebP and AVIF outputs.
+    QLabel* QualityFormatsLabel = nullptr;
     QLabel* Label14 = nullptr;
     QComboBox* ComboBox1 = nullptr;
 

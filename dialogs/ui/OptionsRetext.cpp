@@ -55,6 +55,8 @@ void TOptionsForm::Retext(int languageIndex) {
     SetLabel(Label18, t("FileNameOptLng"));
     SetLabel(Label9, t("QualityJPEGOptLng"));
     Edit1->setAccessibleName(AccessibleFromCaption(t("QualityJPEGOptLng")));
+    SetLabel(QualityFormatsLabel, t("QualityFormatsLng"));
+    QualityJPEGTrackBar->setAccessibleDescription(t("QualityFormatsLng"));
     SetLabel(Label14, t("TIFFQualityOptLng"));
     SetItems(ComboBox1, {{4, t("NoneTIFFQualityOptLng")}});
     SetLabel(Label8, t("LanguageOptLng") + colon);

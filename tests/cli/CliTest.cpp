@@ -4,6 +4,7 @@
 #include "TestEnv.h"
 #include "imaging/Decode.h"
 #include "imaging/Encode.h"
+#include "job/JobWords.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +158,36 @@ TEST_F(CliTest, UsageErrors) {
     EXPECT_EQ(version.out.trimmed(), "pixoltx-cli " PIXOLT_VERSION);
 }
 
+// The help breaks its lines between words: every choice of a list stands
+// whole, and no line is wider than a terminal's 80 columns.
+TEST_F(CliTest, HelpBreaksLinesBetweenWords) {
+    const CliResult help = RunCli({"--help"});
+    ASSERT_EQ(help.code, 0);
+    QSet<QString> words;
+    for (const QString& line : help.out.split('\n')) {
+        EXPECT_LE(line.size(), 79) << line.toStdString();
+        for (const QString& word :
+             line.split(QRegularExpression(QStringLiteral("[\\s|(),.;]+")), Qt::SkipEmptyParts))
+            words.insert(word);
+    }
+    for (const QStringList* list : {&FormatWords(), &FilterWords(), &TiffWords()})
+        for (const QString& word : *list)
+            EXPECT_TRUE(words.contains(word)) << word.toStdString() << " is cut in\n"
+                                              << help.out.toStdString();
+    // Both proportion options may be given, and the help says which wins.
+    const qsizetype fixed = help.out.indexOf("--fixed-height ");
+    ASSERT_GE(fixed, 0);
+    const QString both =
+        help.out.mid(fixed, help.out.indexOf("--original-size", fixed) - fixed).simplified();
+    EXPECT_TRUE(both.contains("with --keep-proportions")) << both.toStdString();
+    // The quality serves three formats, and says so.
+    const qsizetype q = help.out.indexOf("-q, --quality");
+    ASSERT_GE(q, 0);
+    const QString quality =
+        help.out.mid(q, help.out.indexOf("--tiff-compression") - q).simplified();
+    EXPECT_TRUE(quality.contains("JPEG, WebP and AVIF")) << quality.toStdString();
+}
+
 TEST_F(CliTest, SizesAndTurns) {
     ASSERT_TRUE(Noise(100, 375).save(in + "/tall.png"));
     ASSERT_TRUE(Noise(64, 48).save(in + "/wide.png"));
@@ -171,6 +204,11 @@ TEST_F(CliTest, SizesAndTurns) {
         {{"-W", "40", "-H", "30", "--rotate", "180", "--flip", "--mirror"}, "wide.png", {40, 30}},
         {{"-H", "24", "--fixed-height"}, "wide.png", {32, 24}},
         {{"-W", "3", "-H", "3", "--original-size", "--keep-proportions"}, "wide.png", {64, 48}},
+        // Both, as the window allows: the height from the width, then the
+        // width again from that height; the height given counts for nothing.
+        {{"-W", "20", "-H", "100", "--keep-proportions", "--fixed-height"}, "wide.png", {20, 15}},
+        {{"-W", "13", "-H", "100", "--fixed-height", "--keep-proportions"}, "wide.png", {12, 9}},
+        {{"-W", "800", "-H", "1", "--keep-proportions", "--fixed-height"}, "tall.png", {800, 2999}},
     };
     for (const auto& c : cases) {
         const QString dir = test::MakeTempDir();
@@ -400,6 +438,50 @@ TEST_F(CliTest, AReadOnlyFolderFailsEveryFileAndLosesNothing) {
     EXPECT_TRUE(r.err.contains("b.png: ")) << r.err.toStdString();
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"a.jpg"});
     EXPECT_EQ(Contents(out + "/a.jpg"), "keep me");
+}
+
+// An output folder that a file stands in the way of is one usage error, said
+// once; one that cannot be made below a read-only folder ends the run with
+// that cause, once, instead of a "no such file" for every source.
+TEST_F(CliTest, AnOutputFolderThatCannotBeMadeIsSaidOnce) {
+    ASSERT_TRUE(Noise(20, 10).save(in + "/a.png"));
+    ASSERT_TRUE(Noise(20, 10).save(in + "/b.png"));
+    const QString file = test::MakeTempDir() + "/taken";
+    WriteBytes(file, "a file, not a folder");
+    const struct {
+        QString output;
+        QString message;
+    } files[] = {
+        {file, "pixoltx-cli: -o " + file + ": not a folder\n"},
+        {file + "/sub", "pixoltx-cli: -o " + file + "/sub: " + file + " is not a folder\n"},
+    };
+    for (const auto& c : files) {
+        for (const QStringList& extra : {QStringList{}, QStringList{"--dry-run"}}) {
+            const CliResult r = RunCli(QStringList{"-o", c.output} + extra + QStringList{in});
+            EXPECT_EQ(r.code, 2) << r.err.toStdString();
+            EXPECT_TRUE(r.err.startsWith(c.message)) << r.err.toStdString();
+            EXPECT_EQ(r.err.count("pixoltx-cli: "), 1) << r.err.toStdString(); // said once
+        }
+    }
+    EXPECT_EQ(Contents(file), "a file, not a folder");
+
+    const QString locked = test::MakeTempDir() + "/locked";
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_EQ(chmod(locked.toLocal8Bit().constData(), 0555), 0);
+    QStringList wrapper;
+    if (geteuid() == 0)
+        wrapper = {"setpriv", "--bounding-set", "-dac_override,-dac_read_search", "--"};
+    const QString target = locked + "/out/deeper";
+    const CliResult r = RunCli({"-o", target, "--json", in}, wrapper);
+    chmod(locked.toLocal8Bit().constData(), 0755);
+    if (QFileInfo::exists(target))
+        GTEST_SKIP() << "this process can write into a folder without write permission";
+    EXPECT_EQ(r.code, 1) << r.err.toStdString();
+    EXPECT_EQ(r.err, "pixoltx-cli: cannot make the output folder " + target + " in " + locked +
+                         ": permission denied\n");
+    EXPECT_EQ(r.out.trimmed().count('\n'), 0) << "the summary alone: " << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("\"failed\":2")) << r.out.toStdString();
+    EXPECT_TRUE(QDir(locked).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 // A full disk, made with a file-size limit: the write fails part way, and the

@@ -176,9 +176,9 @@ TEST_F(PipelineTest, JsonLinesGiveTheKindAndTheSystemsError) {
                                                      "/jpeg/ok/libjpeg-turbo-monkey12.jpg");
     ASSERT_FALSE(twelve.isEmpty());
     pixolt::test::WriteBytes(in + "/twelve.jpg", twelve);
-    // A file where the output folder should be: no folder can be made below
+    // A folder where the output file should be: the write cannot replace
     // it, whoever runs the test (permission bits do not stop root).
-    pixolt::test::WriteBytes(in + "/blocker", "");
+    ASSERT_TRUE(QDir().mkpath(in + "/taken/good.png"));
 
     const struct {
         const char* source;
@@ -193,12 +193,15 @@ TEST_F(PipelineTest, JsonLinesGiveTheKindAndTheSystemsError) {
         {"huge.gif", out, "failed", "too-large", nullptr},
         {"twelve.jpg", out, "failed", "unsupported", nullptr},
         {"missing.png", out, "failed", "cannot-read", "ENOENT"},
-        {"good.png", in + "/blocker/out", "failed", "cannot-write", "ENOTDIR"},
+        {"good.png", in + "/taken", "failed", "cannot-write", "EISDIR"},
         {"good.png", out, "skipped", "exists", nullptr}, // written by the first run
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.source) + " to " + c.folder.toStdString());
-        const CliRun r = RunCli({"-o", c.folder, "-f", "png", "--json", in + "/" + c.source});
+        QStringList args{"-o", c.folder, "-f", "png", "--json", in + "/" + c.source};
+        // Only a replacing write meets the folder; a new file's name is taken.
+        if (c.folder.endsWith("/taken")) args << "--existing" << "overwrite";
+        const CliRun r = RunCli(args);
         const std::vector<QJsonObject> lines = JsonLines(r.out);
         ASSERT_EQ(lines.size(), 2u) << r.out.toStdString() << r.err.toStdString();
         const QJsonObject& o = lines[0];
@@ -316,6 +319,21 @@ TEST_F(PipelineTest, RecursiveMirrorsTheTreeUnderTheOutputFolder) {
     QDir(out).removeRecursively();
     EXPECT_EQ(RunCli({"-o", out, "-f", "bmp", in}).code, 0);
     EXPECT_EQ(Names(Tree(out)), (std::vector<std::string>{"a.bmp"}));
+}
+
+// A folder's sources come in the window's order of an added folder: each
+// folder's files by name in natural order, then its subfolders.
+TEST_F(PipelineTest, FolderSourcesComeInNaturalOrder) {
+    for (const char* name :
+         {"b10.png", "z.png", "b2.png", "B3.png", "sub/a10.png", "sub/a.png", "sub/a9.png"})
+        Noise(in + "/" + name);
+    const CliRun r = RunCli({"-o", out, "-f", "bmp", "--recursive", "--dry-run", in});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    QStringList sources;
+    for (const QString& line : QString::fromLocal8Bit(r.out).split('\n', Qt::SkipEmptyParts))
+        sources << QDir(in).relativeFilePath(line.section(" -> ", 0, 0));
+    EXPECT_EQ(sources, (QStringList{"b2.png", "B3.png", "b10.png", "z.png", "sub/a.png",
+                                    "sub/a9.png", "sub/a10.png"}));
 }
 
 // The shard of a path is fixed for good: shards of one job may be run by

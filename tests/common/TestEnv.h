@@ -11,6 +11,20 @@ namespace pixolt::test {
 // private runtime folder (when none is set) and a private settings folder.
 void PrepareEnvironment();
 
+// Sets an environment variable (unsets it for a null value) for a scope and
+// puts the old state back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    QByteArray old_;
+};
+
 // The private settings folder of this test process.
 QString SettingsDir();
 

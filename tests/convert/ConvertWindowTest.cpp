@@ -516,6 +516,35 @@ TEST_F(ConvertWindowTest, TheDialogsAnswers) {
         EXPECT_EQ(order[i]->nextInFocusChain(), order[i + 1]) << i;
 }
 
+// Every answer's text fits its button in both languages, in the desktop's
+// font and in a large one, the six in their grid inside the window.
+TEST(CreatedFileFormTest, EveryButtonIsWideEnoughForItsTextInBothLanguages) {
+    TCreatedFileForm d;
+    QPushButton* grid[] = {d.OverwriteButton,    d.RenameButton,    d.SkipButton,
+                           d.OverwriteAllButton, d.RenameAllButton, d.SkipAllButton};
+    QFont large = d.font();
+    large.setPointSizeF(large.pointSizeF() * 1.6);
+    for (const QFont& font : {d.font(), large}) {
+        d.setFont(font);
+        for (const int language : {kRussian, kEnglish}) {
+            SCOPED_TRACE(language == kRussian ? "Russian" : "English");
+            d.ApplyTexts(language);
+            for (int i = 0; i < 6; ++i) {
+                QPushButton* b = grid[i];
+                const std::string text = b->text().toStdString();
+                EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text())) << text;
+                EXPECT_GE(b->width(), b->sizeHint().width()) << text;
+                EXPECT_TRUE(d.rect().contains(b->geometry())) << text;
+                if (i % 3 != 0) {
+                    EXPECT_GT(b->x(), grid[i - 1]->geometry().right()) << text;
+                }
+                EXPECT_EQ(b->width(), grid[0]->width()) << "one width for all six";
+            }
+        }
+    }
+    EXPECT_EQ(d.OverwriteButton->objectName(), "OverwriteButton");
+}
+
 namespace {
 // Runs pixoltx-cli; its exit code.
 int RunCli(const QStringList& args, QString* err = nullptr) {

@@ -126,6 +126,7 @@ const Feed kFeeds[] = {
     {Where::Dialog, "ChangeFileNameCheckBox", Part::Text, 0, "ChangeFileOptLng", ""},
     {Where::Dialog, "Label18", Part::Text, 0, "FileNameOptLng", ""},
     {Where::Dialog, "Label9", Part::Text, 0, "QualityJPEGOptLng", ""},
+    {Where::Dialog, "QualityFormatsLabel", Part::Text, 0, "QualityFormatsLng", ""},
     {Where::Dialog, "Label14", Part::Text, 0, "TIFFQualityOptLng", ""},
     {Where::Dialog, "ComboBox1", Part::Item, 4, "NoneTIFFQualityOptLng", ""},
     {Where::Dialog, "Label8", Part::Text, 0, "LanguageOptLng", ":"},

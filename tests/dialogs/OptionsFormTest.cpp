@@ -442,6 +442,36 @@ TEST_F(OptionsFormTest, EnglishChosenWithOkHoldsAtOnceAndAfterARestart) {
     EXPECT_EQ(options->windowTitle(), "Settings - General");
 }
 
+// A fresh settings file starts in the desktop's language, the window and the
+// dialog's list alike, so that OK keeps it; a stored choice wins over it.
+TEST_F(OptionsFormTest, WithNothingStoredTheDesktopLanguageStarts) {
+    struct Case {
+        const char* lang;
+        std::optional<int> stored;
+        int expected;
+        const char* fileMenu;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", std::nullopt, kEnglish, "&File"},
+        {"ru_RU.UTF-8", std::nullopt, kRussian, "&Файл"},
+        {"en_US.UTF-8", kRussian, kRussian, "&Файл"},
+        {"ru_RU.UTF-8", kEnglish, kEnglish, "&File"},
+    };
+    const test::ScopedEnv noAll("LC_ALL", nullptr), noMessages("LC_MESSAGES", nullptr);
+    for (const Case& c : cases) {
+        const test::ScopedEnv lang("LANG", c.lang);
+        test::ClearSettings();
+        if (c.stored) Store(key::Language.name, *c.stored);
+        Start();
+        EXPECT_EQ(options->LanguageIndex(), c.expected) << c.lang;
+        EXPECT_EQ(main->LanguageIndex(), c.expected) << c.lang;
+        EXPECT_EQ(main->A1->title(), c.fileMenu) << c.lang;
+        options->show();
+        options->Button1Click();
+        EXPECT_EQ(main->A1->title(), c.fileMenu) << c.lang << ": OK keeps the language";
+    }
+}
+
 TEST_F(OptionsFormTest, PagesShowOneAtATimeUnderTheirTitle) {
     Store(key::Language, kEnglish);
     Start();

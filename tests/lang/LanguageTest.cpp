@@ -99,6 +99,9 @@ std::vector<std::string> ExpectedKeys() {
           "FailKeepDate", "NameTemplateOpt", "NameTemplateHint", "NameExample", "NameExampleBad",
           "KeepDatesOpt", "KeepDatesOff", "KeepDatesModified", "KeepDatesCapture"})
         keys.push_back(std::string(name) + "Lng");
+    keys.push_back("TypeAvifLng");
+    keys.push_back("TypeJxlLng");
+    keys.push_back("QualityFormatsLng");
     return keys;
 }
 
@@ -116,7 +119,7 @@ bool HasCyrillic(const QString& s) {
 
 TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     const std::vector<std::string> expected = ExpectedKeys();
-    ASSERT_EQ(expected.size(), 237u);
+    ASSERT_EQ(expected.size(), 240u);
 
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())
