@@ -170,6 +170,10 @@ void TPixoltForm::ResizeButtonClick() {
         progress(total, total);
     });
     connect(batch_, &BatchRun::Finished, this, &TPixoltForm::FinishBatch, Qt::QueuedConnection);
+    // The progress text at its longest fits its panel, in Russian too.
+    const QString total = QString::number(batch_->RowCount());
+    status_->FitProgressText(LangText("ModifiedLng", LanguageIndex()) + total + QLatin1Char('\\') +
+                             total);
     bar->setRange(0, batch_->RowCount());
     bar->setValue(0);
     ShowRunControls(true);

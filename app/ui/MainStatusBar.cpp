@@ -50,13 +50,26 @@ void MainStatusBar::ShowProgress(bool visible) {
     LayoutPanels();
 }
 
+void MainStatusBar::FitProgressText(const QString& longest) {
+    // What the panel itself asks for that text, frame and margins included.
+    QLabel* panel = panels_[5];
+    const QString shown = panel->text();
+    panel->setText(longest);
+    const int need = panel->sizeHint().width();
+    panel->setText(shown);
+    widths_[5] = std::max(kPanelWidths[5], need);
+    LayoutPanels();
+}
+
 void MainStatusBar::LayoutPanels() {
     // During a run the progress bar comes right after the progress text; the
-    // first panel, which holds the hints, gives up the room.
+    // first panel, which holds the hints, gives up the room, and the room a
+    // widened progress text takes.
     const bool bar = !progress_->isHidden();
+    const int first = widths_[0] - (widths_[5] - kPanelWidths[5]) - (bar ? kProgressWidth : 0);
     int x = 0;
     for (int i = 0; i < kPanels; ++i) {
-        const int width = (i == 0 && bar) ? std::max(widths_[0] - kProgressWidth, 0) : widths_[i];
+        const int width = i == 0 ? std::max(first, 0) : widths_[i];
         panels_[i]->setGeometry(x, 0, width, kHeight);
         x += width;
         if (i == 5 && bar) {

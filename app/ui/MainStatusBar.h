@@ -28,6 +28,10 @@ public:
     void SetFirstPanelWidth(int width);
     // Shows or hides the progress bar; panel 0 gives up its room for it.
     void ShowProgress(bool visible);
+    // Widens the progress text's panel (5) beyond its design width where
+    // `longest`, the longest text a run will show there, needs it; panel 0
+    // gives up the room. Never narrower than the design width.
+    void FitProgressText(const QString& longest);
 
 private:
     void LayoutPanels();
