@@ -361,6 +361,10 @@ void ListPanel::OpenPendingPaths() {
         } else if (IsSupportedImage(path)) {
             // Files of other kinds are passed over, as when dropped.
             AddImageFile(info.absoluteFilePath());
+        } else if (!info.exists() && path.contains(QChar::ReplacementCharacter)) {
+            // A name that is no text (a folder's too) cannot be opened by
+            // its decoded form: it is reported as the folder scan reports it.
+            AddImageFile(info.absoluteFilePath());
         }
     }
     emit rowsCounted();

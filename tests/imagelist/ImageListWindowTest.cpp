@@ -226,6 +226,16 @@ TEST_F(ImageListWindowTest, NamesNotInTheFileNameEncodingFromOutsideAreReported)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.contains(asGiven + ": " + reason))
         << messages[0].text.toStdString();
+
+    // A folder of such a name is named too, not passed over.
+    messages.clear();
+    const QByteArray badFolder = QFile::encodeName(dir) + "/f\xf6to";
+    ASSERT_EQ(::mkdir(badFolder.constData(), 0700), 0);
+    const QString folderAsGiven = QString::fromLocal8Bit(badFolder);
+    form->OpenPaths({folderAsGiven});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains(folderAsGiven + ": " + reason))
+        << messages[0].text.toStdString();
 }
 
 TEST_F(ImageListWindowTest, PathsFromAnotherStartAreAddedInTheirOrder) {
