@@ -1,5 +1,7 @@
 #include "app/ui/MainModule.h"
 
+#include "convert/Preview.h"
+
 #include "app/ui/EditCommands.h"
 #include "imagelist/ui/ImageListWidget.h"
 #include "imageops/Filters.h"
@@ -48,7 +50,12 @@ void TPixoltForm::RunEditCommand(EditId id) {
         // the row keeps its position.
         RowSettings record = Rows().At(row);
         {
-            TWaterMarkForm form(path, record, LanguageIndex(), this);
+            TWaterMarkForm form(
+                path, record, LanguageIndex(),
+                [path](qint32 w, qint32 h, RowSettings& r) {
+                    return RotateImageWindow(path, w, h, r);
+                },
+                this);
             form.exec();
         }
         Rows().Ref(row) = record;

@@ -1,6 +1,5 @@
 #include "imageops/ui/WatemarkModule.h"
 
-#include "convert/Preview.h"
 #include "imagelist/ui/PictureBox.h"
 #include "imageops/Logo.h"
 #include "imageops/Watermark.h"
@@ -85,11 +84,11 @@ QColor ColorFromRow(qint32 value) {
 }
 
 TWaterMarkForm::TWaterMarkForm(const QString& path, RowSettings& row, int languageIndex,
-                               QWidget* parent)
+                               PlainPicture plain, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::WindowTitleHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      path_(path), row_(row), language_(languageIndex) {
+      path_(path), plainPicture_(std::move(plain)), row_(row), language_(languageIndex) {
     setObjectName(QStringLiteral("WaterMarkForm"));
     font_ = QFont(QStringLiteral("Tahoma"));
     font_.setPointSize(8);
@@ -379,7 +378,8 @@ void TWaterMarkForm::FormCreate() {
 }
 
 void TWaterMarkForm::RenderPlainPreview() {
-    plain_ = RotateImageWindow(path_, WatermarkImage->width(), WatermarkImage->height(), row_);
+    plain_ = plainPicture_ ? plainPicture_(WatermarkImage->width(), WatermarkImage->height(), row_)
+                           : QImage();
 }
 
 void TWaterMarkForm::showEvent(QShowEvent* e) {

@@ -5,6 +5,9 @@
 #include <QColor>
 #include <QDialog>
 #include <QFont>
+#include <QImage>
+
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -29,7 +32,13 @@ class PictureBox;
 class TWaterMarkForm : public QDialog {
     Q_OBJECT
 public:
-    TWaterMarkForm(const QString& path, RowSettings& row, int languageIndex,
+    // The row's picture as the window shows it under the watermark: stood
+    // upright and turned as the row says, for a box of width x height, the
+    // row's offsets set for it; null when the file gives none. The opener
+    // hands it in, so that this window needs nothing of the conversion.
+    using PlainPicture = std::function<QImage(qint32 width, qint32 height, RowSettings& row)>;
+
+    TWaterMarkForm(const QString& path, RowSettings& row, int languageIndex, PlainPicture plain,
                    QWidget* parent = nullptr);
 
     QFrame* Panel1 = nullptr;
@@ -120,6 +129,7 @@ private:
     void LogoToRow(RowSettings& row) const;
 
     QString path_;
+    PlainPicture plainPicture_;
     RowSettings& row_;
     int language_;
     QFont font_;

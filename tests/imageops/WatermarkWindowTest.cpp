@@ -1,5 +1,6 @@
 #include "RecordingDesktop.h"
 #include "TestEnv.h"
+#include "convert/Preview.h"
 #include "imagelist/ui/PictureBox.h"
 #include "imageops/Logo.h"
 #include "imageops/RenderFrame.h"
@@ -31,7 +32,10 @@ protected:
     }
 
     std::unique_ptr<TWaterMarkForm> Open(RowSettings& row) {
-        auto form = std::make_unique<TWaterMarkForm>(path, row, kEnglish);
+        auto form = std::make_unique<TWaterMarkForm>(
+            path, row, kEnglish, [p = path](qint32 w, qint32 h, RowSettings& r) {
+                return RotateImageWindow(p, w, h, r);
+            });
         form->show();
         QCoreApplication::processEvents();
         return form;
