@@ -310,6 +310,10 @@ constexpr auto kEntries = std::to_array<Entry>({
     // subfolders too, and that keep small sources at their own size.
     {"IncludeSubfoldersLng", u"Добавлять и вложенные папки", u"Include subfolders"},
     {"ShrinkOnlyLng", u"Не увеличивать маленькие изображения", u"Never enlarge smaller images"},
+    // The options' check box that lets the list share its thumbnails with
+    // the desktop's file managers.
+    {"UseThumbnailCacheLng", u"Хранить эскизы в общем кэше рабочего стола",
+     u"Keep thumbnails in the desktop's shared cache"},
 });
 
 constexpr std::size_t kCount = kEntries.size();

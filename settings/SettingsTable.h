@@ -92,6 +92,9 @@ inline constexpr TruthSetting StripLocation{"StripLocation", false};
 // never made larger than their sources.
 inline constexpr TruthSetting IncludeSubfolders{"IncludeSubfolders", false};
 inline constexpr TruthSetting ShrinkOnly{"ShrinkOnly", false};
+// Our own: the list's thumbnails are read from and written to the desktop's
+// shared thumbnail cache.
+inline constexpr TruthSetting UseThumbnailCache{"UseThumbnailCache", true};
 inline constexpr NumberSetting FileNameTable{"FileNameTable", 213};
 inline constexpr NumberSetting FileSize{"FileSize", 100};
 inline constexpr NumberSetting FilePath{"FilePath", 150};

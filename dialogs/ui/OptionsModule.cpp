@@ -195,7 +195,8 @@ std::vector<TOptionsForm::SettingControl> TOptionsForm::SettingControls() const 
             {key::StripInfo, StripInfoCheckBox, true},
             {key::StripLocation, StripLocationCheckBox, true},
             {key::IncludeSubfolders, IncludeSubfoldersCheckBox, true},
-            {key::ShrinkOnly, ShrinkOnlyCheckBox, true}};
+            {key::ShrinkOnly, ShrinkOnlyCheckBox, true},
+            {key::UseThumbnailCache, UseThumbnailCacheCheckBox, true}};
 }
 
 void TOptionsForm::ShowDefaults() {
@@ -324,6 +325,9 @@ void TOptionsForm::BuildPages() {
     Label17->move(kControlLeft, ReplaceNameEdit->y() + ReplaceNameEdit->height() + 4);
     IncludeSubfoldersCheckBox = NewCheck(p, "IncludeSubfoldersCheckBox",
                                          QStringLiteral("Добавлять и вложенные папки"), 225);
+    UseThumbnailCacheCheckBox =
+        NewCheck(p, "UseThumbnailCacheCheckBox",
+                 QStringLiteral("Хранить эскизы в общем кэше рабочего стола"), 250);
 
     // Image.
     p = TabControl2;

@@ -170,6 +170,7 @@ public:
     QCheckBox* StripLocationCheckBox = nullptr;     // outputs without the GPS fields
     QCheckBox* IncludeSubfoldersCheckBox = nullptr; // the add-folder command reads subfolders
     QCheckBox* ShrinkOnlyCheckBox = nullptr;        // small sources keep their size
+    QCheckBox* UseThumbnailCacheCheckBox = nullptr; // the list shares the desktop's thumbnails
 
     // Bottom row.
     QToolButton* documentationImage = nullptr;

@@ -27,6 +27,7 @@ void TOptionsForm::Retext(int languageIndex) {
     SetButton(StripLocationCheckBox, t("StripLocationLng"));
     SetButton(IncludeSubfoldersCheckBox, t("IncludeSubfoldersLng"));
     SetButton(ShrinkOnlyCheckBox, t("ShrinkOnlyLng"));
+    SetButton(UseThumbnailCacheCheckBox, t("UseThumbnailCacheLng"));
     SetLabel(Label2, t("GridLanguage"));
     SetButton(gridPositionCheckBox, t("LbGridLanguage"));
     static const char* const kPageKeys[5] = {"BasicOptLng", "ImageOptLng", "LanguageOptLng",

@@ -36,9 +36,18 @@ void PrepareEnvironment() {
     const QString config = g_root + "/config";
     QDir().mkpath(config);
     qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    // The list's thumbnails go to the desktop's shared cache: never the
+    // user's in a test.
+    const QString cache = g_root + "/cache";
+    QDir().mkpath(cache);
+    qputenv("XDG_CACHE_HOME", cache.toLocal8Bit());
     qputenv("HOME", g_root.toLocal8Bit());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
+}
+
+QString CacheDir() {
+    return g_root + "/cache";
 }
 
 QString SettingsDir() {

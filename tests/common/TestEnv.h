@@ -8,11 +8,15 @@
 namespace pixolt::test {
 
 // Runs before the application object exists: gives the test process a
-// private runtime folder (when none is set) and a private settings folder.
+// private runtime folder (when none is set), a private settings folder and a
+// private cache folder.
 void PrepareEnvironment();
 
 // The private settings folder of this test process.
 QString SettingsDir();
+
+// The private cache folder ($XDG_CACHE_HOME) of this test process.
+QString CacheDir();
 
 // Empties the settings store.
 void ClearSettings();

@@ -58,6 +58,7 @@ TEST_F(OptionsFormTest, EmptyStoreKeepsTheDesignStateInRussian) {
     EXPECT_EQ(options->TiffCompression(), 4);
     EXPECT_TRUE(options->ShowGridCheckBox->isChecked());
     EXPECT_TRUE(options->CheckNews());
+    EXPECT_TRUE(options->UseThumbnailCacheCheckBox->isChecked());
     EXPECT_EQ(options->SizeTableComboBox->currentIndex(), 0);
     for (bool off :
          {options->UseFilter(), options->NameUseFilter(), options->UseWatermark(),
@@ -337,6 +338,7 @@ TEST_F(OptionsFormTest, OkStoresEveryValueAndTheNextStartLoadsThem) {
     options->StripLocationCheckBox->setChecked(true);
     options->IncludeSubfoldersCheckBox->setChecked(true);
     options->ShrinkOnlyCheckBox->setChecked(true);
+    options->UseThumbnailCacheCheckBox->setChecked(false);
     options->Button1Click();
     EXPECT_FALSE(options->isVisible());
 
@@ -348,11 +350,12 @@ TEST_F(OptionsFormTest, OkStoresEveryValueAndTheNextStartLoadsThem) {
         {key::ChangeFileName, "1"},    {key::Compression_TIFF, "0"},  {key::SizeTable, "1"},
         {key::ShowFilterMenu, "1"},    {key::Language, "1"},          {key::GridPosition, "1"},
         {key::CheckNews, "0"},         {key::AutoOrient, "0"},        {key::StripInfo, "1"},
-        {key::StripLocation, "1"},     {key::IncludeSubfolders, "1"}, {key::ShrinkOnly, "1"}};
+        {key::StripLocation, "1"},     {key::IncludeSubfolders, "1"}, {key::ShrinkOnly, "1"},
+        {key::UseThumbnailCache, "0"}};
     const auto all = Snapshot();
     // Ticking "remember the column widths" stores the seven widths of the
-    // moment beside the twenty-four values.
-    EXPECT_EQ(all.size(), 31);
+    // moment beside the twenty-five values.
+    EXPECT_EQ(all.size(), 32);
     for (const char* width : ColumnWidthKeys)
         EXPECT_TRUE(all.contains(width)) << width;
     for (const auto& [name, value] : stored)
@@ -391,6 +394,8 @@ TEST_F(OptionsFormTest, OkStoresEveryValueAndTheNextStartLoadsThem) {
     EXPECT_TRUE(options->ShrinkOnlyCheckBox->isChecked());
     EXPECT_TRUE(main->Live().Bool(key::IncludeSubfolders));
     EXPECT_TRUE(main->Live().Bool(key::ShrinkOnly));
+    EXPECT_FALSE(options->UseThumbnailCacheCheckBox->isChecked());
+    EXPECT_FALSE(main->Live().Bool(key::UseThumbnailCache));
 }
 
 TEST_F(OptionsFormTest, EnglishChosenWithOkHoldsAtOnceAndAfterARestart) {

@@ -86,6 +86,7 @@ std::vector<std::string> ExpectedKeys() {
         keys.push_back(std::string(stop) + "Lng");
     keys.push_back("IncludeSubfoldersLng");
     keys.push_back("ShrinkOnlyLng");
+    keys.push_back("UseThumbnailCacheLng");
     return keys;
 }
 
@@ -103,7 +104,7 @@ bool HasCyrillic(const QString& s) {
 
 TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     const std::vector<std::string> expected = ExpectedKeys();
-    ASSERT_EQ(expected.size(), 197u);
+    ASSERT_EQ(expected.size(), 198u);
 
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())
