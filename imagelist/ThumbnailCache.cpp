@@ -85,6 +85,9 @@ QByteArray EncodePng(const QImage& image) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
+    // Light compression: a thumbnail is small either way, and zlib's default
+    // effort costs as much as decoding the photo at an eighth of its size.
+    writer.setQuality(80);
     return writer.write(image) ? bytes : QByteArray();
 }
 
