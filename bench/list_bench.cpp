@@ -25,6 +25,7 @@
 #include "imageops/Orientation.h"
 #include "imaging/Decode.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -132,6 +133,7 @@ double ThreadCpuMs() {
 // its thumbnail: the time the rows were all in, and the time the last
 // thumbnail on show came.
 struct IconViewTimes {
+    double firstScreen = 0; // the first screenful of rows in, each with its thumbnail
     double rows = 0;
     double shown = 0;
     int onShow = 0;
@@ -143,6 +145,14 @@ IconViewTimes AddFolderInIconView(const QString& folder) {
     form.show();
     QCoreApplication::processEvents();
     ImageListModel& model = *form.ImageListView->Model();
+    // A screenful: the rows on show reach the view's end, or the list's.
+    const auto fullScreen = [&] {
+        const QAbstractItemView* view = form.ImageListView->CurrentItemView();
+        const int last = model.ShownLast();
+        return last >= 0 &&
+               (last + 1 == model.rowCount() ||
+                view->visualRect(model.index(last + 1, 0)).top() >= view->viewport()->height());
+    };
     const auto allShown = [&] {
         if (model.ShownFirst() < 0) return false;
         for (int row = model.ShownFirst(); row <= model.ShownLast(); ++row)
@@ -153,12 +163,16 @@ IconViewTimes AddFolderInIconView(const QString& folder) {
     QElapsedTimer t;
     t.start();
     form.AddFolderImages(folder);
-    while (form.FolderScanRunning())
+    while (form.FolderScanRunning()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (times.firstScreen == 0 && fullScreen() && allShown())
+            times.firstScreen = double(t.nsecsElapsed()) / 1e6;
+    }
     times.rows = double(t.nsecsElapsed()) / 1e6;
     while (!allShown() && t.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     times.shown = double(t.nsecsElapsed()) / 1e6;
+    if (times.firstScreen == 0) times.firstScreen = times.shown;
     times.onShow = model.ShownLast() - model.ShownFirst() + 1;
     return times;
 }
@@ -194,13 +208,13 @@ void ThumbnailTimes(const QString& folder, const QString& cacheHome) {
 
     QDir(root).removeRecursively();
     const IconViewTimes cold = AddFolderInIconView(folder);
-    std::printf("icon view, %d photos, cache empty:  rows in %7.1f ms, %d thumbnails on show in "
-                "%7.1f ms\n",
-                int(files.size()), cold.rows, cold.onShow, cold.shown);
+    std::printf("icon view, %d photos, cache empty:  first screen with its thumbnails %7.1f ms, "
+                "rows in %7.1f ms, %d thumbnails on show in %7.1f ms\n",
+                int(files.size()), cold.firstScreen, cold.rows, cold.onShow, cold.shown);
     const IconViewTimes warm = AddFolderInIconView(folder);
-    std::printf("icon view, %d photos, cache filled: rows in %7.1f ms, %d thumbnails on show in "
-                "%7.1f ms\n",
-                int(files.size()), warm.rows, warm.onShow, warm.shown);
+    std::printf("icon view, %d photos, cache filled: first screen with its thumbnails %7.1f ms, "
+                "rows in %7.1f ms, %d thumbnails on show in %7.1f ms\n",
+                int(files.size()), warm.firstScreen, warm.rows, warm.onShow, warm.shown);
     std::printf("  (%d worker threads)\n", QThread::idealThreadCount());
 }
 

@@ -173,7 +173,7 @@ void ImageListWidget::ShownRowsMayHaveChanged() {
     // While rows pour in from a folder, every look at the rows on show lays
     // the icon view out anew: a few times a second is enough then.
     if (InUpdate()) {
-        if (!shownRowsTimer_->isActive()) shownRowsTimer_->start(100);
+        if (!shownRowsTimer_->isActive()) shownRowsTimer_->start(50);
     } else {
         shownRowsTimer_->start(0);
     }
