@@ -171,7 +171,7 @@ std::pair<int, int> ImageListWidget::ShownRows() const {
 
 void ImageListWidget::ShownRowsMayHaveChanged() {
     // While rows pour in from a folder, every look at the rows on show lays
-    // the icon view out anew: a few times a second is enough then.
+    // the icon view out anew: twenty times a second is enough then.
     if (InUpdate()) {
         if (!shownRowsTimer_->isActive()) shownRowsTimer_->start(50);
     } else {
