@@ -144,4 +144,36 @@ QImage RotateImageWindow(const QString& PathImage, qint32 WindowWidth, qint32 Wi
                         EditStage::Orientation);
 }
 
+QSize ThumbnailFrameSize(QSize source, int box) {
+    if (source.width() <= 0 || source.height() <= 0 || box <= 0) return {};
+    if (source.width() <= box && source.height() <= box) return source;
+    const qint64 w = source.width();
+    const qint64 h = source.height();
+    if (w >= h) return QSize(box, int(std::max<qint64>(1, (h * box + w / 2) / w)));
+    return QSize(int(std::max<qint64>(1, (w * box + h / 2) / h)), box);
+}
+
+QImage DrawThumbnail(const PreviewSource& source, const QString& path, int box,
+                     const RowSettings& row, ConvertFailure* failure, EditStage upTo) {
+    ConvertFailure result;
+    QImage picture;
+    const QSize frame = ThumbnailFrameSize(source.fullSize, box);
+    if (source.image.isNull() || frame.isEmpty()) {
+        result = Failed(FailureKind::CannotDraw, path);
+    } else {
+        FrameEdits edits{row, {}};
+        edits.frame.target = frame;
+        edits.frame.sourceSize = source.fullSize;
+        edits.frame.sourceOrientation = source.orientation;
+        // A watermark placed on the picture keeps its place and its share of
+        // the picture, as on an output of the thumbnail's size.
+        edits.frame.widthField = frame.width();
+        edits.frame.heightField = frame.height();
+        picture = std::move(ApplyEdits(source.image, edits, upTo).image);
+        if (picture.isNull()) result = Failed(FailureKind::CannotDraw, path);
+    }
+    if (failure) *failure = result;
+    return picture;
+}
+
 } // namespace pixolt

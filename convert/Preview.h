@@ -76,4 +76,18 @@ QImage RotateImageWindow(const QString& PathImage, qint32 WindowWidth, qint32 Wi
                          RowSettings& row, ConvertFailure* failure = nullptr,
                          bool autoOrient = true);
 
+// The frame of a thumbnail: `source` fitted into a `box` x `box` square by its
+// longer side, never enlarged, each side at least one pixel. Empty for a
+// source of no size or a box of none.
+QSize ThumbnailFrameSize(QSize source, int box);
+
+// A thumbnail of `source`: its picture through the row's edits up to `upTo`
+// (by default all of them, the watermark too, which scales against the
+// thumbnail as against an output of that size), fitted into `box` x `box`
+// (a quarter turn turns the fitted frame). Null, with the failure, when there
+// is no frame.
+QImage DrawThumbnail(const PreviewSource& source, const QString& path, int box,
+                     const RowSettings& row, ConvertFailure* failure = nullptr,
+                     EditStage upTo = EditStage::All);
+
 } // namespace pixolt

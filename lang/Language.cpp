@@ -378,6 +378,10 @@ constexpr auto kEntries = std::to_array<Entry>({
     {"TypeJxlLng", u"Изображение JPEG XL", u"JPEG XL image"},
     // Beside the settings' JPEG quality: the WebP and AVIF outputs take it too.
     {"QualityFormatsLng", u"Также для WebP и AVIF", u"Also for WebP and AVIF"},
+    // The options' check box that lets the list share its thumbnails with
+    // the desktop's file managers.
+    {"UseThumbnailCacheLng", u"Хранить эскизы в общем кэше рабочего стола",
+     u"Keep thumbnails in the desktop's shared cache"},
 });
 
 constexpr std::size_t kCount = kEntries.size();

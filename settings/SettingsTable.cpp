@@ -17,7 +17,7 @@ SettingDef Def(const TextSetting& s) {
     return {s.name, SettingType::Text, s.hasDefault ? QVariant(s.def.toString()) : QVariant()};
 }
 
-const std::array<SettingDef, 44> kTable = {{
+const std::array<SettingDef, 45> kTable = {{
     // The main window and the welcome window.
     Def(key::WidthForm),
     Def(key::HeightForm),
@@ -52,6 +52,7 @@ const std::array<SettingDef, 44> kTable = {{
     Def(key::ShrinkOnly),
     Def(key::NameTemplate),
     Def(key::KeepDates),
+    Def(key::UseThumbnailCache),
     // Column widths of the image list.
     Def(key::FileNameTable),
     Def(key::FileSize),

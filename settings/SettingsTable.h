@@ -97,6 +97,9 @@ inline constexpr TruthSetting ShrinkOnly{"ShrinkOnly", false};
 // source's modification time, 2 the photo's capture time.
 inline constexpr TextSetting NameTemplate{"NameTemplate", {}};
 inline constexpr NumberSetting KeepDates{"KeepDates", 0};
+// Our own: the list's thumbnails are read from and written to the desktop's
+// shared thumbnail cache.
+inline constexpr TruthSetting UseThumbnailCache{"UseThumbnailCache", true};
 inline constexpr NumberSetting FileNameTable{"FileNameTable", 213};
 inline constexpr NumberSetting FileSize{"FileSize", 100};
 inline constexpr NumberSetting FilePath{"FilePath", 150};

@@ -3,6 +3,7 @@
 #include "app/ui/MainDesktop.h"
 #include "app/ui/MenuItem.h"
 #include "imagelist/ListRow.h"
+#include "imagelist/ThumbnailCache.h"
 #include "imagelist/ui/ImageListWidget.h"
 #include "imagelist/ui/LoadFilesModule.h"
 #include "imagelist/ui/PropertiesModule.h"
@@ -96,7 +97,9 @@ ListPanel::ListPanel(QWidget* client, QWidget* window, LiveSettings& live,
     // close; not on each mouse move of a column drag.
     connect(&live_, &LiveSettings::changed, this, [this](const QString& name) {
         if (name == QLatin1String(key::GridPosition)) StoreColumnWidths();
+        if (name == QLatin1String(key::UseThumbnailCache)) ApplyThumbnailCache();
     });
+    ApplyThumbnailCache();
     {
         const SettingsStore store;
         ApplyListAppearance(store.BoolOr(key::ShowGrid), store.IntOr(key::SizeTable));
@@ -432,6 +435,12 @@ void ListPanel::ApplyListAppearance(bool ShowGrid, qint32 SizeTable) {
     default:
         break; // other numbers leave the size as it is
     }
+}
+
+void ListPanel::ApplyThumbnailCache() {
+    Rows().SetThumbnailCache(live_.Bool(key::UseThumbnailCache)
+                                 ? std::make_shared<const ThumbnailCache>(ThumbnailCache::ForUser())
+                                 : nullptr);
 }
 
 void ListPanel::ApplyStoredColumnWidths() {

@@ -107,6 +107,8 @@ private:
     class ScanChannel;
     void ScanRow(const RowReadResult& r);
     void ApplyStoredColumnWidths();
+    // The list's thumbnails go through the shared cache while the setting says so.
+    void ApplyThumbnailCache();
     void ReportSkippedFiles();
     void FinishFolderScan();
     void OpenPendingPaths();

@@ -200,7 +200,9 @@ std::vector<TOptionsForm::SettingControl> TOptionsForm::SettingControls() const 
             {key::IncludeSubfolders, IncludeSubfoldersCheckBox, true},
             {key::ShrinkOnly, ShrinkOnlyCheckBox, true},
             {key::NameTemplate, NameTemplateEdit, false},
-            {key::KeepDates, KeepDatesComboBox, false}};
+            {key::KeepDates, KeepDatesComboBox, false},
+
+            {key::UseThumbnailCache, UseThumbnailCacheCheckBox, true}};
 }
 
 void TOptionsForm::ShowDefaults() {
@@ -329,8 +331,11 @@ void TOptionsForm::BuildPages() {
     Label17->adjustSize();
     Label17->move(kControlLeft, ReplaceNameEdit->y() + ReplaceNameEdit->height() + 4);
     IncludeSubfoldersCheckBox = NewCheck(p, "IncludeSubfoldersCheckBox",
-                                         QStringLiteral("Добавлять и вложенные папки"), 225);
-    NameTemplateEdit = NewEdit(p, "NameTemplateEdit", kControlLeft, 250, kFieldWidth);
+                                         QStringLiteral("Добавлять и вложенные папки"), 210);
+    UseThumbnailCacheCheckBox =
+        NewCheck(p, "UseThumbnailCacheCheckBox",
+                 QStringLiteral("Хранить эскизы в общем кэше рабочего стола"), 232);
+    NameTemplateEdit = NewEdit(p, "NameTemplateEdit", kControlLeft, 256, kFieldWidth);
     NameTemplateLabel = NewLabel(p, "NameTemplateLabel", LangText("NameTemplateOptLng", kRussian));
     PlaceCaption(NameTemplateLabel, NameTemplateEdit);
     NameTemplateEdit->setToolTip(LangText("NameTemplateHintLng", kRussian));

@@ -190,6 +190,7 @@ public:
     QLabel* KeepDatesLabel = nullptr;
     // The outputs' file time: of writing, the source's, the capture time.
     QComboBox* KeepDatesComboBox = nullptr;
+    QCheckBox* UseThumbnailCacheCheckBox = nullptr; // the list shares the desktop's thumbnails
 
     // Bottom row.
     QToolButton* documentationImage = nullptr;

@@ -36,6 +36,7 @@ void TOptionsForm::Retext(int languageIndex) {
         {{0, t("KeepDatesOffLng")}, {1, t("KeepDatesModifiedLng")}, {2, t("KeepDatesCaptureLng")}});
     exampleLanguage_ = lang;
     ShowNameExample();
+    SetButton(UseThumbnailCacheCheckBox, t("UseThumbnailCacheLng"));
     SetLabel(Label2, t("GridLanguage"));
     SetButton(gridPositionCheckBox, t("LbGridLanguage"));
     static const char* const kPageKeys[5] = {"BasicOptLng", "ImageOptLng", "LanguageOptLng",

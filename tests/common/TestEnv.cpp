@@ -36,6 +36,11 @@ void PrepareEnvironment() {
     const QString config = g_root + "/config";
     QDir().mkpath(config);
     qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    // The list's thumbnails go to the desktop's shared cache: never the
+    // user's in a test.
+    const QString cache = g_root + "/cache";
+    QDir().mkpath(cache);
+    qputenv("XDG_CACHE_HOME", cache.toLocal8Bit());
     qputenv("HOME", g_root.toLocal8Bit());
     // A fresh settings file starts in the desktop's language: the tests are
     // written for a Russian one, whatever the machine that runs them says.
@@ -60,6 +65,10 @@ ScopedEnv::~ScopedEnv() {
         qunsetenv(name_);
     else
         qputenv(name_, old_);
+}
+
+QString CacheDir() {
+    return g_root + "/cache";
 }
 
 QString SettingsDir() {

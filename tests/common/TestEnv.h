@@ -8,7 +8,8 @@
 namespace pixolt::test {
 
 // Runs before the application object exists: gives the test process a
-// private runtime folder (when none is set) and a private settings folder.
+// private runtime folder (when none is set), a private settings folder and a
+// private cache folder.
 void PrepareEnvironment();
 
 // Sets an environment variable (unsets it for a null value) for a scope and
@@ -27,6 +28,9 @@ private:
 
 // The private settings folder of this test process.
 QString SettingsDir();
+
+// The private cache folder ($XDG_CACHE_HOME) of this test process.
+QString CacheDir();
 
 // Empties the settings store.
 void ClearSettings();

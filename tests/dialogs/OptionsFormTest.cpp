@@ -61,6 +61,7 @@ TEST_F(OptionsFormTest, EmptyStoreKeepsTheDesignStateInRussian) {
     EXPECT_EQ(options->TiffCompression(), 4);
     EXPECT_TRUE(options->ShowGridCheckBox->isChecked());
     EXPECT_TRUE(options->CheckNews());
+    EXPECT_TRUE(options->UseThumbnailCacheCheckBox->isChecked());
     EXPECT_EQ(options->SizeTableComboBox->currentIndex(), 0);
     for (bool off :
          {options->UseFilter(), options->NameUseFilter(), options->UseWatermark(),
@@ -347,6 +348,7 @@ TEST_F(OptionsFormTest, OkStoresEveryValueAndTheNextStartLoadsThem) {
     options->IncludeSubfoldersCheckBox->setChecked(true);
     options->ShrinkOnlyCheckBox->setChecked(true);
     options->NameTemplateEdit->setText("{date}_{n:03}");
+    options->UseThumbnailCacheCheckBox->setChecked(false);
     options->KeepDatesComboBox->setCurrentIndex(2);
     options->Button1Click();
     EXPECT_FALSE(options->isVisible());
@@ -376,11 +378,12 @@ TEST_F(OptionsFormTest, OkStoresEveryValueAndTheNextStartLoadsThem) {
                                                       {key::IncludeSubfolders, "1"},
                                                       {key::ShrinkOnly, "1"},
                                                       {key::NameTemplate, "{date}_{n:03}"},
-                                                      {key::KeepDates, "2"}};
+                                                      {key::KeepDates, "2"},
+                                                      {key::UseThumbnailCache, "0"}};
     const auto all = Snapshot();
     // Ticking "remember the column widths" stores the seven widths of the
-    // moment beside the twenty-six values.
-    EXPECT_EQ(all.size(), 33);
+    // moment beside the twenty-seven values.
+    EXPECT_EQ(all.size(), 34);
     for (const char* width : ColumnWidthKeys)
         EXPECT_TRUE(all.contains(width)) << width;
     for (const auto& [name, value] : stored)
@@ -423,6 +426,8 @@ TEST_F(OptionsFormTest, OkStoresEveryValueAndTheNextStartLoadsThem) {
     EXPECT_EQ(options->KeepDatesComboBox->currentIndex(), 2);
     EXPECT_EQ(main->Live().Text(key::NameTemplate), "{date}_{n:03}");
     EXPECT_EQ(main->Live().Int(key::KeepDates), 2);
+    EXPECT_FALSE(options->UseThumbnailCacheCheckBox->isChecked());
+    EXPECT_FALSE(main->Live().Bool(key::UseThumbnailCache));
 }
 
 TEST_F(OptionsFormTest, EnglishChosenWithOkHoldsAtOnceAndAfterARestart) {
@@ -628,4 +633,35 @@ TEST_F(OptionsFormTest, TheNameExampleFollowsWhatIsTyped) {
     EXPECT_EQ(example->text(), "Example: 2019-12-31_235958_NIKON D750_012_DSC_7.png");
     options->NameTemplateEdit->setText("{n:x}");
     EXPECT_EQ(example->text(), "Cannot be used: the number's width \"x\" is written as in {n:04}");
+}
+
+// Every input control of every page lies inside its page, and no two of them
+// overlap (a control added where another stood hides it), in both languages.
+TEST_F(OptionsFormTest, NoTwoControlsOfAPageOverlap) {
+    for (const int language : {kRussian, kEnglish}) {
+        test::ClearSettings();
+        Store(key::Language, language);
+        Start();
+        for (int page = 0; page < 5; ++page) {
+            options->PageButtons[page]->click();
+            QFrame* frame = options->Pages[page];
+            std::vector<QWidget*> controls;
+            for (QWidget* w : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (w->isHidden()) continue;
+                if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                    qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                    qobject_cast<QSlider*>(w))
+                    controls.push_back(w);
+            }
+            for (size_t i = 0; i < controls.size(); ++i) {
+                const QRect r = controls[i]->geometry();
+                EXPECT_TRUE(frame->rect().contains(r))
+                    << page << ": " << controls[i]->objectName().toStdString();
+                for (size_t j = i + 1; j < controls.size(); ++j)
+                    EXPECT_FALSE(r.intersects(controls[j]->geometry()))
+                        << page << ": " << controls[i]->objectName().toStdString() << " and "
+                        << controls[j]->objectName().toStdString();
+            }
+        }
+    }
 }

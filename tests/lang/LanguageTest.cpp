@@ -102,6 +102,7 @@ std::vector<std::string> ExpectedKeys() {
     keys.push_back("TypeAvifLng");
     keys.push_back("TypeJxlLng");
     keys.push_back("QualityFormatsLng");
+    keys.push_back("UseThumbnailCacheLng");
     return keys;
 }
 
@@ -119,7 +120,7 @@ bool HasCyrillic(const QString& s) {
 
 TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     const std::vector<std::string> expected = ExpectedKeys();
-    ASSERT_EQ(expected.size(), 240u);
+    ASSERT_EQ(expected.size(), 241u);
 
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())
