@@ -14,6 +14,8 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace pixolt::decode {
@@ -29,6 +31,9 @@ struct Source {
     // libheif asked for data beyond the end: the file is cut short there (or
     // a box claims more than it holds, which looks the same).
     bool pastEnd = false;
+    // A read found less than libheif had been told the file holds: the file
+    // became shorter while it was read.
+    bool shrank = false;
 };
 
 int64_t Position(void* userdata) {
@@ -39,9 +44,16 @@ int64_t Position(void* userdata) {
 int Read(void* data, size_t size, void* userdata) {
     auto* s = static_cast<Source*>(userdata);
     const auto n = static_cast<qint64>(size);
-    if (ReadFully(*s->device, static_cast<char*>(data), n) == n) return 0;
+    const qint64 got = ReadFully(*s->device, static_cast<char*>(data), n);
+    if (got == n) return 0;
+    // libheif reads only what it was told lies in the file, and stops the
+    // process on an assertion where such a read fails: it gets zeros, and
+    // the picture is refused afterwards.
+    std::memset(static_cast<char*>(data) + std::max<qint64>(got, 0), 0,
+                size_t(n - std::max<qint64>(got, 0)));
     s->pastEnd = true;
-    return 1;
+    s->shrank = true;
+    return 0;
 }
 
 int Seek(int64_t position, void* userdata) {
@@ -53,7 +65,9 @@ int Seek(int64_t position, void* userdata) {
 
 heif_reader_grow_status WaitForFileSize(int64_t targetSize, void* userdata) {
     auto* s = static_cast<Source*>(userdata);
-    if (targetSize <= s->size) return heif_reader_grow_status_size_reached;
+    // The file as it is now, which may be shorter than when it was opened.
+    const qint64 now = std::min(s->size, s->device->size() - s->start);
+    if (targetSize <= now) return heif_reader_grow_status_size_reached;
     s->pastEnd = true;
     return heif_reader_grow_status_size_beyond_eof;
 }
@@ -94,6 +108,12 @@ DecodeError HeifError(const char* label, const heif_error& error, const Source& 
                      QString::fromUtf8(error.message ? error.message : "unknown error"))};
 }
 
+DecodeError Shrank(const char* label) {
+    return {Kind::Truncated,
+            QStringLiteral("truncated %1 data (the file became shorter while it was read)")
+                .arg(QLatin1String(label))};
+}
+
 // The opened file and its primary image.
 struct Opened {
     Source source;
@@ -110,6 +130,10 @@ bool Open(QIODevice& device, const char* label, Opened& o, DecodeError* error) {
         return false;
     }
     heif_error e = heif_context_read_from_reader(o.context.get(), &kReader, &o.source, nullptr);
+    if (o.source.shrank) {
+        *error = Shrank(label);
+        return false;
+    }
     if (e.code != heif_error_Ok) {
         *error = HeifError(label, e, o.source);
         return false;
@@ -188,6 +212,7 @@ DecodedImage DecodeHeif(QIODevice& device, const char* label) {
         o.handle.get(), &decoded, heif_colorspace_RGB,
         alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
     std::unique_ptr<heif_image, ImageRelease> picture(decoded);
+    if (o.source.shrank) return Failure(Shrank(label), sourceSize);
     if (e.code != heif_error_Ok || !picture)
         return Failure(HeifError(label, e, o.source), sourceSize);
 
