@@ -1,7 +1,8 @@
 // HEIF decoding with libheif, for both of its families: HEIC (HEVC, through
 // libde265) and AVIF (AV1, through dav1d or libaom). The primary image only,
 // with the file's own rotation, mirroring and cropping applied as libheif
-// does by default; the header's size is the one after them. libheif reads the
+// does by default; the header's size is the one after them, read from the
+// boxes (HeifGrid.h) where libheif's own is the coded one. libheif reads the
 // file through the device, so a header read touches only the boxes before
 // the coded data. An ICC profile brings the picture into sRGB; colour
 // described by code points (nclx) is taken as sRGB.
@@ -146,6 +147,15 @@ bool Open(QIODevice& device, const char* label, Opened& o, DecodeError* error) {
         return false;
     }
     o.size = QSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+    // libheif (1.15) gives the handle the coded size where the item lists
+    // it after its rotation or crop; the boxes tell the size it shows.
+    heif_item_id primary = 0;
+    if (heif_context_get_primary_image_ID(o.context.get(), &primary).code == heif_error_Ok) {
+        const qint64 position = device.pos();
+        if (const auto shown = HeifShownSize(device, o.source.start, o.source.size, primary))
+            o.size = *shown;
+        device.seek(position);
+    }
     if (o.size.width() <= 0 || o.size.height() <= 0) {
         *error = {Kind::Damaged,
                   QStringLiteral("unreadable %1 data (invalid image size)").arg(label)};
@@ -246,7 +256,8 @@ DecodedImage DecodeHeif(QIODevice& device, const char* label) {
     FinishStraightAlpha(image);
     DecodedImage result;
     result.image = std::move(image);
-    result.sourceSize = sourceSize;
+    // The picture as libheif turned and cropped it, whatever the boxes said.
+    result.sourceSize = QSize(width, height);
     return result;
 }
 
