@@ -5,8 +5,11 @@
 // boxes (HeifGrid.h) where libheif's own is the coded one. libheif reads the
 // file through the device, so a header read touches only the boxes before
 // the coded data. An ICC profile brings the picture into sRGB; colour
-// described by code points (nclx) is taken as sRGB.
+// described by code points (nclx) is taken as sRGB. An AVIF image sequence
+// libheif cannot open gives its first frame through libavif
+// (AvifSequence.h).
 
+#include "imaging/AvifSequence.h"
 #include "imaging/ColourProfile.h"
 #include "imaging/DecodeSupport.h"
 #include "imaging/HeifGrid.h"
@@ -164,6 +167,14 @@ bool Open(QIODevice& device, const char* label, Opened& o, DecodeError* error) {
     return true;
 }
 
+// Whether a file libheif could not open is an AVIF image sequence, which
+// libavif reads from its tracks (libheif reads items only, and refuses a
+// sequence without a still image for its brands); the device is then back
+// at the file's start.
+bool SequenceOnly(QIODevice& device, const Opened& o) {
+    return device.seek(o.source.start) && IsAvifSequence(device);
+}
+
 // The primary image's ICC profile, empty when it has none.
 QByteArray Profile(const heif_image_handle* handle) {
     const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
@@ -181,7 +192,10 @@ QByteArray Profile(const heif_image_handle* handle) {
 DecodedImage DecodeHeif(QIODevice& device, const char* label) {
     Opened o;
     DecodeError error;
-    if (!Open(device, label, o, &error)) return Failure(error, o.size);
+    if (!Open(device, label, o, &error)) {
+        if (SequenceOnly(device, o)) return DecodeAvifSequence(device);
+        return Failure(error, o.size);
+    }
     const QSize sourceSize = o.size;
     if (!WithinPixelLimit(sourceSize.width(), sourceSize.height()))
         return Failure(TooLargeError(sourceSize.width(), sourceSize.height()), sourceSize);
@@ -264,7 +278,10 @@ DecodedImage DecodeHeif(QIODevice& device, const char* label) {
 ImageHeader ReadHeifHeader(QIODevice& device, const char* label) {
     Opened o;
     DecodeError error;
-    if (!Open(device, label, o, &error)) return HeaderFailure(error);
+    if (!Open(device, label, o, &error)) {
+        if (SequenceOnly(device, o)) return ReadAvifSequenceHeader(device);
+        return HeaderFailure(error);
+    }
     ImageHeader header;
     header.size = o.size;
     // The coded planes at up to 16 bits a sample and libheif's interleaved
