@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QTextStream>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -356,5 +357,42 @@ TEST(DecodeGif, AFrameWholeBeforeItsDataEndsIsThePicture) {
                 EXPECT_EQ(d.error.kind, DecodeErrorKind::Truncated) << d.error.detail.toStdString();
             }
         }
+    }
+}
+
+// A BMP header of a size none of the format's versions has is refused, as
+// the format's readers refuse it: its fields cannot be told from what follows.
+// The sizes of the versions are read, the shortest OS/2 2.x header too.
+TEST(DecodeBmp, AHeaderOfAnUnknownSizeIsRefused) {
+    QImage picture(7, 5, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 120, 230));
+    QString error;
+    const QByteArray bmp = EncodeImage(picture, *FindEncoder("image/bmp"), nullptr, &error);
+    ASSERT_FALSE(bmp.isEmpty()) << error.toStdString();
+    ASSERT_EQ(qFromLittleEndian<quint32>(bmp.constData() + 14), 40u);
+    auto withHeaderSize = [&](quint32 size) {
+        QByteArray b = bmp;
+        qToLittleEndian(size, b.data() + 14);
+        return b;
+    };
+    auto header = [](const QByteArray& b) {
+        QBuffer buffer;
+        buffer.setData(b);
+        buffer.open(QIODevice::ReadOnly);
+        return ReadImageHeader(buffer);
+    };
+    for (quint32 size : {16u, 40u}) { // the pixels are found by the file header's offset
+        SCOPED_TRACE(size);
+        const DecodedImage d = DecodeImageData(withHeaderSize(size));
+        ASSERT_TRUE(d.ok()) << d.error.detail.toStdString();
+        EXPECT_EQ(d.image.pixel(3, 2), qRgb(10, 120, 230));
+        EXPECT_TRUE(header(withHeaderSize(size)).ok());
+    }
+    for (quint32 size : {20u, 24u, 32u, 41u, 44u, 48u, 100u, 128u}) {
+        SCOPED_TRACE(size);
+        const DecodedImage d = DecodeImageData(withHeaderSize(size));
+        EXPECT_FALSE(d.ok());
+        EXPECT_EQ(d.error.kind, DecodeErrorKind::Damaged) << d.error.detail.toStdString();
+        EXPECT_EQ(header(withHeaderSize(size)).error.kind, DecodeErrorKind::Damaged);
     }
 }
