@@ -15,6 +15,7 @@
 #include "imaging/HeifGrid.h"
 
 #include <QIODevice>
+#include <QTransform>
 
 #include <libheif/heif.h>
 
@@ -124,6 +125,7 @@ struct Opened {
     std::unique_ptr<heif_context, ContextFree> context;
     std::unique_ptr<heif_image_handle, HandleRelease> handle;
     QSize size;
+    std::optional<HeifLayout> layout; // of the primary image, from the boxes
 };
 
 bool Open(QIODevice& device, const char* label, Opened& o, DecodeError* error) {
@@ -155,8 +157,8 @@ bool Open(QIODevice& device, const char* label, Opened& o, DecodeError* error) {
     heif_item_id primary = 0;
     if (heif_context_get_primary_image_ID(o.context.get(), &primary).code == heif_error_Ok) {
         const qint64 position = device.pos();
-        if (const auto shown = HeifShownSize(device, o.source.start, o.source.size, primary))
-            o.size = *shown;
+        o.layout = HeifItemLayout(device, o.source.start, o.source.size, primary);
+        if (o.layout) o.size = o.layout->shown;
         device.seek(position);
     }
     if (o.size.width() <= 0 || o.size.height() <= 0) {
@@ -173,6 +175,27 @@ bool Open(QIODevice& device, const char* label, Opened& o, DecodeError* error) {
 // at the file's start.
 bool SequenceOnly(QIODevice& device, const Opened& o) {
     return device.seek(o.source.start) && IsAvifSequence(device);
+}
+
+// `image` (as coded) turned, mirrored and cropped by `steps` in their order.
+QImage Transformed(QImage image, const std::vector<HeifStep>& steps) {
+    for (const HeifStep& step : steps) {
+        switch (step.kind) {
+        case HeifStep::Kind::Turn: {
+            QTransform turn;
+            turn.rotate(-90.0 * step.quarterTurns); // anticlockwise on the screen
+            image = image.transformed(turn);
+            break;
+        }
+        case HeifStep::Kind::Mirror:
+            image = image.mirrored(!step.upsideDown, step.upsideDown);
+            break;
+        case HeifStep::Kind::Crop:
+            image = image.copy(step.kept);
+            break;
+        }
+    }
+    return image;
 }
 
 // The primary image's ICC profile, empty when it has none.
@@ -232,9 +255,22 @@ DecodedImage DecodeHeif(QIODevice& device, const char* label) {
     std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
     if (options) options->convert_hdr_to_8bit = 1;
     heif_image* decoded = nullptr;
-    const heif_error e = heif_decode_image(
-        o.handle.get(), &decoded, heif_colorspace_RGB,
-        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
+    const heif_chroma chroma = alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB;
+    heif_error e =
+        heif_decode_image(o.handle.get(), &decoded, heif_colorspace_RGB, chroma, options.get());
+    // libheif (1.15) mirrors no picture of more than 8 bits a sample: such a
+    // picture is decoded as coded, and turned, mirrored and cropped here by
+    // the same steps.
+    const bool ownSteps =
+        e.code == heif_error_Unsupported_feature && options && o.layout &&
+        std::any_of(o.layout->steps.begin(), o.layout->steps.end(),
+                    [](const HeifStep& s) { return s.kind == HeifStep::Kind::Mirror; });
+    if (ownSteps) {
+        heif_image_release(decoded);
+        decoded = nullptr;
+        options->ignore_transformations = 1;
+        e = heif_decode_image(o.handle.get(), &decoded, heif_colorspace_RGB, chroma, options.get());
+    }
     std::unique_ptr<heif_image, ImageRelease> picture(decoded);
     if (o.source.shrank) return Failure(Shrank(label), sourceSize);
     if (e.code != heif_error_Ok || !picture)
@@ -260,6 +296,19 @@ DecodedImage DecodeHeif(QIODevice& device, const char* label) {
             out[x] = qRgba(in[0], in[1], in[2], alpha ? in[3] : 255);
     }
     picture.reset();
+    if (ownSteps) {
+        if (image.size() != o.layout->coded)
+            return Failure({Kind::Damaged,
+                            QStringLiteral("unreadable %1 data (a picture of %2 x %3 for a coded "
+                                           "size of %4 x %5)")
+                                .arg(QLatin1String(label))
+                                .arg(width)
+                                .arg(height)
+                                .arg(o.layout->coded.width())
+                                .arg(o.layout->coded.height())},
+                           sourceSize);
+        image = Transformed(std::move(image), o.layout->steps);
+    }
     // A premultiplied file comes out as it is stored; rare enough to take
     // the round through straight alpha.
     if (alpha && heif_image_handle_is_premultiplied_alpha(o.handle.get())) {
@@ -270,8 +319,8 @@ DecodedImage DecodeHeif(QIODevice& device, const char* label) {
     FinishStraightAlpha(image);
     DecodedImage result;
     result.image = std::move(image);
-    // The picture as libheif turned and cropped it, whatever the boxes said.
-    result.sourceSize = QSize(width, height);
+    // The picture as turned and cropped, whatever the boxes said.
+    result.sourceSize = result.image.size();
     return result;
 }
 

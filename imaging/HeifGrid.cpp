@@ -226,7 +226,8 @@ HeifGrid HeifGridCanvas(QIODevice& device, qint64 start, qint64 size, quint32 it
     return result;
 }
 
-std::optional<QSize> HeifShownSize(QIODevice& device, qint64 start, qint64 size, quint32 itemId) {
+std::optional<HeifLayout> HeifItemLayout(QIODevice& device, qint64 start, qint64 size,
+                                         quint32 itemId) {
     const QByteArray meta = MetaBox(device, start, size);
     if (meta.isEmpty()) return {};
     Reader r{reinterpret_cast<const uchar*>(meta.constData()), meta.size()};
@@ -264,7 +265,7 @@ std::optional<QSize> HeifShownSize(QIODevice& device, qint64 start, qint64 size,
         return index >= 1 && index <= properties.size() ? &properties[index - 1] : nullptr;
     };
     // The coded size first, wherever the item lists it.
-    std::optional<QSize> shown;
+    HeifLayout layout;
     for (quint32 index : associated) {
         const Box* p = property(index);
         if (!p || p->type != Fourcc("ispe")) continue;
@@ -272,16 +273,26 @@ std::optional<QSize> HeifShownSize(QIODevice& device, qint64 start, qint64 size,
         ispe.Skip(4);
         const quint64 w = ispe.Take(4), h = ispe.Take(4);
         if (ispe.bad || w == 0 || h == 0 || w > (1u << 30) || h > (1u << 30)) return {};
-        shown = QSize(int(w), int(h));
+        layout.coded = QSize(int(w), int(h));
         break;
     }
-    if (!shown) return {};
+    if (layout.coded.isEmpty()) return {};
+    QSize shown = layout.coded;
     for (quint32 index : associated) {
         const Box* p = property(index);
         if (!p) continue;
         if (p->type == Fourcc("irot")) {
             Reader irot = p->body;
-            if ((irot.Take(1) & 1) && !irot.bad) shown = shown->transposed();
+            const int turns = int(irot.Take(1) & 3);
+            if (irot.bad) return {};
+            if (turns == 0) continue;
+            layout.steps.push_back({HeifStep::Kind::Turn, turns, false, {}});
+            if (turns % 2) shown = shown.transposed();
+        } else if (p->type == Fourcc("imir")) {
+            Reader imir = p->body;
+            const bool axis = imir.Take(1) & 1;
+            if (imir.bad) return {};
+            layout.steps.push_back({HeifStep::Kind::Mirror, 0, !axis, {}});
         } else if (p->type == Fourcc("clap")) {
             Reader clap = p->body;
             Fraction f[4]; // width, height, horizontal and vertical offset
@@ -293,7 +304,7 @@ std::optional<QSize> HeifShownSize(QIODevice& device, qint64 start, qint64 size,
             }
             if (clap.bad || f[0].n <= 0 || f[1].n <= 0) return {};
             // The crop's edges, as libheif rounds and clamps them.
-            const int w = shown->width(), h = shown->height();
+            const int w = shown.width(), h = shown.height();
             const qint64 left =
                 qint64(std::floor(f[2].Value() + (w - 1) / 2.0 - (f[0].Value() - 1) / 2.0));
             const qint64 right = Round(f[0].Value() - 1 + double(left));
@@ -302,10 +313,13 @@ std::optional<QSize> HeifShownSize(QIODevice& device, qint64 start, qint64 size,
             const qint64 l = std::max<qint64>(left, 0), t = std::max<qint64>(top, 0);
             const qint64 rr = std::min<qint64>(right, w - 1), b = std::min<qint64>(bottom, h - 1);
             if (l > rr || t > b) return {};
-            shown = QSize(int(rr - l + 1), int(b - t + 1));
+            const QRect kept(int(l), int(t), int(rr - l + 1), int(b - t + 1));
+            layout.steps.push_back({HeifStep::Kind::Crop, 0, false, kept});
+            shown = kept.size();
         }
     }
-    return shown;
+    layout.shown = shown;
+    return layout;
 }
 
 } // namespace pixolt::decode

@@ -111,7 +111,8 @@ std::optional<QSize> Shown(const QByteArray& file, quint32 item = 1) {
     QBuffer buffer;
     buffer.setData(file);
     buffer.open(QIODevice::ReadOnly);
-    return decode::HeifShownSize(buffer, 0, file.size(), item);
+    const auto layout = decode::HeifItemLayout(buffer, 0, file.size(), item);
+    return layout ? std::optional<QSize>(layout->shown) : std::nullopt;
 }
 
 } // namespace
@@ -163,4 +164,26 @@ TEST(HeifGridTest, TheShownSizeTakesTheTransformationsInTheirOrder) {
                     *shown == QSize(4000, 3000))
             << cut;
     }
+}
+
+// The steps, for a decoder that applies them itself: in the item's order,
+// each crop on the picture as it stands after the steps before it.
+TEST(HeifGridTest, TheStepsComeInTheItemsOrder) {
+    QBuffer buffer;
+    const QByteArray file = PropertiesFile(Clap(1000, 500, 0, 0), QByteArray::fromHex("81838482"));
+    buffer.setData(file);
+    buffer.open(QIODevice::ReadOnly);
+    const auto layout = decode::HeifItemLayout(buffer, 0, file.size(), 1);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->coded, QSize(4000, 3000));
+    ASSERT_EQ(layout->steps.size(), 3u);
+    using K = decode::HeifStep::Kind;
+    EXPECT_EQ(layout->steps[0].kind, K::Turn);
+    EXPECT_EQ(layout->steps[0].quarterTurns, 1);
+    EXPECT_EQ(layout->steps[1].kind, K::Mirror);
+    EXPECT_TRUE(layout->steps[1].upsideDown); // axis 0, as libheif reads it
+    EXPECT_EQ(layout->steps[2].kind, K::Crop);
+    // Centred on the turned picture, 3000 x 4000.
+    EXPECT_EQ(layout->steps[2].kept, QRect(1000, 1750, 1000, 500));
+    EXPECT_EQ(layout->shown, QSize(1000, 500));
 }

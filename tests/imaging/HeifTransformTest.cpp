@@ -9,6 +9,7 @@
 #include "convert/ConvertImage.h"
 #include "imaging/Decode.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -177,3 +178,56 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Transform>& param) { return std::string(param.param.name); });
 
 } // namespace
+
+namespace {
+
+// avifenc's file of the quarters at `depth` bits with `options`; empty with
+// the reason in `problem`.
+QByteArray Made(int depth, const QStringList& options, QString* problem) {
+    const QString dir = test::MakeTempDir();
+    const QString png = dir + "/in.png", avif = dir + "/made.avif";
+    Quarters().save(png);
+    *problem = RunTool("avifenc", QStringList{"-s", "10", "-d", QString::number(depth), "--min",
+                                              "0", "--max", "10"} +
+                                      options + QStringList{png, avif});
+    return problem->isEmpty() ? test::Contents(avif) : QByteArray();
+}
+
+} // namespace
+
+// libheif mirrors only pictures of 8 bits a sample: a deeper one comes out
+// as the 8-bit file of the same steps does, not refused.
+TEST(HeifTransformDeep, MirroredPicturesOfMoreThanEightBits) {
+    const QStringList all = {"--imir", "0", "--irot", "1", "--clap", "40,1,30,1,4,1,0,1"};
+    for (const QStringList& options :
+         {QStringList{"--imir", "0"}, QStringList{"--imir", "1"}, all}) {
+        SCOPED_TRACE(options.join(' ').toStdString());
+        QString problem;
+        const QByteArray eight = Made(8, options, &problem);
+        ASSERT_FALSE(eight.isEmpty()) << problem.toStdString();
+        const DecodedImage reference = DecodeImageData(eight);
+        ASSERT_TRUE(reference.ok()) << reference.error.detail.toStdString();
+        for (int depth : {10, 12}) {
+            SCOPED_TRACE(depth);
+            const QByteArray deep = Made(depth, options, &problem);
+            ASSERT_FALSE(deep.isEmpty()) << problem.toStdString();
+            QBuffer buffer;
+            buffer.setData(deep);
+            buffer.open(QIODevice::ReadOnly);
+            const ImageHeader header = ReadImageHeader(buffer);
+            const DecodedImage d = DecodeImageData(deep);
+            ASSERT_TRUE(d.ok()) << d.error.detail.toStdString();
+            ASSERT_EQ(d.image.size(), reference.image.size());
+            EXPECT_EQ(header.size, d.image.size());
+            int worst = 0;
+            for (int y = 0; y < d.image.height(); ++y)
+                for (int x = 0; x < d.image.width(); ++x) {
+                    const QRgb a = d.image.pixel(x, y), b = reference.image.pixel(x, y);
+                    worst =
+                        std::max({worst, std::abs(qRed(a) - qRed(b)),
+                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                }
+            EXPECT_LE(worst, 16); // the coding's own loss, never a quarter out of place
+        }
+    }
+}
