@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -48,20 +49,39 @@ DecodeError Unreadable(const tiff::Client& client, const char* fallback) {
     return {UnreadableKind(client, text), QStringLiteral("unreadable TIFF data (%1)").arg(text)};
 }
 
+DecodeError NoMemory() {
+    return {Kind::NoMemory, QStringLiteral("not enough memory to read the TIFF page")};
+}
+
 // The largest file read again whole when the pixels cannot be read through
 // the device: as large as the largest buffer libtiff may allocate itself.
 constexpr qint64 kMaxCopyBytes = tiff::kMaxSingleAllocation;
 
-// The whole file in memory, `*copied` bytes of it (fewer than `size` when it
-// became shorter); null when it is larger than kMaxCopyBytes or the memory
-// is not there.
-std::unique_ptr<char[]> CopyWhole(QIODevice& device, qint64 size, qint64* copied) {
-    if (size <= 0 || size > kMaxCopyBytes || !device.seek(0)) return nullptr;
-    std::unique_ptr<char[]> copy(new (std::nothrow) char[size_t(size)]);
-    if (copy) *copied = ReadFully(device, copy.get(), size);
-    // libtiff reads the header from where the device stands.
-    device.seek(0);
-    return copy;
+// A copy of the whole file in memory and a handle that reads it as a mapped
+// file; it holds the page whose pixels it read.
+struct Copy {
+    std::unique_ptr<char[]> bytes;
+    qint64 size = 0;
+    QByteArray view;
+    QBuffer buffer;
+    tiff::Client client;
+    tiff::TiffHandle tif;
+};
+
+// Reads the whole file on `device` into `copy` and opens it; false when it
+// is larger than kMaxCopyBytes or the memory is not there.
+bool CopyWhole(QIODevice& device, qint64 size, Copy& copy) {
+    if (size <= 0 || size > kMaxCopyBytes || !device.seek(0)) return false;
+    copy.bytes.reset(new (std::nothrow) char[size_t(size)]);
+    if (!copy.bytes) return false;
+    copy.size = ReadFully(device, copy.bytes.get(), size);
+    copy.view = QByteArray::fromRawData(copy.bytes.get(), copy.size);
+    copy.buffer.setBuffer(&copy.view);
+    copy.buffer.open(QIODevice::ReadOnly);
+    copy.client.device = &copy.buffer;
+    copy.client.mapped = copy.view;
+    copy.tif = tiff::Open(&copy.client, "r");
+    return true;
 }
 
 // The page's ICC profile, empty when it has none.
@@ -79,12 +99,19 @@ struct Road {
     bool samples = false;
     tiff::SampleLayout layout;
     std::shared_ptr<const ColourConversion> cmyk; // the CMYK page's conversion
-    bool operator==(const Road&) const = default;
+
+    // The same road: a conversion built again for the same profile is
+    // another object.
+    bool operator==(const Road& o) const {
+        return samples == o.samples && layout == o.layout && bool(cmyk) == bool(o.cmyk);
+    }
 };
 
 // The road for the current page; false, with the RGBA interface's reason
-// in `why`, when neither reads it.
-bool ChooseRoad(TIFF* tif, Road* road, QString* why) {
+// in `why`, when neither reads it. The client's first error stays the one
+// it had: what setting up the RGBA interface reports is no error of the
+// file's.
+bool ChooseRoad(TIFF* tif, tiff::Client& client, Road* road, QString* why) {
     tiff::SampleLayout layout;
     QString unread;
     const bool described = tiff::DescribeSamples(tif, &layout, &unread);
@@ -98,12 +125,15 @@ bool ChooseRoad(TIFF* tif, Road* road, QString* why) {
     // reader for (16-bit CMYK, 2-bit RGB); setting it up tells.
     char rgba[1024] = {};
     if (TIFFRGBAImageOK(tif, rgba)) {
+        char firstError[sizeof client.firstError];
+        std::memcpy(firstError, client.firstError, sizeof firstError);
         TIFFRGBAImage probe;
         bool readable = TIFFRGBAImageBegin(&probe, tif, 0, rgba) != 0;
         if (readable) {
             readable = probe.put.any != nullptr;
             TIFFRGBAImageEnd(&probe);
         }
+        std::memcpy(client.firstError, firstError, sizeof firstError);
         if (readable) {
             *road = {};
             return true;
@@ -169,6 +199,31 @@ bool StripsPresent(TIFF* tif, qint64 fileSize, uint32_t height) {
     return present >= qint64(TIFFScanlineSize64(tif)) * height * planes;
 }
 
+// The page's pixels read once more, from a copy of the whole file, after
+// they failed through the device with `reason` (see the top of this file).
+// The error when they fail again, or none, with `copy` then holding the
+// handle they came from.
+DecodeError ReadFromCopy(QIODevice& device, qint64 fileSize, const tiff::Client& first,
+                         const Road& road, QSize sourceSize, QImage& image, Copy& copy,
+                         DecodeError reason) {
+    if (!CopyWhole(device, fileSize, copy)) return reason;
+    if (copy.size < fileSize)
+        return {Kind::Truncated,
+                QStringLiteral("truncated TIFF data (the file became shorter while it was read)")};
+    Road same;
+    QString ignored;
+    if (!copy.tif || PageSize(copy.tif.get()) != sourceSize ||
+        !ChooseRoad(copy.tif.get(), copy.client, &same, &ignored) || !(same == road))
+        return {Kind::CannotRead, QStringLiteral("the TIFF file changed while it was read")};
+    bool noMemory = false;
+    if (ReadPixels(copy.tif.get(), road, image, &noMemory)) return {};
+    if (noMemory) return NoMemory();
+    reason = Unreadable(copy.client, "pixel data");
+    // The reading through the device knew where the file ends.
+    if (first.shortRead) reason.kind = Kind::Truncated;
+    return reason;
+}
+
 } // namespace
 
 DecodedImage DecodeTiff(QIODevice& device) {
@@ -193,7 +248,7 @@ DecodedImage DecodeTiff(QIODevice& device) {
                        sourceSize);
     Road road;
     QString why;
-    if (!ChooseRoad(tif.get(), &road, &why))
+    if (!ChooseRoad(tif.get(), client, &road, &why))
         return Failure({Kind::Unsupported, QStringLiteral("unsupported TIFF layout (%1)").arg(why)},
                        sourceSize);
     const qint64 fileSize = device.size();
@@ -211,41 +266,15 @@ DecodedImage DecodeTiff(QIODevice& device) {
 
     bool noMemory = false;
     TIFF* read = tif.get(); // the handle the pixels came from
-    std::unique_ptr<char[]> copy;
-    tiff::Client fromCopy;
-    tiff::TiffHandle again;
+    Copy copy;
     if (!ReadPixels(read, road, image, &noMemory)) {
-        if (noMemory)
-            return Failure({Kind::NoMemory, QStringLiteral("not enough memory to read the TIFF "
-                                                           "page")},
-                           sourceSize);
+        if (noMemory) return Failure(NoMemory(), sourceSize);
         DecodeError reason = Unreadable(client, "pixel data");
-        read = nullptr;
-        qint64 copied = 0;
-        if (!buffer) copy = CopyWhole(device, fileSize, &copied);
-        if (copy) {
-            fromCopy.device = &device;
-            fromCopy.mapped = QByteArrayView(copy.get(), copied);
-            again = tiff::Open(&fromCopy, "r");
-            Road same;
-            QString ignored;
-            if (copied < fileSize) {
-                reason = {Kind::Truncated,
-                          QStringLiteral("truncated TIFF data (the file became shorter while it "
-                                         "was read)")};
-            } else if (!again || PageSize(again.get()) != sourceSize ||
-                       !ChooseRoad(again.get(), &same, &ignored) || !(same == road)) {
-                reason = {Kind::CannotRead,
-                          QStringLiteral("the TIFF file changed while it was read")};
-            } else if (ReadPixels(again.get(), road, image, &noMemory)) {
-                read = again.get();
-            } else {
-                reason = Unreadable(fromCopy, "pixel data");
-                // The reading through the device knew where the file ends.
-                if (client.shortRead) reason.kind = Kind::Truncated;
-            }
-        }
-        if (!read) return Failure(reason, sourceSize);
+        // A buffer was read as a mapped file already.
+        if (!buffer)
+            reason = ReadFromCopy(device, fileSize, client, road, sourceSize, image, copy, reason);
+        if (reason.failed()) return Failure(reason, sourceSize);
+        read = copy.tif.get();
     }
 
     if (!road.samples) {
