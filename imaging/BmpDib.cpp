@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <climits>
@@ -54,7 +55,13 @@ bool ParseHeader(QByteArrayView d, DibKind kind, Header* h, DecodeError* error) 
     if (d.size() < start + 4) return *error = Truncated(), false;
     const qint64 headerSize = U32(d, start);
     const bool core = headerSize == 12;
-    if (!core && (headerSize < 16 || headerSize > 4096)) {
+    // The sizes of the header's versions: OS/2 1.x, OS/2 2.x at its
+    // shortest and whole, BITMAPINFOHEADER and its V2 to V5 successors. The
+    // format's readers refuse any other, whose fields cannot be told apart
+    // from what follows them.
+    static constexpr qint64 kHeaderSizes[] = {12, 16, 40, 52, 56, 64, 108, 124};
+    if (std::find(std::begin(kHeaderSizes), std::end(kHeaderSizes), headerSize) ==
+        std::end(kHeaderSizes)) {
         *error = {Kind::Damaged,
                   QStringLiteral("unreadable BMP data (invalid header size %1)").arg(headerSize)};
         return false;
@@ -73,8 +80,8 @@ bool ParseHeader(QByteArrayView d, DibKind kind, Header* h, DecodeError* error) 
         if (headerSize >= 20) h->compression = U32(d, start + 16);
         if (headerSize >= 36) h->colorsUsed = U32(d, start + 32);
     }
-    // OS/2 2.x headers (16 to 64 bytes, other than Windows' sizes) number their
-    // compressions differently: 3 is Huffman 1D and 4 is RLE24.
+    // OS/2 2.x headers (16 and 64 bytes) number their compressions
+    // differently: 3 is Huffman 1D and 4 is RLE24.
     const bool windowsSize = headerSize == 40 || headerSize == 52 || headerSize == 56 ||
                              headerSize == 108 || headerSize == 124;
     if (!core && !windowsSize && (h->compression == 3 || h->compression == 4)) {

@@ -4,9 +4,10 @@
 // bitmap entries of icons. Internal to imaging/.
 //
 // It reads every header version (OS/2 1.x core header, BITMAPINFOHEADER and
-// its V2 to V5 successors, OS/2 2.x), 1, 2, 4 and 8 bits with a palette,
-// 16 and 32 bits with or without bit fields, 24 bits, RLE4 and RLE8, bottom-up
-// and top-down rows. Every offset and length is checked against the data.
+// its V2 to V5 successors, OS/2 2.x) and refuses a header of any other size;
+// 1, 2, 4 and 8 bits with a palette, 16 and 32 bits with or without bit
+// fields, 24 bits, RLE4 and RLE8, bottom-up and top-down rows. Every offset
+// and length is checked against the data.
 
 #include "imaging/Decode.h"
 

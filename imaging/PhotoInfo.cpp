@@ -1,5 +1,7 @@
 #include "imaging/PhotoInfo.h"
 
+#include "imaging/ExivSourceIo.h"
+
 #include <QFile>
 
 #include <cstring>
@@ -139,7 +141,8 @@ PhotoInfo ReadPhotoInfo(const QString& path, bool dropLocation) {
     InitialiseExiv2();
     PhotoInfo info;
     try {
-        Exiv2::BasicIo::AutoPtr file(new Exiv2::FileIo(QFile::encodeName(path).toStdString()));
+        // Never a mapping of the source itself (see ExivSourceIo.h).
+        Exiv2::BasicIo::AutoPtr file(new SourceFileIo(QFile::encodeName(path).toStdString()));
         auto image = Exiv2::ImageFactory::open(file);
         // Unlike the open by name, the open by stream answers a format it
         // does not know (GIF, ICO, BigTIFF) with null rather than throwing.

@@ -11,10 +11,6 @@ namespace pixolt::tiff {
 
 namespace {
 
-// The largest single buffer libtiff may allocate for one handle: enough for
-// one strip of the largest allowed picture at 16 bits a sample with alpha.
-constexpr tmsize_t kMaxSingleAllocation = tmsize_t(1) << 30;
-
 QIODevice* Device(thandle_t handle) {
     return static_cast<Client*>(handle)->device;
 }

@@ -1,17 +1,22 @@
 // WebP decoding with libwebp: still pictures straight into the picture's
 // rows, an animation's first frame through the demuxer, which composes it on
 // the canvas. The whole file is read first: libwebp decodes from memory, and
-// a WebP file is small beside the pixels it holds.
+// a WebP file is small beside the pixels it holds. The picture comes out as
+// stored: the conversion turns it by the orientation of the file's EXIF
+// chunk, which the header reports.
 
 #include "imaging/ColourProfile.h"
 #include "imaging/DecodeSupport.h"
+#include "imaging/ExifOrientation.h"
 
 #include <QIODevice>
+#include <QtEndian>
 
 #include <webp/decode.h>
 #include <webp/demux.h>
 #include <webp/mux_types.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace pixolt::decode {
@@ -50,6 +55,34 @@ bool Features(const QByteArray& data, WebPBitstreamFeatures* features, DecodeErr
         return false;
     }
     return true;
+}
+
+// An EXIF block longer than this is read no further: the orientation sits in
+// its first directory.
+constexpr qint64 kMaxExifBytes = 64 * 1024;
+// Chunks looked through for the EXIF chunk: an animation has one a frame.
+constexpr int kMaxChunks = 1 << 16;
+
+// The orientation in the EXIF chunk of an extended file (a VP8X chunk first),
+// 1 for a file without one. The EXIF chunk follows the picture's data, so the
+// chunks are walked by their headers, each body skipped, never read. The
+// chunk is taken whatever the VP8X flags say, as the photo information that
+// goes to the output takes it. `start` is where the file starts on the
+// device; `head` its first bytes.
+int ExifChunkOrientation(QIODevice& device, qint64 start, const QByteArray& head) {
+    if (head.size() < 16 || QByteArrayView(head).sliced(12, 4) != "VP8X") return kUpright;
+    qint64 end = start + 8 + qint64(qFromLittleEndian<quint32>(head.constData() + 4));
+    if (!device.isSequential()) end = std::min(end, device.size());
+    qint64 at = start + 12;
+    for (int i = 0; i < kMaxChunks && at + 8 <= end; ++i) {
+        char chunk[8];
+        if (!device.seek(at) || ReadFully(device, chunk, 8) != 8) break;
+        const quint32 size = qFromLittleEndian<quint32>(chunk + 4);
+        if (std::memcmp(chunk, "EXIF", 4) == 0)
+            return ExifOrientation(device.read(std::min<qint64>(size, kMaxExifBytes)));
+        at += 8 + qint64(size) + (size & 1); // a chunk of odd length is padded
+    }
+    return kUpright;
 }
 
 // Why an animation's frames cannot be had: the demuxer, reading what there
@@ -158,12 +191,14 @@ DecodedImage DecodeWebp(QIODevice& device) {
 
 ImageHeader ReadWebpHeader(QIODevice& device) {
     const qint64 fileSize = device.size();
+    const qint64 start = device.pos();
     const QByteArray head = device.read(kHeaderBytes);
     WebPBitstreamFeatures features;
     DecodeError error;
     if (!Features(head, &features, &error)) return HeaderFailure(error);
     ImageHeader header;
     header.size = QSize(features.width, features.height);
+    header.orientation = ExifChunkOrientation(device, start, head);
     // The decoder holds the whole file.
     header.decoderBytes = qMax<qint64>(fileSize, 0);
     return header;

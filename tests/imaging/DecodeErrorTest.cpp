@@ -80,7 +80,7 @@ TEST(DecodeErrorKinds, SayWhatWentWrong) {
          K::Unsupported},
         {"lossless JPEG", Fixture("jpeg/ok/jpeg-decoder-lossless-jpeg_lossless_sel1.jpg"),
          K::Unsupported, K::Unsupported},
-        {"12-bit TIFF", Fixture("tiff/ok/image-tiff-12bit.cropped.rgb.tiff"), K::Unsupported,
+        {"16-bit palette TIFF", Fixture("tiff/ok/libtiffpic-flower-palette-16.tif"), K::Unsupported,
          K::None},
         {"BMP holding a PNG", Fixture("bmp/bad/bmpsuite-q-rgb24png.bmp"), K::Unsupported,
          K::Unsupported},
