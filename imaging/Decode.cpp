@@ -82,8 +82,8 @@ qint64 DecodeMemoryEstimate(const ImageHeader& header, QSize target) {
     const QSize s = DecodedSize(header, target);
     // A header may declare up to 2^31 pixels a side; counted no further than
     // the pixel limit, beyond which the picture is refused anyway.
-    const qint64 pixels = std::min(qint64(qMax(s.width(), 0)) * qint64(qMax(s.height(), 0)),
-                                   kMaxImagePixels + 1);
+    const qint64 pixels =
+        std::min(qint64(qMax(s.width(), 0)) * qint64(qMax(s.height(), 0)), kMaxImagePixels + 1);
     return pixels * 4 + std::min(header.decoderBytes, qint64(1) << 50);
 }
 

@@ -182,12 +182,24 @@ void TCreatedFileForm::Answer(ExistingFileChoice choice) {
     accept();
 }
 
-void TCreatedFileForm::OverwriteButtonClick() { Answer(Overwrite); }
-void TCreatedFileForm::RenameButtonClick() { Answer(Rename); }
-void TCreatedFileForm::SkipButtonClick() { Answer(Skip); }
-void TCreatedFileForm::OverwriteAllButtonClick() { Answer(OverwriteAll); }
-void TCreatedFileForm::RenameAllButtonClick() { Answer(RenameAll); }
-void TCreatedFileForm::SkipAllButtonClick() { Answer(SkipAll); }
+void TCreatedFileForm::OverwriteButtonClick() {
+    Answer(Overwrite);
+}
+void TCreatedFileForm::RenameButtonClick() {
+    Answer(Rename);
+}
+void TCreatedFileForm::SkipButtonClick() {
+    Answer(Skip);
+}
+void TCreatedFileForm::OverwriteAllButtonClick() {
+    Answer(OverwriteAll);
+}
+void TCreatedFileForm::RenameAllButtonClick() {
+    Answer(RenameAll);
+}
+void TCreatedFileForm::SkipAllButtonClick() {
+    Answer(SkipAll);
+}
 
 void TCreatedFileForm::OnFinished() {
     memory_ = nullptr;
