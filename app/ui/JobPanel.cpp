@@ -177,13 +177,17 @@ JobPanel::JobPanel(QWidget* parent) : QGroupBox(QStringLiteral("Информац
     connect(SaveFolderButton, &QPushButton::clicked, this, &JobPanel::saveFolderClicked);
     connect(ResizeButton, &QPushButton::clicked, this, &JobPanel::startClicked);
 
-    // Whatever changes how big the outputs are.
+    // Whatever changes how big the outputs are; a job shown says so once,
+    // when all of it is shown.
+    const auto sized = [this] {
+        if (!showing_) emit sizeChanged();
+    };
     for (QLineEdit* e : {WidthImage, HeightImage})
-        connect(e, &QLineEdit::textChanged, this, &JobPanel::sizeChanged);
+        connect(e, &QLineEdit::textChanged, this, sized);
     for (QCheckBox* c : {ProportionalCheckBox, FixedHeightCheckBox})
-        connect(c, &QCheckBox::toggled, this, &JobPanel::sizeChanged);
-    connect(ChangeImageComboBox, &QComboBox::currentIndexChanged, this, &JobPanel::sizeChanged);
-    connect(Modes, &SizeModeControls::changed, this, &JobPanel::sizeChanged);
+        connect(c, &QCheckBox::toggled, this, sized);
+    connect(ChangeImageComboBox, &QComboBox::currentIndexChanged, this, sized);
+    connect(Modes, &SizeModeControls::changed, this, sized);
 }
 
 std::string_view JobPanel::ReadInto(Job& job) const {
@@ -204,6 +208,7 @@ std::string_view JobPanel::ReadInto(Job& job) const {
 }
 
 void JobPanel::Show(const Job& job) {
+    showing_ = true;
     // The standard-size list states only "original size"; a standard size
     // chosen before stays chosen while the job keeps the fields' meaning.
     if (job.size.originalSize)
@@ -218,6 +223,8 @@ void JobPanel::Show(const Job& job) {
     if (item >= 0) OutputImageComboBox->setCurrentIndex(item);
     SaveFolderLabeledEdit->setText(job.folder);
     Modes->Show(job.size);
+    showing_ = false;
+    emit sizeChanged();
 }
 
 int JobPanel::OutputNumber() const {

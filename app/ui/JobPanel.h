@@ -72,6 +72,9 @@ signals:
     void startClicked();
     // A control that says how big the outputs are changed.
     void sizeChanged();
+
+private:
+    bool showing_ = false;
 };
 
 } // namespace pixolt

@@ -5,6 +5,7 @@
 #include "lang/ui/Retexting.h"
 #include "platform/Desktop.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
@@ -136,6 +137,7 @@ SizeModeControls::SizeModeControls(QWidget* group, const RuleControls& rules)
 
     Show(SizeRules{});
     LayOutCaptions();
+    WidenLists();
 
     connect(SizeModeComboBox, &QComboBox::currentIndexChanged, this, [this] {
         FollowMode();
@@ -268,6 +270,13 @@ void SizeModeControls::Retext(int languageIndex) {
         SizeModeComboBox->setItemText(i, t(kModeKeys[i]));
     for (int i = 0; i < int(std::size(kAnchorItems)); ++i)
         AnchorComboBox->setItemText(i, t(kAnchorItems[i].key));
+    WidenLists();
+}
+
+// A list's items stay whole in its open list, however narrow the list.
+void SizeModeControls::WidenLists() {
+    for (QComboBox* list : {SizeModeComboBox, AnchorComboBox})
+        list->view()->setMinimumWidth(list->view()->sizeHintForColumn(0) + 24);
 }
 
 void SizeModeControls::LayOutCaptions() {

@@ -77,6 +77,7 @@ private:
     // Enables and shows the controls as the chosen mode uses them.
     void FollowMode();
     void ChoosePadColor();
+    void WidenLists();
 
     RuleControls rules_;
     QRgb padColor_ = 0xffffffff;
