@@ -3,6 +3,7 @@
 #include "app/ui/MainModule.h"
 #include "app/ui/PresetBox.h"
 #include "app/ui/SizeModeControls.h"
+#include "dialogs/ui/OptionsModule.h"
 #include "imagelist/ui/ImageListWidget.h"
 #include "imagelist/ui/PictureBox.h"
 #include "job/JobFile.h"
@@ -13,6 +14,7 @@
 #include "settings/SettingsTable.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -136,6 +138,27 @@ TEST_F(JobFileWindowTest, AJobFileSavedAndOpenedGivesTheWindowItsJob) {
     EXPECT_EQ(at("OpenJobButton") + 1, at("SaveJobButton"));
     EXPECT_LT(at("SaveJobButton"), at("OptionsButton"));
     EXPECT_EQ(items[at("SaveJobButton")]->text(), LangText("SaveJobMenuLng", kRussian));
+}
+
+// The settings a job holds reach the settings dialog: it shows them when
+// it opens, and its OK keeps them.
+TEST_F(JobFileWindowTest, TheSettingsDialogShowsTheSettingsOfAJobOpened) {
+    form->CreateOptionsForm(false);
+    TOptionsForm& options = *form->Options;
+    EXPECT_EQ(options.JpegQuality(), 80);
+    form->ShowJob(WindowJob());
+    options.show();
+    EXPECT_EQ(options.JpegQuality(), 42);
+    EXPECT_EQ(options.TiffCompression(), 1);
+    EXPECT_EQ(options.FileName(), 1);
+    EXPECT_EQ(options.NameFile(), "_web");
+    EXPECT_EQ(options.NameTemplateEdit->text(), "{name}-{width}w");
+    EXPECT_TRUE(options.ShrinkOnlyCheckBox->isChecked());
+    EXPECT_FALSE(options.AutoOrientCheckBox->isChecked());
+    EXPECT_TRUE(options.StripLocationCheckBox->isChecked());
+    EXPECT_EQ(options.KeepDatesComboBox->currentIndex(), int(KeepDates::Modified));
+    options.Button1->click();
+    EXPECT_TRUE(form->ReadJob() == WindowJob());
 }
 
 // Damaged, cut short, with a field the job does not know, of a newer
