@@ -5,6 +5,7 @@
 #include "imaging/Formats.h"
 #include "job/JobFile.h"
 #include "job/JobWords.h"
+#include "job/Presets.h"
 #include "lang/Language.h"
 #include "platform/FileNames.h"
 #include "platform/FolderWalk.h"
@@ -130,6 +131,11 @@ struct Options {
                                      "Run the job file FILE (as the window saves it); the "
                                      "options given beside it change its fields.",
                                      "FILE");
+    QCommandLineOption preset = Add({"preset"},
+                                    "Run the preset NAME that the window saved (NAME.json in "
+                                    "the presets folder beside the settings file), as --job "
+                                    "runs a job file.",
+                                    "NAME");
     QCommandLineOption saveJob = Add({"save-job"},
                                      "Write the job that the other options describe (sources "
                                      "aside) to FILE (- for standard output) and stop.",
@@ -758,11 +764,33 @@ ParseResult ParseCommandLine(const QStringList& arguments, const QList<QByteArra
     }
 
     CliJob& c = r.job;
+    if (o.Set(o.jobFile) && o.Set(o.preset))
+        return fail(QStringLiteral("--job and --preset each name the whole job: give one"));
     if (o.Set(o.jobFile)) {
         QString error;
         const std::optional<Job> fromFile = ReadJobFile(o.Value(o.jobFile), Job{}, &error);
         if (!fromFile) return fail(QStringLiteral("job file refused: ") + error);
         c.job = *fromFile;
+    }
+    if (o.Set(o.preset)) {
+        const QString name = o.Value(o.preset);
+        const PresetStore presets;
+        PresetError error;
+        const std::optional<Job> fromPreset = presets.Read(name, Job{}, &error);
+        if (!fromPreset) {
+            const QString folder = QDir::toNativeSeparators(presets.Folder());
+            switch (error.kind) {
+            case PresetError::BadName:
+                return fail(QStringLiteral("--preset \"%1\": %2")
+                                .arg(name, PresetNameProblemText(error.name)));
+            case PresetError::Missing:
+                return fail(
+                    QStringLiteral("--preset \"%1\": no such preset in %2").arg(name, folder));
+            default:
+                return fail(QStringLiteral("preset refused: ") + error.detail);
+            }
+        }
+        c.job = *fromPreset;
     }
     const bool saving = o.Set(o.saveJob);
     if (o.Set(o.output) && !o.Value(o.output).isEmpty())

@@ -47,6 +47,19 @@ _pixoltx_cli() {
         --percent | --long-edge | --short-edge | --max-megapixels)
         # a value of the user's own
         return ;;
+    --preset)
+        # the presets the window saved, by name (NAME.json beside the settings)
+        local dir=${XDG_CONFIG_HOME:-$HOME/.config}/"Quorna Software"/presets names=() f
+        for f in "$dir"/*.json; do
+            [[ -f $f ]] || continue
+            f=${f##*/}
+            [[ $f == .* ]] || names+=("${f%.json}")
+        done
+        local IFS=$'\n'
+        mapfile -t COMPREPLY < <(compgen -W "${names[*]}" -- "$cur")
+        # a name with blanks stays one word on the line
+        for f in "${!COMPREPLY[@]}"; do printf -v 'COMPREPLY[f]' %q "${COMPREPLY[f]}"; done
+        return ;;
     --files-from | --job | --save-job | --logo)
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
@@ -61,7 +74,7 @@ _pixoltx_cli() {
             --color --transparency --position --reference --logo --logo-opacity --logo-width
             --logo-anchor --logo-offset --logo-reference -j --jobs --quiet -r --recursive
             --files-from -0 --null --shard --json --dry-run --shrink-only --mode --anchor --pad-color
-            --percent --long-edge --short-edge --max-megapixels --job --save-job -h --help
+            --percent --long-edge --short-edge --max-megapixels --job --preset --save-job -h --help
             --version" -- "$cur")
         return
     fi

@@ -382,6 +382,59 @@ constexpr auto kEntries = std::to_array<Entry>({
     // the desktop's file managers.
     {"UseThumbnailCacheLng", u"Хранить эскизы в общем кэше рабочего стола",
      u"Keep thumbnails in the desktop's shared cache"},
+    // The job group's sizing modes: the mode list and its items, fill's and
+    // pad's anchor (the nine positions are the logo's), pad's border, the
+    // modes' numbers, and why a row gets no output when one is missing.
+    {"SizeModeLng", u"Режим:", u"Mode:"},
+    {"SizeModeRulesLng", u"Ширина и высота", u"Width and height"},
+    {"SizeModeFitLng", u"Вписать", u"Fit inside"},
+    {"SizeModeFillLng", u"С обрезкой", u"Fill and crop"},
+    {"SizeModePadLng", u"Вписать с полями", u"Pad to size"},
+    {"SizeModePercentLng", u"В процентах", u"Percent"},
+    {"SizeModeLongEdgeLng", u"Длинная сторона", u"Long edge"},
+    {"SizeModeShortEdgeLng", u"Короткая сторона", u"Short edge"},
+    {"SizeModeMegapixelsLng", u"Мегапиксели", u"Megapixels"},
+    {"AnchorLng", u"Привязка:", u"Anchor:"},
+    {"AnchorAttentionLng", u"По деталям", u"Most detail"},
+    {"PadColorLng", u"Поля:", u"Border:"},
+    {"PadColorChooseLng", u"Цвет полей", u"Border colour"},
+    {"PadTransparentLng", u"прозрачные", u"transparent"},
+    {"PercentLng", u"Процент:", u"Percent:"},
+    {"EdgeLng", u"Пикселей:", u"Pixels:"},
+    {"MegapixelsLng", u"Мегапикселей:", u"Megapixels:"},
+    {"FailModeNumberLng", u"в поле режима размера нет подходящего числа",
+     u"a field of the sizing mode holds no number it can use"},
+    // The preset box, the File menu's job files, and what they report.
+    {"PresetLng", u"Набор:", u"Preset:"},
+    {"PresetNoneLng", u"(нет)", u"(none)"},
+    {"PresetSaveLng", u"Сохранить как…", u"Save as…"},
+    {"PresetRenameLng", u"Переименовать", u"Rename"},
+    {"PresetNameAskLng", u"Имя набора:", u"Preset name:"},
+    {"PresetReplaceLng", u"Набор «%1» уже есть. Заменить его?",
+     u"A preset named \"%1\" exists. Replace it?"},
+    {"PresetExistsLng", u"Набор «%1» уже есть.", u"A preset named \"%1\" exists already."},
+    {"PresetDeleteAskLng", u"Удалить набор «%1»?", u"Delete the preset \"%1\"?"},
+    {"PresetMissingLng", u"Набора «%1» больше нет в папке %2.",
+     u"The preset \"%1\" is no longer in the folder %2."},
+    {"PresetNameBadLng", u"Это имя набора не подходит: %1", u"That name cannot name a preset: %1"},
+    {"PresetNameEmptyLng", u"имя пустое", u"it is empty"},
+    {"PresetNameSeparatorLng", u"в имени есть / или \\", u"it holds / or \\"},
+    {"PresetNameDotLng", u"имя начинается с точки", u"it starts with a dot"},
+    {"PresetNameControlLng", u"в имени есть управляющие символы", u"it holds control characters"},
+    {"PresetNameLongLng", u"имя слишком длинное для имени файла",
+     u"it is too long for a file name"},
+    {"SaveJobMenuLng", u"Сохранить задание как…", u"Save job as…"},
+    {"OpenJobMenuLng", u"Открыть задание…", u"Open job…"},
+    {"JobFilesLng", u"Файлы заданий", u"Job files"},
+    {"JobFileRefusedLng", u"Файл задания не принят, текущее задание не изменилось:\n%1",
+     u"The job file was refused; the current job is unchanged:\n%1"},
+    {"JobFileNotWrittenLng", u"Задание не сохранено:\n%1", u"The job was not saved:\n%1"},
+    {"JobEditsKeptLng",
+     u"Правки для всех изображений из этого задания (поворот, фильтр, водяной знак, логотип) "
+     u"сохраняются в задании и выполняются программой pixoltx-cli; в окне у каждого "
+     u"изображения свои правки.",
+     u"This job's edits for every image (turns, filter, watermark, logo) are kept in the job "
+     u"and run by pixoltx-cli; in the window each image keeps its own edits."},
 });
 
 constexpr std::size_t kCount = kEntries.size();

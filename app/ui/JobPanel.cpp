@@ -1,5 +1,8 @@
 #include "app/ui/JobPanel.h"
 
+#include "app/ui/PresetBox.h"
+#include "app/ui/SizeModeControls.h"
+
 #include "convert/JobValidation.h"
 #include "imaging/Formats.h"
 #include "job/Job.h"
@@ -85,6 +88,9 @@ JobPanel::JobPanel(QWidget* parent) : QGroupBox(QStringLiteral("Информац
     FixedHeightCheckBox->move(160, 53);
     FixedHeightCheckBox->adjustSize();
 
+    Modes = new SizeModeControls(
+        this, {WidthImage, HeightImage, ProportionalCheckBox, FixedHeightCheckBox, nullptr});
+
     Label4 = label("Label4", QStringLiteral("Установить размер:"), 16, 92);
     ChangeImageComboBox = new QComboBox(this);
     ChangeImageComboBox->setObjectName(QStringLiteral("ChangeImageComboBox"));
@@ -116,6 +122,7 @@ JobPanel::JobPanel(QWidget* parent) : QGroupBox(QStringLiteral("Информац
                                    QStringLiteral("EMail 1024x768")});
     ChangeImageComboBox->setGeometry(Label4->x() + Label4->width() + 4, 88, 300, 21);
     Label4->setBuddy(ChangeImageComboBox);
+    Modes->SetStandardSizes(ChangeImageComboBox);
 
     Label3 = label("Label3", QStringLiteral("Формат изображения:"), 16, 122);
     OutputImageComboBox = new QComboBox(this);
@@ -138,6 +145,10 @@ JobPanel::JobPanel(QWidget* parent) : QGroupBox(QStringLiteral("Информац
     const int right = 380;
     ChangeImageComboBox->setFixedWidth(right - ChangeImageComboBox->x());
     OutputImageComboBox->setFixedWidth(right - OutputImageComboBox->x());
+
+    // Between the lists and the folder, clear of both.
+    Presets = new PresetBox(this);
+    Presets->move(16, 151);
 
     SaveFolderLabel = label("SaveFolderLabel", QStringLiteral("Сохранить изображение: "), 16, 190);
     SaveFolderLabeledEdit = new QLineEdit(this);
@@ -165,6 +176,18 @@ JobPanel::JobPanel(QWidget* parent) : QGroupBox(QStringLiteral("Информац
             &JobPanel::outputFormatChanged);
     connect(SaveFolderButton, &QPushButton::clicked, this, &JobPanel::saveFolderClicked);
     connect(ResizeButton, &QPushButton::clicked, this, &JobPanel::startClicked);
+
+    // Whatever changes how big the outputs are; a job shown says so once,
+    // when all of it is shown.
+    const auto sized = [this] {
+        if (!showing_) emit sizeChanged();
+    };
+    for (QLineEdit* e : {WidthImage, HeightImage})
+        connect(e, &QLineEdit::textChanged, this, sized);
+    for (QCheckBox* c : {ProportionalCheckBox, FixedHeightCheckBox})
+        connect(c, &QCheckBox::toggled, this, sized);
+    connect(ChangeImageComboBox, &QComboBox::currentIndexChanged, this, sized);
+    connect(Modes, &SizeModeControls::changed, this, sized);
 }
 
 std::string_view JobPanel::ReadInto(Job& job) const {
@@ -177,11 +200,15 @@ std::string_view JobPanel::ReadInto(Job& job) const {
     job.size.originalSize = ChangeImageComboBox->currentIndex() == kOriginalSizeItem;
     job.formatIndex = OutputNumber();
     job.folder = SaveFolderLabeledEdit->text();
-    if (!width || !height) return "FailNoNumberLng";
-    return {};
+    const std::string_view modeProblem = Modes->ReadInto(job.size);
+    // The fields matter to the rules and to the modes that size against a box.
+    const bool fields = job.size.mode == SizeMode::Rules || UsesBox(job.size.mode);
+    if (fields && (!width || !height)) return "FailNoNumberLng";
+    return modeProblem;
 }
 
 void JobPanel::Show(const Job& job) {
+    showing_ = true;
     // The standard-size list states only "original size"; a standard size
     // chosen before stays chosen while the job keeps the fields' meaning.
     if (job.size.originalSize)
@@ -195,6 +222,9 @@ void JobPanel::Show(const Job& job) {
     const int item = OutputImageComboBox->findData(job.formatIndex);
     if (item >= 0) OutputImageComboBox->setCurrentIndex(item);
     SaveFolderLabeledEdit->setText(job.folder);
+    Modes->Show(job.size);
+    showing_ = false;
+    emit sizeChanged();
 }
 
 int JobPanel::OutputNumber() const {
@@ -256,6 +286,8 @@ void JobPanel::Retext(int languageIndex, bool running) {
                    QStringLiteral("[%1x%2]").arg(screenSize.width()).arg(screenSize.height())}});
     SetItems(OutputImageComboBox,
              {{OutputImageComboBox->findData(kSourceFormatIndex), t("KeepOrgSizeLng")}});
+    Modes->Retext(languageIndex);
+    Presets->Retext(languageIndex);
 }
 
 // Each list starts 4 px after its caption and both end at the group's common
@@ -273,6 +305,8 @@ void JobPanel::LayOutCaptions() {
     WidthImage->move(HeightImage->x(), WidthImage->y());
     for (QComboBox* list : {ChangeImageComboBox, OutputImageComboBox})
         list->setFixedWidth(std::max(listsRight - list->x(), 40));
+    Modes->LayOutCaptions();
+    Presets->LayOutCaptions();
 }
 
 } // namespace pixolt

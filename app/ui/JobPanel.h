@@ -13,11 +13,13 @@ class QPushButton;
 namespace pixolt {
 
 struct Job;
+class PresetBox;
+class SizeModeControls;
 
 // The job group: the output size (width, height, the two modes, the standard
-// sizes), the output format, the output folder and the start button. It
-// reads and shows its part of a job; the window adds what the settings
-// dialog states.
+// sizes, and the sizing modes beside them), the output format, the preset
+// box, the output folder and the start button. It reads and shows its part
+// of a job; the window adds what the settings dialog states.
 class JobPanel : public QGroupBox {
     Q_OBJECT
 public:
@@ -37,11 +39,15 @@ public:
     QLineEdit* SaveFolderLabeledEdit = nullptr;
     QPushButton* SaveFolderButton = nullptr;
     QPushButton* ResizeButton = nullptr;
+    // The sizing modes' controls, and the presets (app/ui/SizeModeControls.h,
+    // app/ui/PresetBox.h).
+    SizeModeControls* Modes = nullptr;
+    PresetBox* Presets = nullptr;
 
     // Writes the controls' part of the job into `job`: sizes and modes, the
     // output format, the folder. A size field that holds no number reads as
-    // 0 and gives why no output can be made (a catalogue key); otherwise the
-    // result is empty.
+    // 0 and, where the chosen mode uses it, gives why no output can be made
+    // (a catalogue key); otherwise the result is empty.
     std::string_view ReadInto(Job& job) const;
     // Shows that part of a job in the controls.
     void Show(const Job& job);
@@ -64,6 +70,11 @@ signals:
     void outputFormatChanged();
     void saveFolderClicked();
     void startClicked();
+    // A control that says how big the outputs are changed.
+    void sizeChanged();
+
+private:
+    bool showing_ = false;
 };
 
 } // namespace pixolt

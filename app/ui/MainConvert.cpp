@@ -56,7 +56,7 @@ void TPixoltForm::OutputImageComboBoxChange() {
 }
 
 Job TPixoltForm::ReadJob(std::string_view* problem) const {
-    Job job;
+    Job job = jobBase_;
     const std::string_view fields = InformationGroupBox->ReadInto(job);
     if (problem) *problem = fields;
     // The rest the settings dialog states, read at each use.

@@ -46,6 +46,7 @@ void TPixoltForm::ConnectPanels() {
     connect(ImageListView, &ImageListWidget::listDoubleClicked, this,
             &TPixoltForm::WindowImageClick);
     connect(edits_, &EditCommands::triggered, this, &TPixoltForm::RunEditCommand);
+    ConnectJobFiles();
     ImageListViewChange();
 }
 

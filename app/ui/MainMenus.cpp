@@ -3,6 +3,7 @@
 #include "app/ui/EditCommands.h"
 #include "app/ui/ListPanel.h"
 #include "app/ui/MenuItem.h"
+#include "lang/Language.h"
 
 #include <QMenuBar>
 
@@ -29,6 +30,11 @@ void TPixoltForm::BuildMenus() {
     A1 = menu("A1", QStringLiteral("&Файл"), "FileMenuLng");
     list_->AddFileCommands(A1);
     A1->addSeparator()->setObjectName(QStringLiteral("N10"));
+    item(A1, "OpenJobButton", LangText("OpenJobMenuLng", kRussian), "OpenJobMenuLng",
+         &TPixoltForm::OpenJobClick);
+    item(A1, "SaveJobButton", LangText("SaveJobMenuLng", kRussian), "SaveJobMenuLng",
+         &TPixoltForm::SaveJobClick);
+    A1->addSeparator()->setObjectName(QStringLiteral("JobFileSeparator"));
     item(A1, "OptionsButton", QStringLiteral("Настройки"), "OptionsMenuLng",
          &TPixoltForm::OptionsButtonClick, QKeySequence(Qt::CTRL | Qt::Key_O));
     A1->addSeparator()->setObjectName(QStringLiteral("N11"));

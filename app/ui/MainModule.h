@@ -4,9 +4,12 @@
 #include "app/ui/MainStatusBar.h"
 #include "app/ui/PreviewPanel.h"
 #include "imagelist/ImageListModel.h"
+#include "job/Job.h"
 
 #include <QMainWindow>
 
+#include <functional>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -26,8 +29,8 @@ class EditCommands;
 enum class EditId;
 class ImageListWidget;
 class ListPanel;
-struct Job;
 struct JobParams;
+struct PresetError;
 
 // The main window: the image list, the preview group and the job group, each
 // a panel of its own, the menus (the per-image edits among them made from
@@ -149,6 +152,30 @@ public:
         return batch_;
     }
 
+    // --- Job files and presets (app/ui/MainJobFile.cpp) ---
+    // Shows a job in the window: the job group's controls, and the settings
+    // it holds published and stored as the settings dialog stores them.
+    void ShowJob(const Job& job);
+    // Reads a job file into the window; a file refused (damaged, of a newer
+    // version, with a field the job does not know) is reported with the
+    // file and the field, and the window's job stays as it was.
+    bool OpenJobFile(const QString& path);
+    // Writes the window's job as a job file, which pixoltx-cli --job runs.
+    bool SaveJobFile(const QString& path);
+    void OpenJobClick();
+    void SaveJobClick();
+    void PresetChosen(const QString& name);
+    void PresetSaveClick();
+    void PresetRenameClick();
+    void PresetDeleteClick();
+    // The questions these ask that the desktop interface has no form for:
+    // a file to write (empty: cancelled) and a line of text (none:
+    // cancelled). Qt's dialogs unless a test answers in their place.
+    std::function<QString(const QString& title, const QString& filter)> AskSaveFile;
+    std::function<std::optional<QString>(const QString& title, const QString& label,
+                                         const QString& text)>
+        AskText;
+
     // --- Image list and preview (app/ui/MainImageList.cpp) ---
     void N1Click();
     void AddFolderButtonClick();
@@ -237,6 +264,12 @@ private:
     void BuildControls();
     void BuildMenus();
     void ConnectPanels();
+    void ConnectJobFiles();
+    // The preset box lists the presets there are, the current one chosen.
+    void ShowPresets();
+    void ShowPresetError(const PresetError& error, const QString& name, const char* failedKey);
+    // A name asked for a preset, refused with the reason when it cannot be one.
+    std::optional<QString> AskPresetName(const char* titleKey, const QString& shown);
     void FormCreate();
     void FormClose();
     // Runs a per-image edit command of the table on the selected row.
@@ -257,6 +290,10 @@ private:
     class BatchRun* batch_ = nullptr;
     class LiveSettings* live_ = nullptr;
     int startLanguage_ = 0;
+    // The job last opened, chosen or saved as a preset: what of it the
+    // window has no control for stays as it was.
+    Job jobBase_;
+    QString currentPreset_;
     // The window's own menus and items with their texts' keys (the panels
     // re-text theirs).
     std::vector<std::pair<QAction*, const char*>> ownTexts_;

@@ -54,6 +54,29 @@ PreviewPanel::PreviewPanel(ImageListWidget& list, LiveSettings& live, EditComman
     }
 }
 
+void PreviewPanel::SetJobSize(std::function<SizeRules()> jobSize) {
+    jobSize_ = std::move(jobSize);
+}
+
+bool PreviewPanel::ShowsOutputFrame(const SizeRules& size) {
+    switch (size.mode) {
+    case SizeMode::Fill:
+    case SizeMode::Pad:
+        return true;
+    case SizeMode::Percent:
+        return size.percentX != size.percentY;
+    default:
+        // The rules, and the modes that keep the proportions, show the
+        // picture as it is.
+        return false;
+    }
+}
+
+void PreviewPanel::JobSizeChanged() {
+    const bool now = jobSize_ && ShowsOutputFrame(jobSize_());
+    if (now || drewOutputFrame_) Redraw();
+}
+
 void PreviewPanel::Retext(int languageIndex) {
     setTitle(LangText("ImageLVLng", languageIndex));
 }
@@ -163,8 +186,17 @@ void PreviewPanel::DrawKeptPreview() {
     // Every drawing starts again from the kept source, so filters never pile
     // up; the row's own filter is drawn with it.
     ConvertFailure failure;
-    QImage picture = DrawPreview(*preview_->source, preview_->path, WindowImage->width(),
-                                 WindowImage->height(), list_.Model()->Ref(row), &failure);
+    QImage picture;
+    const SizeRules size = jobSize_ ? jobSize_() : SizeRules{};
+    drewOutputFrame_ = ShowsOutputFrame(size);
+    if (drewOutputFrame_)
+        picture = DrawSizedPreview(*preview_->source, preview_->path,
+                                   QSize(WindowImage->width(), WindowImage->height()), size,
+                                   list_.Model()->Ref(row), &failure);
+    // A size that gives no output yet (a field being typed) shows the picture.
+    if (picture.isNull())
+        picture = DrawPreview(*preview_->source, preview_->path, WindowImage->width(),
+                              WindowImage->height(), list_.Model()->Ref(row), &failure);
     if (picture.isNull()) {
         WindowImage->Clear();
         return;

@@ -2,6 +2,8 @@
 
 #include <QGroupBox>
 
+#include "convert/TargetSize.h"
+
 #include <functional>
 
 namespace pixolt {
@@ -42,6 +44,16 @@ public:
     // while a viewer is open.
     void OpenViewer();
 
+    // The job's size as it stands: where it crops, borders or stretches
+    // the picture (fill, pad, percent of unequal sides) the preview shows
+    // the output's frame; otherwise the picture in its own proportions.
+    void SetJobSize(std::function<SizeRules()> jobSize);
+    // The job's size changed: the preview follows where it shows it, or
+    // showed it last.
+    void JobSizeChanged();
+    // Whether the preview draws the output's frame for `size`.
+    static bool ShowsOutputFrame(const SizeRules& size);
+
     void Retext(int languageIndex);
 
 private:
@@ -56,6 +68,8 @@ private:
     ImageListWidget& list_;
     LiveSettings& live_;
     std::function<int()> language_;
+    std::function<SizeRules()> jobSize_;
+    bool drewOutputFrame_ = false;
     class PreviewState;
     PreviewState* preview_ = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "app/ui/JobPanel.h"
+#include "RecordingDesktop.h"
 #include "TestEnv.h"
 #include "app/ui/MainModule.h"
+#include "app/ui/SizeModeControls.h"
 #include "convert/ConvertImage.h"
 #include "imaging/Formats.h"
 #include "job/Job.h"
@@ -10,7 +12,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace pixolt;
 
@@ -115,4 +121,175 @@ TEST(JobPanelTest, TheWindowsJobJoinsThePanelAndTheLiveSettings) {
     EXPECT_EQ(form.ReadJob(&problem).size.height, 0);
     EXPECT_EQ(problem, "FailNoNumberLng");
     EXPECT_EQ(form.ReadJobParams().problem, "FailNoNumberLng");
+}
+
+namespace {
+
+// A job of each sizing mode with every number of the modes set.
+Job ModeJob(SizeMode mode) {
+    Job job = PanelPart(640, 480, false, false, false, 4, "/out");
+    job.size.mode = mode;
+    job.size.anchor = Anchor::BottomRight;
+    job.size.padColor = 0xff2040a0;
+    job.size.percentX = 12.5;
+    job.size.percentY = 12.5;
+    job.size.edge = 777;
+    job.size.megapixels = 0.75;
+    return job;
+}
+
+} // namespace
+
+// Every control of the modes shows the job's value and reads it back, in
+// every mode; the fields a mode does not use keep their numbers.
+TEST(JobPanelTest, TheSizingModesShowAJobAndReadItBack) {
+    JobPanel panel(nullptr);
+    std::vector<Job> cases;
+    for (int m = 0; m <= int(SizeMode::Megapixels); ++m)
+        cases.push_back(ModeJob(SizeMode(m)));
+    Job transparent = ModeJob(SizeMode::Pad);
+    transparent.size.padColor = kTransparentPad;
+    transparent.size.anchor = Anchor::Top;
+    cases.push_back(transparent);
+    Job attention = ModeJob(SizeMode::Fill);
+    attention.size.anchor = Anchor::Attention;
+    cases.push_back(attention);
+    Job twoSides = ModeJob(SizeMode::Percent);
+    twoSides.size.percentY = 200;
+    cases.push_back(twoSides);
+    Job rulesOn = ModeJob(SizeMode::Rules);
+    rulesOn.size.keepProportions = true;
+    rulesOn.size.fixedHeight = true;
+    cases.push_back(rulesOn);
+
+    for (const Job& job : cases) {
+        SCOPED_TRACE(int(job.size.mode));
+        panel.Show(PanelPart(1, 1, false, false, false, 0, {})); // something else first
+        panel.Show(job);
+        Job back;
+        EXPECT_TRUE(panel.ReadInto(back).empty());
+        EXPECT_EQ(back.size, job.size);
+    }
+    // One percent field for both sides; a comma is a decimal point too.
+    panel.Show(twoSides);
+    EXPECT_EQ(panel.Modes->PercentYEdit->text(), "200");
+    panel.Modes->PercentXEdit->setText("33,5");
+    panel.Modes->PercentYEdit->clear();
+    Job back;
+    EXPECT_TRUE(panel.ReadInto(back).empty());
+    EXPECT_EQ(back.size.percentX, 33.5);
+    EXPECT_EQ(back.size.percentY, 33.5);
+}
+
+TEST(JobPanelTest, AMissingNumberCountsOnlyInTheModeThatUsesIt) {
+    JobPanel panel(nullptr);
+    SizeModeControls& m = *panel.Modes;
+    const struct {
+        SizeMode mode;
+        QLineEdit* emptied;
+        const char* problem;
+    } cases[] = {
+        {SizeMode::Percent, m.PercentXEdit, "FailModeNumberLng"},
+        {SizeMode::LongEdge, m.EdgeEdit, "FailModeNumberLng"},
+        {SizeMode::ShortEdge, m.EdgeEdit, "FailModeNumberLng"},
+        {SizeMode::Megapixels, m.MegapixelsEdit, "FailModeNumberLng"},
+        {SizeMode::Rules, m.EdgeEdit, ""},
+        {SizeMode::Fill, m.MegapixelsEdit, ""},
+        // The box modes read the width and height fields; the others do not.
+        {SizeMode::Fit, panel.WidthImage, "FailNoNumberLng"},
+        {SizeMode::Pad, panel.HeightImage, "FailNoNumberLng"},
+        {SizeMode::Percent, panel.WidthImage, ""},
+        {SizeMode::Megapixels, panel.HeightImage, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        const Job shown = ModeJob(c.mode);
+        panel.Show(shown);
+        c.emptied->clear();
+        Job job = shown;
+        EXPECT_EQ(panel.ReadInto(job), c.problem);
+        if (std::string_view(c.problem).empty() && c.emptied == m.EdgeEdit)
+            EXPECT_EQ(job.size.edge, 777) << "an unused field keeps the job's number";
+    }
+    // Numbers out of their range count as missing.
+    panel.Show(ModeJob(SizeMode::Megapixels));
+    m.MegapixelsEdit->setText("0");
+    Job job;
+    EXPECT_EQ(panel.ReadInto(job), "FailModeNumberLng");
+    panel.Show(ModeJob(SizeMode::Percent));
+    m.PercentYEdit->setText("20000");
+    EXPECT_EQ(panel.ReadInto(job), "FailModeNumberLng");
+}
+
+// Each control is usable while its mode uses it: the rules' check boxes in
+// the rules alone, the fields for the rules and the box modes, the anchor for
+// fill and pad (attention for fill only), the border for pad, the numbers
+// shown for their own mode.
+TEST(JobPanelTest, TheModeControlsFollowTheirMode) {
+    JobPanel panel(nullptr);
+    panel.show();
+    SizeModeControls& m = *panel.Modes;
+    auto* anchors = qobject_cast<QStandardItemModel*>(m.AnchorComboBox->model());
+    ASSERT_NE(anchors, nullptr);
+    const int attention = m.AnchorComboBox->findData(int(Anchor::Attention));
+    const struct {
+        SizeMode mode;
+        bool fields, rules, anchor, attention, pad, percent, edge, megapixels;
+    } cases[] = {
+        {SizeMode::Rules, true, true, false, false, false, false, false, false},
+        {SizeMode::Fit, true, false, false, false, false, false, false, false},
+        {SizeMode::Fill, true, false, true, true, false, false, false, false},
+        {SizeMode::Pad, true, false, true, false, true, false, false, false},
+        {SizeMode::Percent, false, false, false, false, false, true, false, false},
+        {SizeMode::LongEdge, false, false, false, false, false, false, true, false},
+        {SizeMode::ShortEdge, false, false, false, false, false, false, true, false},
+        {SizeMode::Megapixels, false, false, false, false, false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        m.SizeModeComboBox->setCurrentIndex(int(c.mode));
+        EXPECT_EQ(panel.WidthImage->isEnabled(), c.fields);
+        EXPECT_EQ(panel.HeightImage->isEnabled(), c.fields);
+        EXPECT_EQ(panel.ChangeImageComboBox->isEnabled(), c.fields);
+        EXPECT_EQ(panel.ProportionalCheckBox->isEnabled(), c.rules);
+        EXPECT_EQ(panel.FixedHeightCheckBox->isEnabled(), c.rules);
+        EXPECT_EQ(m.AnchorComboBox->isEnabled(), c.anchor);
+        EXPECT_EQ(anchors->item(attention)->isEnabled(), c.attention);
+        EXPECT_EQ(m.PadColorButton->isEnabled(), c.pad);
+        EXPECT_EQ(m.PadTransparentCheckBox->isEnabled(), c.pad);
+        EXPECT_EQ(m.PercentXEdit->isVisible(), c.percent);
+        EXPECT_EQ(m.PercentYEdit->isVisible(), c.percent);
+        EXPECT_EQ(m.EdgeEdit->isVisible(), c.edge);
+        EXPECT_EQ(m.MegapixelsEdit->isVisible(), c.megapixels);
+    }
+    // A transparent border has no colour to choose.
+    m.SizeModeComboBox->setCurrentIndex(int(SizeMode::Pad));
+    m.PadTransparentCheckBox->setChecked(true);
+    EXPECT_FALSE(m.PadColorButton->isEnabled());
+    m.PadTransparentCheckBox->setChecked(false);
+    EXPECT_TRUE(m.PadColorButton->isEnabled());
+}
+
+// The colour button asks the desktop and shows what was chosen; cancelling
+// keeps the colour.
+TEST(JobPanelTest, ThePadColourIsChosenThroughTheDesktop) {
+    test::RecordingDesktop desktop;
+    JobPanel panel(nullptr);
+    SizeModeControls& m = *panel.Modes;
+    panel.Show(ModeJob(SizeMode::Pad));
+    desktop.colorAnswer = [](QColor& c) {
+        c = QColor(0x10, 0x80, 0x30);
+        return true;
+    };
+    m.PadColorButton->click();
+    Job job;
+    panel.ReadInto(job);
+    EXPECT_EQ(job.size.padColor, 0xff108030u);
+    desktop.colorAnswer = [](QColor& c) {
+        c = Qt::red;
+        return false;
+    };
+    m.PadColorButton->click();
+    panel.ReadInto(job);
+    EXPECT_EQ(job.size.padColor, 0xff108030u);
 }

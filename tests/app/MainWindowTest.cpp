@@ -188,12 +188,34 @@ TEST_F(MainWindowTest, TabGoesFromTheListThroughTheJobToThePreview) {
     for (QWidget* w = f.nextInFocusChain(); w != &f; w = w->nextInFocusChain())
         if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty())
             order << w->objectName();
-    EXPECT_EQ(order,
-              QStringList({"ImageListTable", "ImageListIcons", "WidthImage", "HeightImage",
-                           "ProportionalCheckBox", "FixedHeightCheckBox", "ChangeImageComboBox",
-                           "OutputImageComboBox", "SaveFolderLabeledEdit", "SaveFolderButton",
-                           "ResizeButton", "WindowImage", "LeftRotateSpeedButton",
-                           "RightRotateSpeedButton", "Scale", "ReflectionButton"}));
+    EXPECT_EQ(order, QStringList({"ImageListTable",
+                                  "ImageListIcons",
+                                  "WidthImage",
+                                  "HeightImage",
+                                  "ProportionalCheckBox",
+                                  "FixedHeightCheckBox",
+                                  "SizeModeComboBox",
+                                  "AnchorComboBox",
+                                  "PadColorButton",
+                                  "PadTransparentCheckBox",
+                                  "PercentXEdit",
+                                  "PercentYEdit",
+                                  "EdgeEdit",
+                                  "MegapixelsEdit",
+                                  "ChangeImageComboBox",
+                                  "OutputImageComboBox",
+                                  "PresetComboBox",
+                                  "PresetSaveButton",
+                                  "PresetRenameButton",
+                                  "PresetDeleteButton",
+                                  "SaveFolderLabeledEdit",
+                                  "SaveFolderButton",
+                                  "ResizeButton",
+                                  "WindowImage",
+                                  "LeftRotateSpeedButton",
+                                  "RightRotateSpeedButton",
+                                  "Scale",
+                                  "ReflectionButton"}));
 }
 
 // The progress text at its longest fits its panel in both languages (the

@@ -935,3 +935,51 @@ TEST_F(CliTest, SourcesOfOneNameInOneRunAreNumberedNotSkipped) {
               (QStringList{"IMG_0001.jpg", "IMG_0001_new_1.jpg"}));
     EXPECT_EQ(Contents(out2 + "/IMG_0001.jpg") == Contents(out2 + "/IMG_0001_new_1.jpg"), false);
 }
+
+// A preset is a job file in the presets folder beside the settings file,
+// run by its name.
+TEST_F(CliTest, APresetRunsAsItsJobFileDoes) {
+    ASSERT_TRUE(Noise(120, 90).save(in + "/a.png"));
+    const QString config = test::MakeTempDir();
+    const QString presets = config + "/Quorna Software/presets";
+    ASSERT_TRUE(QDir().mkpath(presets));
+    const QStringList options = {"-W", "40", "-H", "40", "--mode", "fill", "-f", "png"};
+    ASSERT_EQ(RunCli(QStringList{"--save-job", presets + "/Web 40.json"} + options).code, 0);
+
+    test::ScopedEnv xdg("XDG_CONFIG_HOME", config.toLocal8Bit().constData());
+    const CliResult run = RunCli({"--preset", "Web 40", "-o", out, in + "/a.png"});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    ASSERT_EQ(RunCli({"--job", presets + "/Web 40.json", "-o", out + "-job", in + "/a.png"}).code,
+              0);
+    EXPECT_EQ(SizeOf(out + "/a.png"), QSize(40, 40));
+    EXPECT_EQ(Contents(out + "/a.png"), Contents(out + "-job/a.png"));
+
+    WriteBytes(presets + "/broken.json", R"({"version": 1, "size": {"mode": "stretch"}})");
+    const struct {
+        QStringList args;
+        QStringList says;
+    } refused[] = {
+        {{"--preset", "web 40"}, {"\"web 40\"", presets}}, // names are exact
+        {{"--preset", "../Web 40"}, {"\"../Web 40\"", "/"}},
+        {{"--preset", ".hidden"}, {"dot"}},
+        {{"--preset", "broken"}, {presets + "/broken.json", "\"size.mode\""}},
+        {{"--preset", "Web 40", "--job", presets + "/Web 40.json"}, {"--job", "--preset"}},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliResult r = RunCli(c.args + QStringList{"-o", out + "-no", in + "/a.png"});
+        EXPECT_EQ(r.code, 2);
+        for (const QString& s : c.says)
+            EXPECT_TRUE(r.err.contains(s)) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(out + "-no"));
+
+    // Without XDG_CONFIG_HOME the folder is under ~/.config.
+    const QString home = test::MakeTempDir();
+    test::ScopedEnv noXdg("XDG_CONFIG_HOME", nullptr);
+    test::ScopedEnv homeEnv("HOME", home.toLocal8Bit().constData());
+    const CliResult missing = RunCli({"--preset", "Web 40", "-o", out, in + "/a.png"});
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_TRUE(missing.err.contains(home + "/.config/Quorna Software/presets"))
+        << missing.err.toStdString();
+}

@@ -9,6 +9,7 @@
 #include "imagelist/ui/PictureBox.h"
 #include "imaging/Encode.h"
 #include "imaging/Formats.h"
+#include "job/Job.h"
 #include "lang/Language.h"
 #include "platform/ui/WidgetDesktop.h"
 #include "settings/LiveSettings.h"
@@ -706,5 +707,76 @@ TEST_F(ConvertWindowTest, RealPhotographs) {
             test::Identify(out + "/" + QFileInfo(p).completeBaseName() + ".jpg");
         EXPECT_EQ(id.format, "JPEG") << p.toStdString();
         EXPECT_EQ(id.width, 800) << p.toStdString();
+    }
+}
+
+// A job saved in the window and run by the converter gives the files the
+// window's own run gives, in each sizing mode, with the settings the job
+// holds (quality, naming, source reading).
+TEST_F(ConvertWindowTest, AJobSavedInTheWindowRunsTheSameInTheConverter) {
+    if (!QFileInfo::exists(PIXOLT_BINARY_DIR "/pixoltx-cli"))
+        GTEST_SKIP() << "pixoltx-cli not built";
+    const QString in = test::MakeTempDir();
+    ASSERT_TRUE(TestPicture(90, 70).save(in + "/a.png"));
+    SaveTiff(TestPicture(50, 80), in + "/b.tif");
+    AddRows({in + "/a.png", in + "/b.tif"});
+
+    const auto job = [](SizeMode mode, int format) {
+        Job j;
+        j.size.mode = mode;
+        j.size.width = 40;
+        j.size.height = 30;
+        j.size.anchor = Anchor::Attention;
+        j.size.padColor = 0xff3366cc;
+        j.size.percentX = 50;
+        j.size.percentY = 25;
+        j.size.edge = 33;
+        j.size.megapixels = 0.002;
+        j.formatIndex = format;
+        j.encoder.jpegQuality = 63;
+        j.naming.nameTemplate = QStringLiteral("{name}-{width}x{height}");
+        j.stripInfo = true;
+        return j;
+    };
+    Job rules = job(SizeMode::Rules, 0);
+    rules.size.keepProportions = true;
+    Job pad = job(SizeMode::Pad, 4);
+    pad.size.anchor = Anchor::BottomRight;
+    Job transparent = job(SizeMode::Pad, 9); // WebP keeps the transparent border
+    transparent.size.padColor = kTransparentPad;
+    Job small = job(SizeMode::Fill, 0);
+    small.size.shrinkOnly = true;
+    small.size.width = small.size.height = 60;
+    small.naming = {0, {}, QStringLiteral("x_"), false, {}};
+    const Job jobs[] = {rules,
+                        job(SizeMode::Fit, 0),
+                        job(SizeMode::Fill, 0),
+                        pad,
+                        transparent,
+                        job(SizeMode::Percent, 4),
+                        job(SizeMode::LongEdge, 0),
+                        job(SizeMode::ShortEdge, 4),
+                        job(SizeMode::Megapixels, 0),
+                        small};
+    for (const Job& j : jobs) {
+        SCOPED_TRACE(int(j.size.mode));
+        const QString win = test::MakeTempDir();
+        const QString cli = test::MakeTempDir();
+        const QString file = test::MakeTempDir() + "/job.json";
+        form->ShowJob(j);
+        SetJob(win, j.size.width, j.size.height, j.formatIndex);
+        ASSERT_TRUE(form->SaveJobFile(file));
+        Run();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+        QString err;
+        ASSERT_EQ(RunCli({"--job", file, "-o", cli, "--quiet", in + "/a.png", in + "/b.tif"}, &err),
+                  0)
+            << err.toStdString();
+        const QStringList names = QDir(win).entryList(QDir::Files);
+        EXPECT_EQ(names.size(), 2) << names.join(' ').toStdString();
+        EXPECT_EQ(QDir(cli).entryList(QDir::Files), names);
+        for (const QString& name : names)
+            EXPECT_EQ(Contents(win + "/" + name), Contents(cli + "/" + name))
+                << name.toStdString() << ": the converter wrote another file";
     }
 }

@@ -103,6 +103,20 @@ std::vector<std::string> ExpectedKeys() {
     keys.push_back("TypeJxlLng");
     keys.push_back("QualityFormatsLng");
     keys.push_back("UseThumbnailCacheLng");
+    for (std::string_view mode :
+         {"SizeMode", "SizeModeRules", "SizeModeFit", "SizeModeFill", "SizeModePad",
+          "SizeModePercent", "SizeModeLongEdge", "SizeModeShortEdge", "SizeModeMegapixels",
+          "Anchor", "AnchorAttention", "PadColor", "PadColorChoose", "PadTransparent", "Percent",
+          "Edge", "Megapixels", "FailModeNumber"})
+        keys.push_back(std::string(mode) + "Lng");
+    for (std::string_view preset :
+         {"Preset",        "PresetNone",        "PresetSave",      "PresetRename",
+          "PresetNameAsk", "PresetReplace",     "PresetExists",    "PresetDeleteAsk",
+          "PresetMissing", "PresetNameBad",     "PresetNameEmpty", "PresetNameSeparator",
+          "PresetNameDot", "PresetNameControl", "PresetNameLong",  "SaveJobMenu",
+          "OpenJobMenu",   "JobFiles",          "JobFileRefused",  "JobFileNotWritten",
+          "JobEditsKept"})
+        keys.push_back(std::string(preset) + "Lng");
     return keys;
 }
 
@@ -120,7 +134,7 @@ bool HasCyrillic(const QString& s) {
 
 TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     const std::vector<std::string> expected = ExpectedKeys();
-    ASSERT_EQ(expected.size(), 241u);
+    ASSERT_EQ(expected.size(), 280u);
 
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())
