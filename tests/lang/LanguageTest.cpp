@@ -69,7 +69,7 @@ std::vector<std::string> ExpectedKeys() {
     keys.push_back("FailNameLng");
     for (std::string_view cause :
          {"NoSpace", "Quota", "ReadOnly", "Denied", "FileSize", "NoFile", "IsFolder", "NotRegular",
-          "Empty", "PixelLimit", "NoSuchOutput", "OnlyRead", "Extension", "NoNumber"})
+          "Empty", "PixelLimit", "FrameLimit", "NoSuchOutput", "OnlyRead", "Extension", "NoNumber"})
         keys.push_back("Fail" + std::string(cause) + "Lng");
     for (std::string_view size : {"NoSource", "TooLarge", "NoArea", "BeyondLimit"})
         keys.push_back("Size" + std::string(size) + "Lng");
@@ -103,6 +103,9 @@ std::vector<std::string> ExpectedKeys() {
     keys.push_back("TypeJxlLng");
     keys.push_back("QualityFormatsLng");
     keys.push_back("UseThumbnailCacheLng");
+    for (std::string_view frames : {"FirstFrameOf", "AnimationCut", "FramesMark", "FramesProperty",
+                                    "FramesValue", "FirstFrameOnly"})
+        keys.push_back(std::string(frames) + "Lng");
     return keys;
 }
 
@@ -120,7 +123,7 @@ bool HasCyrillic(const QString& s) {
 
 TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     const std::vector<std::string> expected = ExpectedKeys();
-    ASSERT_EQ(expected.size(), 241u);
+    ASSERT_EQ(expected.size(), 248u);
 
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())
