@@ -233,6 +233,9 @@ struct Options {
     QCommandLineOption stripLocation = Add({"strip-location"}, "Keep the photo information but "
                                                                "not the location (the GPS "
                                                                "fields).");
+    QCommandLineOption firstFrame = Add({"first-frame"}, "Write the first frame alone of an "
+                                                         "animated GIF or WebP; by default GIF "
+                                                         "and WebP outputs keep every frame.");
     QCommandLineOption filter = Add(
         {"filter"}, Choices(FilterWords()) + QStringLiteral(" (default none)."), "NAME", "none");
     QCommandLineOption wmText = Add({"watermark"}, "Draw TEXT on every output.", "TEXT");
@@ -487,6 +490,7 @@ Problem ApplySourceReading(const Options& o, Job& job) {
     if (o.Set(o.noAutoOrient)) job.autoOrient = false;
     if (o.Set(o.strip)) job.stripInfo = true;
     if (o.Set(o.stripLocation)) job.stripLocation = true;
+    if (o.Set(o.firstFrame)) job.firstFrameOnly = true;
     if (o.Set(o.recursive)) job.recursive = true;
     return std::nullopt;
 }

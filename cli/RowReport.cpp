@@ -77,6 +77,9 @@ QByteArray JsonLine(const RowReport& row) {
     o[QLatin1String("height")] = NumberOrNull(row.size.height(), !row.size.isEmpty());
     o[QLatin1String("bytes")] = NumberOrNull(row.bytes, row.bytes >= 0);
     o[QLatin1String("milliseconds")] = NumberOrNull(row.milliseconds, row.milliseconds >= 0);
+    o[QLatin1String("frames")] = NumberOrNull(row.frames, row.frames > 0);
+    o[QLatin1String("written_frames")] = NumberOrNull(row.writtenFrames, row.writtenFrames > 0);
+    o[QLatin1String("truncated")] = row.cut;
     return Line(o);
 }
 

@@ -18,15 +18,20 @@ struct RowReport {
     // The output name an earlier source of the run had already taken, when
     // this one was written under a numbered name for it; empty: none.
     QString clash;
-    QSize size;             // of the picture written; empty: not known
-    qint64 bytes = -1;      // of the file written; -1: not known
+    QSize size;        // of the picture written; empty: not known
+    qint64 bytes = -1; // of the file written; -1: not known
     qint64 milliseconds = -1;
+    // An animated source's whole frames and how many its output holds
+    // (1 in a still format); 0: not known (a still source gives 1 and 1).
+    int frames = 0;
+    int writtenFrames = 0;
+    bool cut = false; // the source ended inside a frame after those
 };
 
 // One compact JSON object and a line end: source, output, status, reason,
 // kind, errno (the error number's symbolic name, "ENOSPC"), clash, width,
-// height, bytes, milliseconds (null where not known), and source_bytes in
-// base64 when the name is no text.
+// height, bytes, milliseconds, frames, written_frames (null where not
+// known), truncated, and source_bytes in base64 when the name is no text.
 QByteArray JsonLine(const RowReport& row);
 
 // The closing object: {"summary":true, written, skipped, failed, total, milliseconds}.

@@ -257,7 +257,22 @@ int main(int argc, char** argv) {
                     .arg(QDir::toNativeSeparators(list[row].text), QDir::toNativeSeparators(taken),
                          QDir::toNativeSeparators(output)));
         });
+    QObject::connect(&run, &BatchRun::RowFrames, [&](int row, int frames, int written, bool cut) {
+        report.frames = frames;
+        report.writtenFrames = written;
+        report.cut = cut;
+        if (job.quiet) return;
+        bar.Clear();
+        const QString name = QDir::toNativeSeparators(list[row].text);
+        if (cut)
+            Err(QStringLiteral("pixoltx-cli: %1: %2\n")
+                    .arg(name, LangText("AnimationCutLng", kEnglish).arg(frames)));
+        if (written < frames)
+            Err(QStringLiteral("pixoltx-cli: %1: %2\n")
+                    .arg(name, LangText("FirstFrameOfLng", kEnglish).arg(frames)));
+    });
     QObject::connect(&run, &BatchRun::RowWritten, [&](int row, const QString& output) {
+        if (report.frames == 0) report.frames = report.writtenFrames = 1;
         reportRow(row, QStringLiteral("written"), output, {});
     });
     QObject::connect(&run, &BatchRun::RowSkipped, [&](int row, const QString& output) {

@@ -1,5 +1,6 @@
 #include "convert/BatchRun.h"
 
+#include "convert/Animation.h"
 #include "lang/Language.h"
 
 #include <QDir>
@@ -45,16 +46,17 @@ struct BatchRun::WriteResult {
     QSize size;            // of the picture written
     qint64 bytes = 0;
     qint64 workNs = 0;
+    FramesWritten frames;
 };
 
 // Encodes a rendered row with the encoder settings of the moment it was
 // started, on the rendering thread, so that encoding runs on every core.
 void BatchRun::EncodeRendered(RenderedRow& rendered, const EncoderSettings& settings) {
-    rendered.encoded = EncodeOutput(rendered.frame, rendered.formatIndex, settings,
-                                    rendered.iconSize, &rendered.encodeFailure, rendered.info);
+    rendered.encoded = EncodeRow(rendered, settings, &rendered.encodeFailure);
     rendered.encodedWith = settings;
     rendered.frameSize = rendered.frame.size();
     rendered.frame = QImage(); // only the bytes wait for the write
+    rendered.animation.reset();
     rendered.info = PhotoInfo();
 }
 
@@ -385,6 +387,7 @@ void BatchRun::Write() {
             result.failure = KeepOutputDate(result.outputPath, r.keepTime);
         result.bytes = r.encoded.size();
         result.size = r.frameSize;
+        result.frames = r.frames;
         if (placing == Placing::New && result.failure.systemError == EEXIST)
             result.unwritten = std::move(r);
         result.workNs += clock.nsecsElapsed();
@@ -417,6 +420,8 @@ void BatchRun::OnWritten(WriteResult result) {
             if (index > next_ && SameFileKey(later.job.path) == written) later.stale = true;
         if (row.clashed) emit RowClashed(next_, row.output, result.outputPath);
         emit RowMeasured(next_, result.size, result.bytes, result.workNs / 1000000);
+        if (result.frames.Noted())
+            emit RowFrames(next_, result.frames.frames, result.frames.written, result.frames.cut);
         emit RowWritten(next_, result.outputPath);
     }
     CompleteRow();

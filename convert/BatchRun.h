@@ -105,6 +105,10 @@ signals:
     // threads (not the time it waited).
     void RowMeasured(int row, QSize size, qint64 bytes, qint64 milliseconds);
     void RowWritten(int row, const QString& outputPath);
+    // Before RowWritten, for an animated source: the whole frames it has,
+    // how many the output holds (1 for a still format), and whether the
+    // source was cut short after them.
+    void RowFrames(int row, int frames, int writtenFrames, bool cut);
     // Before RowWritten: the row's name was taken by an earlier row of the
     // run, and its output was written under `outputPath` instead.
     void RowClashed(int row, const QString& takenName, const QString& outputPath);

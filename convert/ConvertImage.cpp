@@ -1,5 +1,6 @@
 #include "convert/ConvertImage.h"
 
+#include "convert/Animation.h"
 #include "imageops/RenderFrame.h"
 #include "imaging/DecodeSupport.h"
 #include "imaging/Encode.h"
@@ -149,10 +150,14 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
     // frame and is cropped, so shrink-on-load keeps the pixels of the crop
     // window; pad's is the fitted part inside the border.
     const QSize drawnSize = target.placement.size();
+    const AnimationInfo animation = ProbeAnimation(job, source, out);
+    if (out.failure.failed()) return out;
+    const bool animated = KeepsAnimation(animation, out.formatIndex);
     // The decoded picture and the decoder's stores, and the frame with the
     // filter's copy of it.
     const qint64 frameBytes = qint64(target.size.width()) * target.size.height() * 4;
-    const qint64 claimBytes = DecodeMemoryEstimate(header, drawnSize) + 2 * frameBytes;
+    const qint64 claimBytes = animated ? AnimationMemory(animation, target.size) + frameBytes
+                                       : DecodeMemoryEstimate(header, drawnSize) + 2 * frameBytes;
     MemoryBudget::Claim claim(budget, claimBytes);
     // Alone with a picture larger than the budget: what the allocator keeps
     // from earlier pictures goes back first.
@@ -178,7 +183,7 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
     request.heightField = fields ? size.height : target.size.height();
     RenderedFrame frame;
     std::unique_ptr<RowStream> rows;
-    if (source.Format()->openRows) {
+    if (!animated && source.Format()->openRows) {
         // Rows go straight from the decoder into the resampler; a file
         // without a stream (no error) is decoded whole.
         DecodeError error;
@@ -188,7 +193,10 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
             return out;
         }
     }
-    if (rows) {
+    if (animated) {
+        frame = RenderAnimationFrames(source, job.settings, request, out);
+        if (out.failure.failed()) return out;
+    } else if (rows) {
         frame = RenderFrame(*rows, job.settings, request);
         // A file broken below the rows the frame needed fails as it does
         // when decoded whole.
@@ -328,8 +336,10 @@ ConvertFailure SaveOutput(const QImage& frame, int formatIndex, const QString& p
 ConvertFailure SaveRendered(const RenderedRow& row, const QString& path,
                             const EncoderSettings& settings) {
     if (row.failure.failed()) return row.failure;
-    const ConvertFailure failure =
-        SaveOutput(row.frame, row.formatIndex, path, settings, row.iconSize, row.info);
+    ConvertFailure failure;
+    const QByteArray bytes = EncodeRow(row, settings, &failure);
+    if (failure.failed()) return failure;
+    failure = WriteOutput(path, bytes);
     if (failure.failed()) return failure;
     return KeepOutputDate(path, row.keepTime);
 }

@@ -5,6 +5,7 @@
 #include "convert/OutputNaming.h"
 #include "convert/TargetSize.h"
 #include "imageops/RowSettings.h"
+#include "imaging/Animation.h"
 #include "imaging/Decode.h"
 #include "imaging/EncoderSettings.h"
 #include "imaging/PhotoInfo.h"
@@ -53,6 +54,8 @@ struct JobParams {
     bool stripInfo = false;
     bool stripLocation = false;
     KeepDates keepDates = KeepDates::Off;
+    // An animated source gives its first frame alone, as a still does.
+    bool firstFrameOnly = false;
     bool operator==(const JobParams&) const = default;
 };
 
@@ -101,6 +104,16 @@ ConvertFailure OpenSource(const QString& path, OpenedSource& source);
 // size). Null, with the failure, when it cannot be decoded.
 DecodedImage DecodeSource(OpenedSource& source, QSize target, ConvertFailure* failure);
 
+// What of an animated source its output holds: all `frames` whole frames,
+// or the first alone (a still format, or the first frame only asked for);
+// `cut` where the source ended inside a frame after those.
+struct FramesWritten {
+    int frames = 1;
+    int written = 1;
+    bool cut = false;
+    bool Noted() const { return frames > 1 || cut; }
+};
+
 // A row's picture, ready to be named and written.
 struct RenderedRow {
     QImage frame;         // null when the row failed
@@ -126,6 +139,10 @@ struct RenderedRow {
     std::optional<SourceFacts> facts;
     // The time the output file gets once written; none: the time of writing.
     std::optional<FileTime> keepTime;
+    // An animated source's frames; the frames of an animated output (its
+    // first also in `frame`), dropped once encoded.
+    FramesWritten frames;
+    std::shared_ptr<const Animation> animation;
 };
 
 // The render stage for one row: the format, the source opened once (its

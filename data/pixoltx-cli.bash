@@ -70,7 +70,7 @@ _pixoltx_cli() {
             --fixed-height --original-size -f --format -q --quality --tiff-compression
             --replace-name --add-before --add-after --name --existing --keep-dates
             --keep-dates=capture --rotate --flip --mirror
-            --no-auto-orient --strip --strip-location --filter --watermark --font --font-size
+            --no-auto-orient --strip --strip-location --first-frame --filter --watermark --font --font-size
             --color --transparency --position --reference --logo --logo-opacity --logo-width
             --logo-anchor --logo-offset --logo-reference -j --jobs --quiet -r --recursive
             --files-from -0 --null --shard --json --dry-run --shrink-only --mode --anchor --pad-color

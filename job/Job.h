@@ -50,6 +50,8 @@ struct Job {
     bool autoOrient = key::AutoOrient.def;
     bool stripInfo = key::StripInfo.def;
     bool stripLocation = key::StripLocation.def;
+    // An animated source gives its first frame alone.
+    bool firstFrameOnly = key::FirstFrameOnly.def;
     // Which time each output file gets (the settings' number is the
     // enumeration's).
     KeepDates keepDates = KeepDates(key::KeepDates.def);
@@ -76,6 +78,7 @@ struct Job {
         p.autoOrient = autoOrient;
         p.stripInfo = stripInfo;
         p.stripLocation = stripLocation;
+        p.firstFrameOnly = firstFrameOnly;
         p.keepDates = keepDates;
         return p;
     }

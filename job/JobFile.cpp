@@ -229,6 +229,7 @@ QByteArray JobToJson(const Job& job) {
     QJsonObject source{{"auto_orient", job.autoOrient},
                        {"strip_info", job.stripInfo},
                        {"strip_location", job.stripLocation},
+                       {"first_frame", job.firstFrameOnly},
                        {"recursive", job.recursive}};
     QJsonObject watermark{{"text", e.WatermarkText},
                           {"font", e.WatermarkFont},
@@ -371,11 +372,12 @@ std::optional<Job> JobFromJson(const QByteArray& text, const Job& base, JobFileE
     }
     if (r.Object(root, {}, "source", o) &&
         r.Known(o, QStringLiteral("source"),
-                {"auto_orient", "strip_info", "strip_location", "recursive"})) {
+                {"auto_orient", "strip_info", "strip_location", "first_frame", "recursive"})) {
         const QString p = QStringLiteral("source");
         r.Bool(o, p, "auto_orient", job.autoOrient);
         r.Bool(o, p, "strip_info", job.stripInfo);
         r.Bool(o, p, "strip_location", job.stripLocation);
+        r.Bool(o, p, "first_frame", job.firstFrameOnly);
         r.Bool(o, p, "recursive", job.recursive);
     }
     RowSettings& e = job.edits;

@@ -257,6 +257,9 @@ constexpr auto kEntries = std::to_array<Entry>({
     {"FailEmptyLng", u"файл пуст", u"empty file"},
     {"FailPixelLimitLng", u"%1 × %2 пикселей — больше предела в %3 млн",
      u"%1 x %2 pixels exceed the limit of %3 million"},
+    {"FailFrameLimitLng",
+     u"%1 кадров по %2 × %3 пикселей — больше предела анимации в %4 млн пикселей",
+     u"%1 frames of %2 x %3 pixels exceed the animation limit of %4 million pixels"},
     {"FailNoSuchOutputLng", u"нет формата сохранения с номером %1",
      u"there is no output format %1"},
     {"FailOnlyReadLng", u"%1 (этот формат программа только читает)", u"%1"},
@@ -435,6 +438,16 @@ constexpr auto kEntries = std::to_array<Entry>({
      u"изображения свои правки.",
      u"This job's edits for every image (turns, filter, watermark, logo) are kept in the job "
      u"and run by pixoltx-cli; in the window each image keeps its own edits."},
+    // Animated sources: what an output holds, told beside its row; the
+    // preview's mark and the properties' row; the first-frame choice.
+    {"FirstFrameOfLng", u"первый кадр из %1", u"first frame of %1"},
+    {"AnimationCutLng", u"файл обрывается после %1 целых кадров: записаны они",
+     u"the file ends after %1 whole frames: those were written"},
+    {"FramesMarkLng", u"кадров: %1", u"%1 frames"},
+    {"FramesPropertyLng", u"Кадры", u"Frames"},
+    {"FramesValueLng", u"%1 (%2 с)", u"%1 (%2 s)"},
+    {"FirstFrameOnlyLng", u"Из анимации (GIF, WebP) брать только первый кадр",
+     u"Take only the first frame of animations (GIF, WebP)"},
 });
 
 constexpr std::size_t kCount = kEntries.size();

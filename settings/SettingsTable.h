@@ -92,6 +92,9 @@ inline constexpr TruthSetting StripLocation{"StripLocation", false};
 // never made larger than their sources.
 inline constexpr TruthSetting IncludeSubfolders{"IncludeSubfolders", false};
 inline constexpr TruthSetting ShrinkOnly{"ShrinkOnly", false};
+// Our own: an animated GIF or WebP source gives its first frame alone, as
+// before animations were kept.
+inline constexpr TruthSetting FirstFrameOnly{"FirstFrameOnly", false};
 // Our own: a name template for the outputs (empty: none, the renaming rules
 // above hold), and which time the outputs get: 0 the time of writing, 1 the
 // source's modification time, 2 the photo's capture time.

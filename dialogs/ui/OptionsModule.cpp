@@ -199,6 +199,7 @@ std::vector<TOptionsForm::SettingControl> TOptionsForm::SettingControls() const 
             {key::StripLocation, StripLocationCheckBox, true},
             {key::IncludeSubfolders, IncludeSubfoldersCheckBox, true},
             {key::ShrinkOnly, ShrinkOnlyCheckBox, true},
+            {key::FirstFrameOnly, FirstFrameOnlyCheckBox, true},
             {key::NameTemplate, NameTemplateEdit, false},
             {key::KeepDates, KeepDatesComboBox, false},
 
@@ -378,17 +379,21 @@ void TOptionsForm::BuildPages() {
     PlaceCaption(Label14, ComboBox1);
     AutoOrientCheckBox = NewCheck(p, "AutoOrientCheckBox",
                                   QStringLiteral("Поворачивать фотографии по данным EXIF"), 140);
+    // The check boxes stand 23 pixels apart, so that the dates' list still
+    // fits the page below them.
     StripInfoCheckBox = NewCheck(
-        p, "StripInfoCheckBox", QStringLiteral("Удалять сведения о снимке (EXIF, XMP, IPTC)"), 165);
+        p, "StripInfoCheckBox", QStringLiteral("Удалять сведения о снимке (EXIF, XMP, IPTC)"), 163);
     StripLocationCheckBox = NewCheck(p, "StripLocationCheckBox",
-                                     QStringLiteral("Удалять только местоположение (GPS)"), 190);
+                                     QStringLiteral("Удалять только местоположение (GPS)"), 186);
     ShrinkOnlyCheckBox = NewCheck(p, "ShrinkOnlyCheckBox",
-                                  QStringLiteral("Не увеличивать маленькие изображения"), 215);
+                                  QStringLiteral("Не увеличивать маленькие изображения"), 209);
+    FirstFrameOnlyCheckBox =
+        NewCheck(p, "FirstFrameOnlyCheckBox", LangText("FirstFrameOnlyLng", kRussian), 232);
     KeepDatesComboBox =
         NewList(p, "KeepDatesComboBox",
                 {LangText("KeepDatesOffLng", kRussian), LangText("KeepDatesModifiedLng", kRussian),
                  LangText("KeepDatesCaptureLng", kRussian)},
-                245, 200);
+                262, 200);
     KeepDatesLabel = NewLabel(p, "KeepDatesLabel", LangText("KeepDatesOptLng", kRussian));
     PlaceCaption(KeepDatesLabel, KeepDatesComboBox);
 

@@ -187,6 +187,7 @@ public:
     QCheckBox* StripLocationCheckBox = nullptr;     // outputs without the GPS fields
     QCheckBox* IncludeSubfoldersCheckBox = nullptr; // the add-folder command reads subfolders
     QCheckBox* ShrinkOnlyCheckBox = nullptr;        // small sources keep their size
+    QCheckBox* FirstFrameOnlyCheckBox = nullptr;    // animations give their first frame alone
     QLabel* KeepDatesLabel = nullptr;
     // The outputs' file time: of writing, the source's, the capture time.
     QComboBox* KeepDatesComboBox = nullptr;

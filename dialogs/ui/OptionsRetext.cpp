@@ -27,6 +27,7 @@ void TOptionsForm::Retext(int languageIndex) {
     SetButton(StripLocationCheckBox, t("StripLocationLng"));
     SetButton(IncludeSubfoldersCheckBox, t("IncludeSubfoldersLng"));
     SetButton(ShrinkOnlyCheckBox, t("ShrinkOnlyLng"));
+    SetButton(FirstFrameOnlyCheckBox, t("FirstFrameOnlyLng"));
     SetLabel(NameTemplateLabel, t("NameTemplateOptLng"));
     NameTemplateEdit->setToolTip(t("NameTemplateHintLng"));
     NameTemplateEdit->setAccessibleDescription(t("NameTemplateHintLng"));

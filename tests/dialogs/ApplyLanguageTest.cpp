@@ -111,6 +111,7 @@ const Feed kFeeds[] = {
     {Where::Dialog, "StripLocationCheckBox", Part::Text, 0, "StripLocationLng", ""},
     {Where::Dialog, "IncludeSubfoldersCheckBox", Part::Text, 0, "IncludeSubfoldersLng", ""},
     {Where::Dialog, "ShrinkOnlyCheckBox", Part::Text, 0, "ShrinkOnlyLng", ""},
+    {Where::Dialog, "FirstFrameOnlyCheckBox", Part::Text, 0, "FirstFrameOnlyLng", ""},
     {Where::Dialog, "UseThumbnailCacheCheckBox", Part::Text, 0, "UseThumbnailCacheLng", ""},
     {Where::Dialog, "Label2", Part::Text, 0, "GridLanguage", ""},
     {Where::Dialog, "gridPositionCheckBox", Part::Text, 0, "LbGridLanguage", ""},

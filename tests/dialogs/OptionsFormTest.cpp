@@ -68,7 +68,7 @@ TEST_F(OptionsFormTest, EmptyStoreKeepsTheDesignStateInRussian) {
           options->ShowFilterMenu(), options->GridPosition(), options->ShowCheckUpdate(),
           options->DownloadUpdate(), options->AutoCheckUpdateCheckBox->isChecked(),
           options->CheckBox5->isChecked(), options->IncludeSubfoldersCheckBox->isChecked(),
-          options->ShrinkOnlyCheckBox->isChecked()})
+          options->ShrinkOnlyCheckBox->isChecked(), options->FirstFrameOnlyCheckBox->isChecked()})
         EXPECT_FALSE(off);
     // Creating the windows stores nothing.
     EXPECT_TRUE(Snapshot().isEmpty());
@@ -347,43 +347,32 @@ TEST_F(OptionsFormTest, OkStoresEveryValueAndTheNextStartLoadsThem) {
     options->StripLocationCheckBox->setChecked(true);
     options->IncludeSubfoldersCheckBox->setChecked(true);
     options->ShrinkOnlyCheckBox->setChecked(true);
+    options->FirstFrameOnlyCheckBox->setChecked(true);
     options->NameTemplateEdit->setText("{date}_{n:03}");
     options->UseThumbnailCacheCheckBox->setChecked(false);
     options->KeepDatesComboBox->setCurrentIndex(2);
     options->Button1Click();
     EXPECT_FALSE(options->isVisible());
 
-    const std::pair<const char*, QString> stored[] = {{key::ShowGrid, "0"},
-                                                      {key::JPEG_Quality, "64"},
-                                                      {key::AutoCheckUpdate, "1"},
-                                                      {key::ShowCheckUpdate, "1"},
-                                                      {key::DownloadUpdate, "1"},
-                                                      {key::UseFilter, "1"},
-                                                      {key::NameUseFilter, "1"},
-                                                      {key::UseWatermark, "1"},
-                                                      {key::FileName, "1"},
-                                                      {key::ReplaceName, "holiday"},
-                                                      {key::NameFile, "_small"},
-                                                      {key::ShowGreeting, "1"},
-                                                      {key::ChangeFileName, "1"},
-                                                      {key::Compression_TIFF, "0"},
-                                                      {key::SizeTable, "1"},
-                                                      {key::ShowFilterMenu, "1"},
-                                                      {key::Language, "1"},
-                                                      {key::GridPosition, "1"},
-                                                      {key::CheckNews, "0"},
-                                                      {key::AutoOrient, "0"},
-                                                      {key::StripInfo, "1"},
-                                                      {key::StripLocation, "1"},
-                                                      {key::IncludeSubfolders, "1"},
-                                                      {key::ShrinkOnly, "1"},
-                                                      {key::NameTemplate, "{date}_{n:03}"},
-                                                      {key::KeepDates, "2"},
-                                                      {key::UseThumbnailCache, "0"}};
+    const std::pair<const char*, QString> stored[] = {
+        {key::ShowGrid, "0"},          {key::JPEG_Quality, "64"},
+        {key::AutoCheckUpdate, "1"},   {key::ShowCheckUpdate, "1"},
+        {key::DownloadUpdate, "1"},    {key::UseFilter, "1"},
+        {key::NameUseFilter, "1"},     {key::UseWatermark, "1"},
+        {key::FileName, "1"},          {key::ReplaceName, "holiday"},
+        {key::NameFile, "_small"},     {key::ShowGreeting, "1"},
+        {key::ChangeFileName, "1"},    {key::Compression_TIFF, "0"},
+        {key::SizeTable, "1"},         {key::ShowFilterMenu, "1"},
+        {key::Language, "1"},          {key::GridPosition, "1"},
+        {key::CheckNews, "0"},         {key::AutoOrient, "0"},
+        {key::StripInfo, "1"},         {key::StripLocation, "1"},
+        {key::IncludeSubfolders, "1"}, {key::ShrinkOnly, "1"},
+        {key::FirstFrameOnly, "1"},    {key::NameTemplate, "{date}_{n:03}"},
+        {key::KeepDates, "2"},         {key::UseThumbnailCache, "0"}};
     const auto all = Snapshot();
     // Ticking "remember the column widths" stores the seven widths of the
-    // moment beside the twenty-seven values.
-    EXPECT_EQ(all.size(), 34);
+    // moment beside the twenty-eight values.
+    EXPECT_EQ(all.size(), 35);
     for (const char* width : ColumnWidthKeys)
         EXPECT_TRUE(all.contains(width)) << width;
     for (const auto& [name, value] : stored)
@@ -422,6 +411,8 @@ TEST_F(OptionsFormTest, OkStoresEveryValueAndTheNextStartLoadsThem) {
     EXPECT_TRUE(options->ShrinkOnlyCheckBox->isChecked());
     EXPECT_TRUE(main->Live().Bool(key::IncludeSubfolders));
     EXPECT_TRUE(main->Live().Bool(key::ShrinkOnly));
+    EXPECT_TRUE(options->FirstFrameOnlyCheckBox->isChecked());
+    EXPECT_TRUE(main->Live().Bool(key::FirstFrameOnly));
     EXPECT_EQ(options->NameTemplateEdit->text(), "{date}_{n:03}");
     EXPECT_EQ(options->KeepDatesComboBox->currentIndex(), 2);
     EXPECT_EQ(main->Live().Text(key::NameTemplate), "{date}_{n:03}");

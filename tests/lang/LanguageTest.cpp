@@ -69,7 +69,7 @@ std::vector<std::string> ExpectedKeys() {
     keys.push_back("FailNameLng");
     for (std::string_view cause :
          {"NoSpace", "Quota", "ReadOnly", "Denied", "FileSize", "NoFile", "IsFolder", "NotRegular",
-          "Empty", "PixelLimit", "NoSuchOutput", "OnlyRead", "Extension", "NoNumber"})
+          "Empty", "PixelLimit", "FrameLimit", "NoSuchOutput", "OnlyRead", "Extension", "NoNumber"})
         keys.push_back("Fail" + std::string(cause) + "Lng");
     for (std::string_view size : {"NoSource", "TooLarge", "NoArea", "BeyondLimit"})
         keys.push_back("Size" + std::string(size) + "Lng");
@@ -117,6 +117,9 @@ std::vector<std::string> ExpectedKeys() {
           "OpenJobMenu",   "JobFiles",          "JobFileRefused",  "JobFileNotWritten",
           "JobEditsKept"})
         keys.push_back(std::string(preset) + "Lng");
+    for (std::string_view frames : {"FirstFrameOf", "AnimationCut", "FramesMark", "FramesProperty",
+                                    "FramesValue", "FirstFrameOnly"})
+        keys.push_back(std::string(frames) + "Lng");
     return keys;
 }
 
@@ -134,7 +137,7 @@ bool HasCyrillic(const QString& s) {
 
 TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     const std::vector<std::string> expected = ExpectedKeys();
-    ASSERT_EQ(expected.size(), 280u);
+    ASSERT_EQ(expected.size(), 287u);
 
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())
