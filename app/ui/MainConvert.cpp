@@ -71,6 +71,7 @@ Job TPixoltForm::ReadJob(std::string_view* problem) const {
     job.naming.nameTemplate = live.Text(key::NameTemplate);
     const int keepDates = live.Int(key::KeepDates);
     job.keepDates = keepDates >= 0 && keepDates <= 2 ? KeepDates(keepDates) : KeepDates::Off;
+    job.firstFrameOnly = live.Bool(key::FirstFrameOnly);
     job.autoOrient = live.Bool(key::AutoOrient);
     job.stripInfo = live.Bool(key::StripInfo);
     job.stripLocation = live.Bool(key::StripLocation);

@@ -317,6 +317,9 @@ TEST_F(ConvertWindowTest, TheJobTakesTheNameTemplateAndTheDatesFromTheSettings) 
     EXPECT_EQ(form->ReadJobParams().keepDates, KeepDates::Capture);
     form->Live().Set(key::KeepDates, 7); // a stored value no choice has
     EXPECT_EQ(form->ReadJobParams().keepDates, KeepDates::Off);
+    EXPECT_FALSE(form->ReadJobParams().firstFrameOnly);
+    form->Live().Set(key::FirstFrameOnly, true);
+    EXPECT_TRUE(form->ReadJobParams().firstFrameOnly);
 }
 
 TEST_F(ConvertWindowTest, TheJobEnlargesSmallSourcesUnlessTheSettingForbidsIt) {
