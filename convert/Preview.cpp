@@ -2,6 +2,7 @@
 
 #include "convert/ConvertImage.h"
 #include "imageops/Orientation.h"
+#include "imaging/Animation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,11 @@ PreviewSource LoadPreviewSource(const QString& path, QSize box, bool autoOrient,
                                                                         : decoded.image.size(),
                                            out.orientation);
                 out.image = std::move(decoded.image);
+                // An animation shows its first frame and says how many follow.
+                if (header.format == "gif" || header.format == "webp") {
+                    const AnimationInfo info = ReadAnimationInfo(source.Rewound());
+                    if (info.Animated()) out.frames = info.frames;
+                }
             }
         }
     }

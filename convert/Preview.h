@@ -24,6 +24,7 @@ struct PreviewSource {
     QImage image;
     QSize fullSize;
     int orientation = 1;
+    int frames = 1; // of an animation, whose first frame `image` is
 };
 PreviewSource LoadPreviewSource(const QString& path, QSize box, bool autoOrient,
                                 ConvertFailure* failure = nullptr);

@@ -170,6 +170,11 @@ void TPixoltForm::ResizeButtonClick() {
         selectOnly(total - 1);
         progress(total, total);
     });
+    frameNotes_.clear();
+    connect(batch_, &BatchRun::RowFrames, this, [this](int row, int count, int written, bool cut) {
+        if (written < count || cut)
+            frameNotes_.push_back({ImageListView->RowPath(row), cut ? written : count, cut});
+    });
     connect(batch_, &BatchRun::Finished, this, &TPixoltForm::FinishBatch, Qt::QueuedConnection);
     // The progress text at its longest fits its panel, in Russian too.
     const QString total = QString::number(batch_->RowCount());
@@ -220,6 +225,17 @@ void TPixoltForm::FinishBatch() {
                       .arg(run->RowsDone())
                       .arg(run->RowCount())
                       .arg(run->Written());
+    // Animations written as their first frame, or cut short, are named: an
+    // output never drops frames without a word.
+    QStringList frames;
+    for (const FrameNote& note : frameNotes_) {
+        if (frames.size() == kFailuresShown) break;
+        frames << note.path + QStringLiteral(": ") +
+                      (note.cut ? LangText("AnimationCutLng", lang).arg(note.frames)
+                                : LangText("FirstFrameOfLng", lang).arg(note.frames));
+    }
+    frameNotes_.clear();
+    if (!frames.isEmpty()) stopped += (stopped.isEmpty() ? "" : "\n") + frames.join('\n');
     if (!run->Failures().empty()) {
         const QString failures =
             FailedRowsText(run->Failures(), run->RowCount(), run->Written(), lang, kFailuresShown);

@@ -288,6 +288,13 @@ private:
     EditCommands* edits_ = nullptr;
     MainStatusBar* status_ = nullptr;
     class BatchRun* batch_ = nullptr;
+    // The run's animations written as their first frame, or cut short.
+    struct FrameNote {
+        QString path;
+        int frames = 0;
+        bool cut = false;
+    };
+    std::vector<FrameNote> frameNotes_;
     class LiveSettings* live_ = nullptr;
     int startLanguage_ = 0;
     // The job last opened, chosen or saved as a preset: what of it the

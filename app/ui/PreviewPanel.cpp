@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QFrame>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QThreadPool>
@@ -201,7 +202,29 @@ void PreviewPanel::DrawKeptPreview() {
         WindowImage->Clear();
         return;
     }
+    const int frames = preview_->source->frames;
+    const QString mark =
+        frames > 1 ? LangText("FramesMarkLng", language_()).arg(frames) : QString();
+    if (!mark.isEmpty()) DrawFramesMark(picture, mark);
+    WindowImage->setAccessibleDescription(mark);
     WindowImage->SetPicture(picture);
+}
+
+void PreviewPanel::DrawFramesMark(QImage& picture, const QString& mark) {
+    // A small label in the lower left corner: the first frame of an
+    // animation is shown, and the mark says how many there are.
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied)
+        picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&picture);
+    QFont font = WindowImage->font();
+    font.setPixelSize(11);
+    p.setFont(font);
+    const QFontMetrics metrics(font);
+    const QRect text(4, 0, metrics.horizontalAdvance(mark) + 8, metrics.height() + 2);
+    const QRect box = text.translated(0, picture.height() - text.height() - 4);
+    p.fillRect(box, QColor(0, 0, 0, 160));
+    p.setPen(Qt::white);
+    p.drawText(box, Qt::AlignCenter, mark);
 }
 
 } // namespace pixolt

@@ -64,6 +64,7 @@ private:
     // preview, and with `report` says why in a message.
     void RenderPreview(bool fresh, bool report);
     void DrawKeptPreview();
+    void DrawFramesMark(QImage& picture, const QString& mark);
 
     ImageListWidget& list_;
     LiveSettings& live_;

@@ -1,6 +1,10 @@
 #include "imagelist/ui/PropertiesModule.h"
 
+#include "imaging/Animation.h"
 #include "lang/Language.h"
+
+#include <QFile>
+#include <QLocale>
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -9,6 +13,14 @@
 #include <QVBoxLayout>
 
 namespace pixolt {
+
+namespace {
+AnimationInfo AnimationOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return ReadAnimationInfo(file);
+}
+} // namespace
 
 TPropertiesForm::TPropertiesForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -29,7 +41,8 @@ TPropertiesForm::TPropertiesForm(QWidget* parent)
     ValueListEditor1->horizontalHeader()->setStretchLastSection(true);
     ValueListEditor1->setColumnWidth(0, 150);
     ValueListEditor1->setColumnWidth(1, 173);
-    ValueListEditor1->setHorizontalHeaderLabels({QStringLiteral("Свойство"), QStringLiteral("Значение")});
+    ValueListEditor1->setHorizontalHeaderLabels(
+        {QStringLiteral("Свойство"), QStringLiteral("Значение")});
     static const char* const kNames[9] = {"Имя файла", "Расположение", "Тип файла",
                                           "Размер",    "Создан",       "Размеры",
                                           "Ширина",    "Высота",       "Атрибуты"};
@@ -50,6 +63,20 @@ void TPropertiesForm::ShowRow(const ListRow& row, int languageIndex) {
         value->setToolTip(rows[r].second); // a long path is cut in the cell
         ValueListEditor1->setItem(r, 1, value);
     }
+    // An animation gets a row more: how many frames and how long they play.
+    const AnimationInfo animation = AnimationOf(row.path);
+    ValueListEditor1->setRowCount(animation.Animated() ? 10 : 9);
+    if (animation.Animated()) {
+        ValueListEditor1->setItem(
+            9, 0, new QTableWidgetItem(LangText("FramesPropertyLng", languageIndex)));
+        const QString value =
+            LangText("FramesValueLng", languageIndex)
+                .arg(animation.frames)
+                .arg(QLocale(languageIndex == kEnglish ? QLocale::English : QLocale::Russian)
+                         .toString(animation.durationMs / 1000.0, 'f', 1));
+        ValueListEditor1->setItem(9, 1, new QTableWidgetItem(value));
+    }
+    setFixedSize(329, animation.Animated() ? 222 : 202);
     setWindowTitle(LangText("PropertiesLng", languageIndex));
     ValueListEditor1->setHorizontalHeaderLabels(
         {LangText("PropertyOptLng", languageIndex), LangText("ValueOptLng", languageIndex)});

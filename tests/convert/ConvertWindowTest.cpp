@@ -7,6 +7,7 @@
 #include "convert/ui/CreatedFileModule.h"
 #include "imagelist/ui/ImageListWidget.h"
 #include "imagelist/ui/PictureBox.h"
+#include "imaging/Animation.h"
 #include "imaging/Encode.h"
 #include "imaging/Formats.h"
 #include "job/Job.h"
@@ -782,4 +783,33 @@ TEST_F(ConvertWindowTest, AJobSavedInTheWindowRunsTheSameInTheConverter) {
             EXPECT_EQ(Contents(win + "/" + name), Contents(cli + "/" + name))
                 << name.toStdString() << ": the converter wrote another file";
     }
+}
+
+// An animation written to a still format keeps its first frame, and the
+// end of the run says so for that row; written as GIF it stays animated.
+TEST_F(ConvertWindowTest, AnAnimationWrittenAsAStillIsNamedAtTheEnd) {
+    const QString in = test::MakeTempDir();
+    const QString out = test::MakeTempDir();
+    QProcess make;
+    make.start(QStringLiteral("convert"),
+               {"-size", "24x16", "xc:red", "xc:lime", "xc:blue", "-loop", "0", in + "/spin.gif"});
+    ASSERT_TRUE(make.waitForFinished(60000));
+    ASSERT_EQ(make.exitCode(), 0) << "ImageMagick's convert (Debian imagemagick) is needed";
+    AddRows({in + "/spin.gif"});
+    SetJob(out, 24, 16, 0); // JPG
+    Run();
+    ASSERT_TRUE(QFileInfo::exists(out + "/spin.jpg"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(
+        in + "/spin.gif: " + LangText("FirstFrameOfLng", form->LanguageIndex()).arg(3)))
+        << messages[0].toStdString();
+
+    messages.clear();
+    SetJob(out, 24, 16, form->OutputImageComboBox->findData(2)); // GIF
+    Run();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    ASSERT_TRUE(QFileInfo::exists(out + "/spin.gif"));
+    QFile gif(out + "/spin.gif");
+    ASSERT_TRUE(gif.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ReadAnimationInfo(gif).frames, 3);
 }
