@@ -1,5 +1,9 @@
 #include "convert/BatchRun.h"
 
+#include "convert/OutputSet.h"
+#include "imaging/Decode.h"
+#include "lang/Language.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -8,6 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 namespace pixolt {
@@ -19,27 +25,105 @@ QString SameFileKey(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// Runs work(0) to work(n - 1) on this thread and on threads of `pool` that
+// are free meanwhile (a set's encodes: a large photo's eight outputs need not
+// wait for one thread). This thread takes the items nobody took, so it never
+// waits for a helper that has not started: no deadlock while every thread
+// of the pool spreads its own row. A helper that starts late finds nothing
+// left and ends.
+void Spread(QThreadPool* pool, int n, const std::function<void(int)>& work) {
+    if (!pool || n <= 1) {
+        for (int i = 0; i < n; ++i)
+            work(i);
+        return;
+    }
+    struct Shared {
+        std::function<void(int)> work;
+        int n = 0;
+        std::atomic<int> next{0};
+        int done = 0;
+        std::mutex mutex;
+        std::condition_variable finished;
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->work = work;
+    shared->n = n;
+    auto take = [](Shared& s) {
+        for (int i = s.next.fetch_add(1); i < s.n; i = s.next.fetch_add(1)) {
+            s.work(i);
+            std::lock_guard lock(s.mutex);
+            if (++s.done == s.n) s.finished.notify_all();
+        }
+    };
+    // Ahead of the rows waiting to be rendered: a row's outputs first.
+    for (int i = 1; i < n; ++i)
+        pool->start([shared, take] { take(*shared); }, 1);
+    take(*shared);
+    std::unique_lock lock(shared->mutex);
+    shared->finished.wait(lock, [&] { return shared->done == shared->n; });
+}
+
 } // namespace
 
 struct BatchRun::WriteResult {
     QString outputPath; // the name written or tried
     Placing placing = Placing::Replace;
     ConvertFailure failure;
-    RenderedRow unwritten; // the row back when its free name was taken meanwhile
-    QSize size;            // of the picture written
+    QByteArray unwritten; // the output's bytes back when its free name was taken meanwhile
+    QSize size;           // of the picture written
     qint64 bytes = 0;
     qint64 workNs = 0;
 };
 
 // Encodes a rendered row with the encoder settings of the moment it was
-// started, on the rendering thread, so that encoding runs on every core.
-void BatchRun::EncodeRendered(RenderedRow& rendered, const EncoderSettings& settings) {
-    rendered.encoded = EncodeOutput(rendered.frame, rendered.formatIndex, settings,
-                                    rendered.iconSize, &rendered.encodeFailure, rendered.info);
-    rendered.encodedWith = settings;
-    rendered.frameSize = rendered.frame.size();
-    rendered.frame = QImage(); // only the bytes wait for the write
+// started (a set's further outputs with their own), on the rendering
+// thread, so that encoding runs on every core.
+void BatchRun::EncodeRendered(RenderedRow& rendered, const EncoderSettings& settings,
+                              const JobParams& job, QThreadPool* helpers) {
+    const int further = int(std::min(rendered.also.size(), job.also.size()));
+    Spread(helpers, 1 + further, [&](int k) {
+        if (k == 0) {
+            if (!rendered.failure.failed())
+                pixolt::EncodeRendered(static_cast<RenderedOutput&>(rendered), settings,
+                                       rendered.info);
+            return;
+        }
+        RenderedOutput& output = rendered.also[k - 1];
+        if (!output.failure.failed())
+            pixolt::EncodeRendered(output, job.also[k - 1].encoder, rendered.info);
+    });
     rendered.info = PhotoInfo();
+}
+
+RenderedOutput& BatchRun::Current(Row& row) {
+    if (row.current == 0) return row.rendered;
+    return row.rendered.also[row.current - 1];
+}
+
+// Whether every output of a row is there before it is rendered. A set's
+// names take the pictures' sizes, which the source's header gives; a source
+// whose header cannot be read, or a set with two outputs of one name, is
+// rendered and reported.
+bool BatchRun::AllOutputsExist(const RowJob& job, QStringList* names) const {
+    const JobParams& p = job.job;
+    QStringList found{BuildOutputName(job.path, p.folder, p.formatIndex, p.naming)};
+    if (!OutputFileExists(found.front())) return false;
+    if (!p.also.empty()) {
+        const ImageHeader header = ReadImageHeader(job.path);
+        if (!header.ok()) return false;
+        const std::vector<QSize> sizes =
+            SetFrameSizes(p.size, p.also, p.autoOrient ? header.size : header.StoredSize(),
+                          job.settings.Angle);
+        for (size_t k = 0; k < p.also.size(); ++k) {
+            if (sizes[k + 1].isEmpty()) return false;
+            const QString name =
+                SetOutputName(job.path, p.folder, p.naming, p.also[k], sizes[k + 1]);
+            if (found.contains(name) || !OutputFileExists(name)) return false;
+            found.append(name);
+        }
+    }
+    *names = found;
+    return true;
 }
 
 BatchRun::BatchRun(Sources sources, QObject* parent)
@@ -102,10 +186,7 @@ void BatchRun::Dispatch() {
         Row& row = rows_[index];
         row.job = sources_.rowJob ? sources_.rowJob(index) : RowJob();
         peakAhead_ = std::max(peakAhead_, dispatched_ - next_);
-        const RowJob& job = row.job;
-        if (sources_.skipExistingUnrendered &&
-            OutputFileExists(
-                BuildOutputName(job.path, job.job.folder, job.job.formatIndex, job.job.naming))) {
+        if (sources_.skipExistingUnrendered && AllOutputsExist(row.job, &row.names)) {
             row.stage = Stage::Unrendered;
             continue;
         }
@@ -130,7 +211,9 @@ void BatchRun::Render(int index, Stage stage) {
                 rendered.failure = {FailureKind::Stopped, job.path, {}};
             else
                 rendered = render(job);
-            if (!cancel->load() && !rendered.failure.failed()) EncodeRendered(rendered, settings);
+            const bool anyFrame = !rendered.failure.failed() || !rendered.also.empty();
+            if (!cancel->load() && anyFrame)
+                EncodeRendered(rendered, settings, job.job, &renderPool_);
             rendered.workNs = clock.nsecsElapsed();
             QMetaObject::invokeMethod(
                 this,
@@ -183,6 +266,9 @@ void BatchRun::OnRendered(int index, RenderedRow rendered) {
 void BatchRun::Pump() {
     while (state_ == State::Running && !Busy()) {
         if (stopRequested_ && next_ < sources_.rowCount) {
+            // A row of which some outputs are dealt with is reported with them.
+            const auto begun = rows_.find(next_);
+            if (begun != rows_.end() && begun->second.current > 0) CompleteRow();
             stoppedByRequest_ = true;
             Finish();
             return;
@@ -202,44 +288,115 @@ void BatchRun::Pump() {
         if (it == rows_.end() || it->second.stage == Stage::Rendering) return;
         Row& row = it->second;
         if (row.stage == Stage::Unrendered) {
-            const RowJob& job = row.job;
-            const QString name =
-                BuildOutputName(job.path, job.job.folder, job.job.formatIndex, job.job.naming);
-            if (!OutputFileExists(name)) {
+            bool there = true;
+            for (const QString& name : row.names)
+                there = there && OutputFileExists(name);
+            if (!there) {
                 // Gone since: the row is made after all.
+                row.names.clear();
                 Render(next_);
                 return;
             }
             emit RowStarted(next_);
-            ++skipped_;
-            emit RowSkipped(next_, name);
+            for (int k = 0; k < row.names.size(); ++k) {
+                row.current = k;
+                ++skipped_;
+                if (k == 0) emit RowSkipped(next_, row.names[k]);
+                ReportOutput(OutputReport::Status::Skipped, row.names[k]);
+            }
             CompleteRow();
             continue;
         }
-        if (RenderAgain(row, next_)) return;
-        const RowJob& job = row.job;
-
-        emit RowStarted(next_);
-        emit RowOffsets(next_, row.rendered.OffsetX, row.rendered.OffsetY);
-        if (row.rendered.failure.failed()) {
-            Fail(row.rendered.failure);
-            CompleteRow();
-            continue;
+        if (!row.begun) {
+            if (RenderAgain(row, next_)) return;
+            const RowJob& job = row.job;
+            row.begun = true;
+            emit RowStarted(next_);
+            emit RowOffsets(next_, row.rendered.OffsetX, row.rendered.OffsetY);
+            // The source failed: every output fails with its reason, told once.
+            const bool sourceFailed =
+                row.rendered.failure.failed() && row.rendered.also.size() < job.job.also.size();
+            // The renaming settings may have changed since the run started.
+            const NamingProblem problem = CheckNaming(job.job.naming);
+            if (sourceFailed || problem) {
+                const ConvertFailure failure =
+                    sourceFailed ? row.rendered.failure
+                                 : ConvertFailure{FailureKind::RefusedName, {}, problem.text};
+                Fail(failure);
+                for (row.current = 0; row.current <= int(job.job.also.size()); ++row.current)
+                    ReportOutput(OutputReport::Status::Failed, {}, failures_.back().failure);
+                CompleteRow();
+                continue;
+            }
         }
-        // The renaming settings may have changed since the run started.
-        if (const NamingProblem problem = CheckNaming(job.job.naming)) {
-            Fail({FailureKind::RefusedName, {}, problem.text});
-            CompleteRow();
-            continue;
-        }
-        row.output = BuildOutputName(job.path, job.job.folder, job.job.formatIndex, job.job.naming);
-        if (!OutputFileExists(row.output)) {
-            StartWrite(Placing::New);
-            return;
-        }
-        AskOrAct();
+        DealWithOutput();
         if (Busy()) return;
     }
+}
+
+// The current output of the current row: its failure, or its name and the
+// existing-file rule. Busy afterwards while a question or a write is going
+// on; else the output is dealt with.
+void BatchRun::DealWithOutput() {
+    Row& row = rows_.at(next_);
+    const RowJob& job = row.job;
+    RenderedOutput& output = Current(row);
+    if (output.failure.failed()) {
+        FailOutput(output.failure);
+        FinishOutput();
+        return;
+    }
+    const QString name =
+        row.current == 0
+            ? BuildOutputName(job.path, job.job.folder, job.job.formatIndex, job.job.naming)
+            : SetOutputName(job.path, job.job.folder, job.job.naming, job.job.also[row.current - 1],
+                            output.frameSize);
+    if (row.names.contains(name)) {
+        // Two sizes that a small source both keeps at its own: the first
+        // output of the name is written, the later one is not.
+        ConvertFailure clash{FailureKind::CannotWrite, name, LangText("FailSameNameLng", kEnglish)};
+        clash.detailKey = "FailSameNameLng";
+        FailOutput(clash);
+        FinishOutput();
+        return;
+    }
+    row.names.append(name);
+    row.output = name;
+    if (!OutputFileExists(row.output)) {
+        StartWrite(Placing::New);
+        return;
+    }
+    AskOrAct();
+}
+
+// The current output is dealt with: on to the row's next one, or the row is
+// done. Skip all ends the row too; the run stops after it.
+void BatchRun::FinishOutput() {
+    Row& row = rows_.at(next_);
+    const int count = 1 + int(std::min(row.rendered.also.size(), row.job.job.also.size()));
+    if (row.current + 1 < count && memory_.ExistingFileAction != SkipAll) {
+        ++row.current;
+        return;
+    }
+    CompleteRow();
+}
+
+void BatchRun::ReportOutput(OutputReport::Status status, const QString& path,
+                            const ConvertFailure& failure, QSize size, qint64 bytes) {
+    Row& row = rows_.at(next_);
+    OutputReport report;
+    report.output = row.current;
+    report.status = status;
+    report.path = path;
+    report.failure = failure;
+    report.size = size;
+    report.bytes = bytes;
+    if (row.current == 0 || row.current <= int(row.rendered.also.size())) {
+        const RenderedOutput& output = Current(row);
+        report.formatIndex = output.formatIndex;
+        report.outcome = output.outcome;
+    }
+    emit OutputDone(next_, report);
 }
 
 // The existing-file rule for the current row's output: the question, or the
@@ -279,9 +436,11 @@ bool BatchRun::ActOnChoice() {
         StartWrite(WritesOver(action) ? Placing::Replace : Placing::Numbered);
         return true;
     }
+    Row& row = rows_.at(next_);
     ++skipped_;
-    emit RowSkipped(next_, rows_.at(next_).output);
-    CompleteRow();
+    if (row.current == 0) emit RowSkipped(next_, row.output);
+    ReportOutput(OutputReport::Status::Skipped, row.output);
+    FinishOutput();
     return false;
 }
 
@@ -292,7 +451,9 @@ bool BatchRun::ActOnChoice() {
 void BatchRun::StartWrite(Placing placing) {
     Row& row = rows_.at(next_);
     row.placing = placing;
-    if (!SameEncoding(row.rendered.formatIndex, row.rendered.encodedWith, settings_)) {
+    // A set's further outputs keep the encoder settings the job gives them.
+    if (row.current == 0 &&
+        !SameEncoding(row.rendered.formatIndex, row.rendered.encodedWith, settings_)) {
         Render(next_, Stage::Remaking);
         return;
     }
@@ -302,24 +463,27 @@ void BatchRun::StartWrite(Placing placing) {
 void BatchRun::Write() {
     Row& row = rows_.at(next_);
     row.stage = Stage::Writing;
-    writePool_.start([this, r = std::exchange(row.rendered, RenderedRow()), outputPath = row.output,
-                      placing = row.placing]() mutable {
+    // The row's time goes with its first output.
+    const qint64 workNs = row.current == 0 ? row.rendered.workNs : 0;
+    RenderedOutput& output = Current(row);
+    const ConvertFailure failure = output.failure.failed() ? output.failure : output.encodeFailure;
+    writePool_.start([this, bytes = std::exchange(output.encoded, QByteArray()), failure,
+                      size = output.frameSize, outputPath = row.output, placing = row.placing,
+                      workNs]() mutable {
         QElapsedTimer clock;
         clock.start();
         WriteResult result;
         result.outputPath = outputPath;
         result.placing = placing;
-        result.workNs = r.workNs;
-        if (r.failure.failed())
-            result.failure = r.failure;
-        else if (r.encodeFailure.failed())
-            result.failure = r.encodeFailure;
+        result.workNs = workNs;
+        if (failure.failed())
+            result.failure = failure;
         else
-            result.failure = PlaceOutput(placing, outputPath, r.encoded, &result.outputPath);
-        result.bytes = r.encoded.size();
-        result.size = r.frameSize;
+            result.failure = PlaceOutput(placing, outputPath, bytes, &result.outputPath);
+        result.bytes = bytes.size();
+        result.size = size;
         if (placing == Placing::New && result.failure.systemError == EEXIST)
-            result.unwritten = std::move(r);
+            result.unwritten = std::move(bytes);
         result.workNs += clock.nsecsElapsed();
         QMetaObject::invokeMethod(
             this, [this, res = std::move(result)]() mutable { OnWritten(std::move(res)); },
@@ -333,13 +497,13 @@ void BatchRun::OnWritten(WriteResult result) {
     if (result.placing == Placing::New && result.failure.systemError == EEXIST) {
         // Another program made the file since it was found free: the
         // existing-file rule holds for it as for one there before.
-        row.rendered = std::move(result.unwritten);
+        Current(row).encoded = std::move(result.unwritten);
         AskOrAct();
         if (!Busy()) Pump();
         return;
     }
     if (result.failure.failed()) {
-        Fail(result.failure);
+        FailOutput(result.failure);
     } else {
         ++written_;
         // A later row rendered ahead from the file just replaced read the
@@ -347,19 +511,33 @@ void BatchRun::OnWritten(WriteResult result) {
         const QString written = SameFileKey(result.outputPath);
         for (auto& [index, later] : rows_)
             if (index > next_ && SameFileKey(later.job.path) == written) later.stale = true;
-        emit RowMeasured(next_, result.size, result.bytes, result.workNs / 1000000);
-        emit RowWritten(next_, result.outputPath);
+        if (row.current == 0) {
+            emit RowMeasured(next_, result.size, result.bytes, result.workNs / 1000000);
+            emit RowWritten(next_, result.outputPath);
+        }
+        ReportOutput(OutputReport::Status::Written, result.outputPath, {}, result.size,
+                     result.bytes);
     }
-    CompleteRow();
+    FinishOutput();
     Pump();
 }
 
-void BatchRun::Fail(ConvertFailure failure) {
+void BatchRun::Fail(ConvertFailure failure, int output) {
     const QString path = rows_.at(next_).job.path;
     // A failure of the encoder concerns the row's own picture.
     if (failure.path.isEmpty()) failure.path = path;
-    failures_.push_back({next_, path, failure});
-    emit RowFailed(next_, path, failure);
+    failures_.push_back({next_, path, failure, output});
+    // The row's signal tells its first output; the set's further ones are
+    // told by OutputDone alone.
+    if (output == 0) emit RowFailed(next_, path, failure);
+}
+
+void BatchRun::FailOutput(const ConvertFailure& failure) {
+    Row& row = rows_.at(next_);
+    Fail(failure, row.current);
+    const ConvertFailure& told = failures_.back().failure;
+    ReportOutput(OutputReport::Status::Failed, told.path == row.job.path ? QString() : told.path,
+                 told);
 }
 
 void BatchRun::CompleteRow() {

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <atomic>
@@ -21,6 +22,20 @@ namespace pixolt {
 struct RowFailure {
     int row = 0;
     QString path; // the source
+    ConvertFailure failure;
+    int output = 0; // 0: the source or the job's own output; k: the set's k-th further output
+};
+
+// What became of one output of a row.
+struct OutputReport {
+    enum class Status { Written, Skipped, Failed };
+    int output = 0; // 0: the job's own output; k: the set's k-th further output
+    Status status = Status::Failed;
+    QString path;   // the file written, skipped or tried; empty when none was named
+    QSize size;     // of the picture written; empty when none was
+    qint64 bytes = -1;
+    int formatIndex = -1;
+    EncodeOutcome outcome; // the quality searched, a missed byte limit, the source kept
     ConvertFailure failure;
 };
 
@@ -38,6 +53,15 @@ struct RowFailure {
 // rendered on the rendering threads, also a row made again for encoder
 // settings that changed while it waited. A failed row is reported with its
 // reason and the run goes on.
+//
+// A row with a set (the job's `also`) is rendered once and its outputs
+// written in the set's order, each with the existing-file rule; the row is
+// done when all of them are. A source that fails fails all its outputs with
+// one reason; an output that fails on its own leaves the others be. The
+// row's signals (RowWritten, RowSkipped, RowFailed, RowMeasured) concern its
+// first output, as for a row without a set; OutputDone tells every output.
+// Written() and Skipped() count files, Failures() the failed sources and
+// outputs.
 class BatchRun : public QObject {
     Q_OBJECT
 public:
@@ -100,6 +124,9 @@ signals:
     void RowWritten(int row, const QString& outputPath);
     void RowSkipped(int row, const QString& outputPath);
     void RowFailed(int row, const QString& sourcePath, const pixolt::ConvertFailure& failure);
+    // Each output of a row once it is dealt with, the first one included,
+    // before RowDone; for a failed source, every output with its reason.
+    void OutputDone(int row, const pixolt::OutputReport& report);
     void RowDone(int row, int done, int total); // the progress after the row
     // Skip all was chosen: the remaining rows are not converted.
     void StoppedAtSkipAll(int total);
@@ -125,9 +152,20 @@ private:
         bool stale = false;   // an earlier row's output replaced its source since
         QString output;       // the name its output is written under, from Asking on
         Placing placing = Placing::New; // how that is written, from Remaking on
+        bool begun = false;   // RowStarted was told; its outputs are being dealt with
+        int current = 0;      // the output being dealt with: 0 the job's own, k the set's k-th
+        QStringList names;    // the names of the outputs dealt with, for a clash in the set
     };
 
-    static void EncodeRendered(RenderedRow& rendered, const EncoderSettings& settings);
+    static void EncodeRendered(RenderedRow& rendered, const EncoderSettings& settings,
+                               const JobParams& job, QThreadPool* helpers);
+    static RenderedOutput& Current(Row& row);
+    bool AllOutputsExist(const RowJob& job, QStringList* names) const;
+    void DealWithOutput();
+    void FinishOutput();
+    void ReportOutput(OutputReport::Status status, const QString& path,
+                      const ConvertFailure& failure = {}, QSize size = {}, qint64 bytes = -1);
+    void FailOutput(const ConvertFailure& failure);
     bool Busy() const;
     void Dispatch();
     void Render(int index, Stage stage = Stage::Rendering);
@@ -143,7 +181,7 @@ private:
     void OnWritten(WriteResult result);
     void CompleteRow();
     void Finish();
-    void Fail(ConvertFailure failure);
+    void Fail(ConvertFailure failure, int output = 0);
 
     Sources sources_;
     State state_ = State::Idle;

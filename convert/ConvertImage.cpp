@@ -1,8 +1,10 @@
 #include "convert/ConvertImage.h"
 
+#include "imageops/Orientation.h"
 #include "imageops/RenderFrame.h"
 #include "imaging/DecodeSupport.h"
 #include "imaging/Encode.h"
+#include "imaging/EncodeQuality.h"
 #include "imaging/Formats.h"
 #include "imaging/RegularFile.h"
 #include "imaging/SaveFile.h"
@@ -10,6 +12,9 @@
 #include "platform/FreeMemory.h"
 
 #include <QFile>
+
+#include <map>
+#include <tuple>
 
 namespace pixolt {
 
@@ -96,7 +101,158 @@ DecodedImage DecodeSource(OpenedSource& source, QSize target, ConvertFailure* fa
     return decoded;
 }
 
+namespace {
+
+// The output format a job's format number gives for a source, or why there is none.
+int OutputFormatFor(const QString& path, int formatIndex, ConvertFailure* failure) {
+    const int number = formatIndex == kSourceFormatIndex ? FormatFromExtension(path) : formatIndex;
+    if (FindOutput(number)) return number;
+    *failure = FailedFor(FailureKind::NoOutputFormat, path, "FailNoSuchOutputLng",
+                         {QString::number(formatIndex)});
+    if (formatIndex == kSourceFormatIndex) {
+        // A format the program reads but cannot write is named by its label.
+        const ImageFormat* own = FormatOfFileName(path);
+        *failure = own && !own->encode
+                       ? FailedFor(FailureKind::NoOutputFormat, path, "FailOnlyReadLng",
+                                   {QString::fromLatin1(own->label)})
+                       : FailedFor(FailureKind::NoOutputFormat, path, "FailExtensionLng");
+    }
+    return number;
+}
+
+// Whether the source's own bytes could stand for an output: the same format
+// and pixels as stored, nothing drawn on them, and all of the photo
+// information kept.
+bool SourceMayStand(const RowJob& job, const OpenedSource& source, const ImageHeader& header,
+                    const RenderedOutput& output) {
+    const RowSettings& e = job.settings;
+    const OutputFormat* format = FindOutput(output.formatIndex);
+    return format && format->format == source.Format() && header.orientation == kUpright &&
+           output.frame.size() == header.size && e.Angle % 360 == 0 && e.FlipScaleY == 0 &&
+           e.MirrorScaleX == 0 && e.Filter == 0 && e.WatermarkText.isEmpty() &&
+           !job.job.stripInfo && !job.job.stripLocation;
+}
+
+// A set: every output's format and size, one decode for the largest, and a
+// drawing for each size asked for.
+RenderedRow RenderSet(const RowJob& job, MemoryBudget* budget) {
+    RenderedRow out;
+    out.OffsetX = job.settings.OffsetX;
+    out.OffsetY = job.settings.OffsetY;
+    if (!job.job.problem.empty()) {
+        out.failure = FailedFor(FailureKind::BadParameters, job.path, job.job.problem);
+        return out;
+    }
+    out.also.resize(job.job.also.size());
+    std::vector<RenderedOutput*> outputs{&out};
+    std::vector<const SizeRules*> rules{&job.job.size};
+    std::vector<int> asked{job.job.formatIndex};
+    for (size_t k = 0; k < out.also.size(); ++k) {
+        outputs.push_back(&out.also[k]);
+        rules.push_back(&job.job.also[k].size);
+        asked.push_back(job.job.also[k].formatIndex);
+    }
+    bool anyFormat = false;
+    for (size_t k = 0; k < outputs.size(); ++k) {
+        outputs[k]->formatIndex = OutputFormatFor(job.path, asked[k], &outputs[k]->failure);
+        anyFormat = anyFormat || !outputs[k]->failure.failed();
+    }
+    if (!anyFormat) return out;
+
+    OpenedSource source;
+    const ConvertFailure opened = OpenSource(job.path, source);
+    if (opened.failed()) {
+        out.also.clear();
+        out.failure = opened;
+        return out;
+    }
+    bool anyInfo = false;
+    for (const RenderedOutput* o : outputs)
+        anyInfo = anyInfo || (!o->failure.failed() &&
+                              FindOutput(o->formatIndex)->format->infoRoute != InfoRoute::None);
+    if (!job.job.stripInfo && anyInfo) out.info = ReadPhotoInfo(job.path, job.job.stripLocation);
+    const ImageHeader header = AsOriented(source.Header(), job.job.autoOrient);
+
+    std::vector<QSize> targets(outputs.size());
+    for (size_t k = 0; k < outputs.size(); ++k) {
+        if (outputs[k]->failure.failed()) continue;
+        const TargetSizeResult target = TargetSize(*rules[k], header.size);
+        if (target.ok())
+            targets[k] = target.size;
+        else
+            outputs[k]->failure =
+                FailedFor(FailureKind::TargetSize, job.path, target.errorKey, target.errorArgs);
+    }
+    const QSize largest = SetDecodeTarget(targets);
+    if (largest.isEmpty()) return out;
+
+    // The whole decoded picture, and each size's frame with the filter's copy.
+    qint64 frameBytes = 0;
+    std::vector<QSize> distinct;
+    for (const QSize t : targets)
+        if (!t.isEmpty() && std::find(distinct.begin(), distinct.end(), t) == distinct.end()) {
+            distinct.push_back(t);
+            frameBytes += 2 * qint64(t.width()) * t.height() * 4;
+        }
+    const qint64 claimBytes = DecodeMemoryEstimate(header, largest) + frameBytes;
+    MemoryBudget::Claim claim(budget, claimBytes);
+    if (budget && claimBytes > budget->Capacity()) ReturnFreeMemory();
+
+    // A row stream is read once, and every output needs the whole picture:
+    // the source is decoded whole, shrunk on load for the largest output.
+    const QSize decodeTarget = SwapsSides(header.orientation) ? largest.transposed() : largest;
+    ConvertFailure decodeFailure;
+    const DecodedImage decoded = DecodeSource(source, decodeTarget, &decodeFailure);
+    if (!decoded.ok()) {
+        out.also.clear();
+        out.failure = decodeFailure;
+        return out;
+    }
+    const QSize sourceSize = decoded.sourceSize.isValid()
+                                 ? UprightSize(decoded.sourceSize, header.orientation)
+                                 : header.size;
+
+    // Outputs of one size share a drawing where the watermark scales alike.
+    using FrameKey = std::tuple<int, int, bool, qint32, qint32>;
+    std::map<FrameKey, RenderedFrame> frames;
+    for (size_t k = 0; k < outputs.size(); ++k) {
+        if (targets[k].isEmpty()) continue;
+        FrameRequest request;
+        request.target = targets[k];
+        request.sourceSize = sourceSize;
+        request.sourceOrientation = header.orientation;
+        request.originalSize = rules[k]->originalSize;
+        request.widthField = rules[k]->width;
+        request.heightField = rules[k]->height;
+        const FrameKey key{request.target.width(), request.target.height(), request.originalSize,
+                           request.widthField, request.heightField};
+        auto it = frames.find(key);
+        if (it == frames.end())
+            it = frames.emplace(key, RenderFrame(decoded.image, job.settings, request)).first;
+        const RenderedFrame& frame = it->second;
+        if (k == 0) {
+            out.OffsetX = frame.OffsetX;
+            out.OffsetY = frame.OffsetY;
+        }
+        if (!frame.ok()) {
+            outputs[k]->failure = Failed(FailureKind::CannotDraw, job.path, frame.error);
+            continue;
+        }
+        outputs[k]->iconSize =
+            rules[k]->originalSize ? frame.image.size() : QSize(rules[k]->width, rules[k]->height);
+        outputs[k]->frame = frame.image;
+        if (SourceMayStand(job, source, source.Header(), *outputs[k]))
+            outputs[k]->sameAsSource = job.path;
+    }
+    source.Close();
+    claim.Release();
+    return out;
+}
+
+} // namespace
+
 RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
+    if (!job.job.also.empty()) return RenderSet(job, budget);
     RenderedRow out;
     out.OffsetX = job.settings.OffsetX;
     out.OffsetY = job.settings.OffsetY;
@@ -197,11 +353,14 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
     out.iconSize = job.job.size.originalSize ? frame.image.size()
                                              : QSize(job.job.size.width, job.job.size.height);
     out.frame = std::move(frame.image);
+    if (SourceMayStand(job, source, source.Header(), out)) out.sameAsSource = job.path;
     return out;
 }
 
-QByteArray EncodeOutput(const QImage& frame, int formatIndex, const EncoderSettings& settings,
-                        QSize iconSize, ConvertFailure* failure, const PhotoInfo& info) {
+namespace {
+
+QByteArray EncodeOnce(const QImage& frame, int formatIndex, const EncoderSettings& settings,
+                      QSize iconSize, ConvertFailure* failure, const PhotoInfo& info) {
     ConvertFailure result;
     QByteArray bytes;
     const OutputFormat* output = FindOutput(formatIndex);
@@ -234,7 +393,66 @@ QByteArray EncodeOutput(const QImage& frame, int formatIndex, const EncoderSetti
     return bytes;
 }
 
+} // namespace
+
+QByteArray EncodeOutput(const QImage& frame, int formatIndex, const EncoderSettings& settings,
+                        QSize iconSize, ConvertFailure* failure, const PhotoInfo& info,
+                        EncodeOutcome* outcome) {
+    EncodeOutcome done;
+    done.encodes = 1;
+    const OutputFormat* output = FindOutput(formatIndex);
+    QByteArray bytes;
+    if (settings.maxBytes > 0 && output && output->format->parameters == ParameterSet::Jpeg &&
+        !frame.isNull()) {
+        // The photo information counts: every encoding searched is the whole file.
+        ConvertFailure encodeFailure;
+        const QualityFit fit =
+            FitQuality(settings.maxBytes, settings.jpegQuality, kLowestSearchQuality,
+                       QualityGrowthOf(output->format->name), [&](int quality, QString* error) {
+                           EncoderSettings at = settings;
+                           at.jpegQuality = quality;
+                           QByteArray b =
+                               EncodeOnce(frame, formatIndex, at, iconSize, &encodeFailure, info);
+                           if (b.isEmpty()) *error = encodeFailure.detail;
+                           return b;
+                       });
+        if (failure) *failure = fit.bytes.isEmpty() ? encodeFailure : ConvertFailure();
+        done.quality = fit.quality;
+        done.encodes = fit.encodes;
+        bytes = fit.bytes;
+    } else {
+        bytes = EncodeOnce(frame, formatIndex, settings, iconSize, failure, info);
+    }
+    done.limitMissed =
+        settings.maxBytes > 0 && !bytes.isEmpty() && bytes.size() > settings.maxBytes;
+    if (outcome) *outcome = done;
+    return bytes;
+}
+
+void EncodeRendered(RenderedOutput& output, const EncoderSettings& settings,
+                    const PhotoInfo& info) {
+    output.encoded = EncodeOutput(output.frame, output.formatIndex, settings, output.iconSize,
+                                  &output.encodeFailure, info, &output.outcome);
+    output.encodedWith = settings;
+    output.frameSize = output.frame.size();
+    output.frame = QImage(); // only the bytes wait for the write
+    if (settings.keepIfSmaller && !output.sameAsSource.isEmpty() && !output.encoded.isEmpty()) {
+        QFile file(output.sameAsSource);
+        // Only a source with fewer bytes is read.
+        if (file.open(QIODevice::ReadOnly) && file.size() < output.encoded.size()) {
+            const QByteArray own = file.readAll();
+            if (own.size() == file.size() && !own.isEmpty()) {
+                output.encoded = own;
+                output.outcome.keptSource = true;
+                output.outcome.limitMissed =
+                    settings.maxBytes > 0 && own.size() > settings.maxBytes;
+            }
+        }
+    }
+}
+
 bool SameEncoding(int formatIndex, const EncoderSettings& a, const EncoderSettings& b) {
+    if (a.maxBytes != b.maxBytes || a.keepIfSmaller != b.keepIfSmaller) return false;
     EncoderParameters jpegA, tiffA, jpegB, tiffB;
     const EncoderParameters* pa = ParameterSetFor(formatIndex, a, jpegA, tiffA);
     const EncoderParameters* pb = ParameterSetFor(formatIndex, b, jpegB, tiffB);
@@ -280,7 +498,10 @@ ConvertFailure SaveOutput(const QImage& frame, int formatIndex, const QString& p
 ConvertFailure SaveRendered(const RenderedRow& row, const QString& path,
                             const EncoderSettings& settings) {
     if (row.failure.failed()) return row.failure;
-    return SaveOutput(row.frame, row.formatIndex, path, settings, row.iconSize, row.info);
+    RenderedOutput first = row;
+    EncodeRendered(first, settings, row.info);
+    if (first.encodeFailure.failed()) return first.encodeFailure;
+    return WriteOutput(path, first.encoded);
 }
 
 ConvertFailure ConvertImage(const RowJob& job, const QString& outputPath,

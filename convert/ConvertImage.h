@@ -3,6 +3,7 @@
 #include "convert/ConvertFailure.h"
 #include "convert/MemoryBudget.h"
 #include "convert/OutputNaming.h"
+#include "convert/OutputSet.h"
 #include "convert/TargetSize.h"
 #include "imageops/RowSettings.h"
 #include "imaging/Decode.h"
@@ -15,6 +16,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QFile;
 class QIODevice;
@@ -46,6 +48,9 @@ struct JobParams {
     // IPTC), or without only its location (the GPS fields).
     bool stripInfo = false;
     bool stripLocation = false;
+    // The set's further outputs, made from the same decode after the first
+    // (the one above); empty: one output per source.
+    std::vector<SetOutput> also;
     bool operator==(const JobParams&) const = default;
 };
 
@@ -89,25 +94,47 @@ ConvertFailure OpenSource(const QString& path, OpenedSource& source);
 // size). Null, with the failure, when it cannot be decoded.
 DecodedImage DecodeSource(OpenedSource& source, QSize target, ConvertFailure* failure);
 
-// A row's picture, ready to be named and written.
-struct RenderedRow {
-    QImage frame;         // null when the row failed
-    int formatIndex = -1; // the output format number, the own format already looked up
-    QSize iconSize;       // the size an icon output is made for
-    qint32 OffsetX = 0;   // the row's offsets for its target size
-    qint32 OffsetY = 0;
+// How an output's bytes came about, beyond the settings it was asked with.
+struct EncodeOutcome {
+    int quality = 0;          // the quality searched under a byte limit; 0: none searched
+    int encodes = 0;          // the encodes that took (1 without a search)
+    bool limitMissed = false; // larger than the byte limit (even at the lowest quality)
+    bool keptSource = false;  // the source's own bytes, fewer than the encoding's
+};
+
+// One output's picture, ready to be named and written.
+struct RenderedOutput {
+    QImage frame;           // null when the output failed
+    int formatIndex = -1;   // the output format number, the own format already looked up
+    QSize iconSize;         // the size an icon output is made for
     ConvertFailure failure; // why there is no frame
     // The output's bytes, encoded on the rendering thread with `encodedWith`
-    // (or why that failed, told when the row comes to be written); the frame
-    // is dropped once they are made.
+    // (or why that failed, told when the output comes to be written); the
+    // frame is dropped once they are made.
     QByteArray encoded;
     ConvertFailure encodeFailure;
     EncoderSettings encodedWith;
-    // The source's photo information the output keeps; empty when the job
-    // strips it or the output format holds none.
+    EncodeOutcome outcome;
+    QSize frameSize; // of the picture encoded
+    // The source, when its own bytes may stand for this output (the same
+    // format and size, nothing drawn on it or taken out of its photo
+    // information): with keep-if-smaller they do where they are fewer.
+    QString sameAsSource;
+};
+
+// A row's pictures: its first output (the job's own), and those of the
+// set's further outputs.
+struct RenderedRow : RenderedOutput {
+    qint32 OffsetX = 0; // the row's offsets for its target size
+    qint32 OffsetY = 0;
+    // The source's photo information the outputs keep; empty when the job
+    // strips it or no output format holds any.
     PhotoInfo info;
-    QSize frameSize;         // of the picture encoded
-    qint64 workNs = 0;       // the time rendering and encoding took
+    qint64 workNs = 0; // the time rendering and encoding took
+    // One for each of the job's further outputs, in order; `failure` above
+    // then concerns the first output alone. Left empty when the source
+    // failed: `failure` is then the reason of every output.
+    std::vector<RenderedOutput> also;
 };
 
 // The render stage for one row: the format, the source opened once (its
@@ -116,6 +143,10 @@ struct RenderedRow {
 // filter and watermark. Safe to run on any thread. With a budget, the decode
 // waits until its estimated memory fits. The source is closed before it
 // returns, so that an output may replace its own source.
+//
+// A set (the job's `also`) is decoded once, for the largest of its outputs,
+// and each output drawn from that picture; outputs of the same size share
+// one drawing.
 RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget = nullptr);
 
 // The encode stage: the bytes of `frame` in output format `formatIndex`;
@@ -123,8 +154,18 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget = nullptr);
 // file where the format holds it (a block that cannot be written is left
 // out, never failing the output). Empty, with the failure, when the picture
 // cannot be encoded. Safe on any thread.
+//
+// With a byte limit in `settings`, a format with a quality is searched for
+// the highest quality from the settings' own down that fits (FitQuality);
+// `outcome` says which, and whether the limit was missed.
 QByteArray EncodeOutput(const QImage& frame, int formatIndex, const EncoderSettings& settings,
-                        QSize iconSize, ConvertFailure* failure, const PhotoInfo& info = {});
+                        QSize iconSize, ConvertFailure* failure, const PhotoInfo& info = {},
+                        EncodeOutcome* outcome = nullptr);
+
+// The encode stage of one rendered output, in place: its bytes (and with
+// keep-if-smaller the source's own, where they are fewer), the outcome and
+// the size; the frame is dropped.
+void EncodeRendered(RenderedOutput& output, const EncoderSettings& settings, const PhotoInfo& info);
 
 // Whether output format `formatIndex` comes out the same with `a` and `b`.
 bool SameEncoding(int formatIndex, const EncoderSettings& a, const EncoderSettings& b);

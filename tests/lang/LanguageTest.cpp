@@ -86,6 +86,8 @@ std::vector<std::string> ExpectedKeys() {
         keys.push_back(std::string(stop) + "Lng");
     keys.push_back("IncludeSubfoldersLng");
     keys.push_back("ShrinkOnlyLng");
+    for (std::string_view set : {"FailSameNameLng", "LimitMissedLng", "LimitMissedPlainLng"})
+        keys.emplace_back(set);
     return keys;
 }
 
@@ -103,7 +105,7 @@ bool HasCyrillic(const QString& s) {
 
 TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     const std::vector<std::string> expected = ExpectedKeys();
-    ASSERT_EQ(expected.size(), 197u);
+    ASSERT_EQ(expected.size(), 200u);
 
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())

@@ -1,0 +1,80 @@
+#include "convert/OutputSet.h"
+
+#include "imageops/Orientation.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace pixolt {
+
+SizeRules WidthWide(const SizeRules& job, qint32 width) {
+    SizeRules rules = job;
+    rules.width = width;
+    rules.keepProportions = true;
+    rules.fixedHeight = false;
+    rules.originalSize = false;
+    return rules;
+}
+
+QString SetOutputName(const QString& sourcePath, const QString& folder, const NamingOptions& naming,
+                      const SetOutput& output, QSize frameSize) {
+    const std::optional<NameTemplate> name = NameTemplate::Parse(output.name, nullptr);
+    if (!name) return {};
+    return folder + QDir::separator() +
+           name->Expand({OutputBaseName(sourcePath, naming), frameSize,
+                         OutputExtension(sourcePath, output.formatIndex)});
+}
+
+std::vector<QSize> SetFrameSizes(const SizeRules& size, const std::vector<SetOutput>& outputs,
+                                 QSize source, qint32 angle) {
+    std::vector<QSize> sizes;
+    auto add = [&](const SizeRules& rules) {
+        const TargetSizeResult t = TargetSize(rules, source);
+        sizes.push_back(t.ok() ? OrientedFrameSize(angle, t.size.width(), t.size.height())
+                               : QSize());
+    };
+    add(size);
+    for (const SetOutput& o : outputs)
+        add(o.size);
+    return sizes;
+}
+
+std::optional<SetClash> FindSetClash(const SizeRules& size, int formatIndex,
+                                     const NamingOptions& naming, qint32 angle,
+                                     const std::vector<SetOutput>& outputs) {
+    qint32 largest = std::max(size.width, size.height);
+    for (const SetOutput& o : outputs)
+        largest = std::max({largest, o.size.width, o.size.height});
+    const qint32 a = largest + 1;
+    // A source of the first format's own extension: the names of outputs in
+    // each source's own format then compare as they would.
+    const QString source = QStringLiteral("photo.jpg");
+    for (const QSize probe : {QSize(3 * a, 2 * a), QSize(2 * a, 3 * a), QSize(3 * a, 3 * a)}) {
+        const std::vector<QSize> frames = SetFrameSizes(size, outputs, probe, angle);
+        std::vector<QString> names;
+        names.push_back(frames[0].isEmpty()
+                            ? QString()
+                            : BuildOutputName(source, QString(), formatIndex, naming));
+        for (size_t k = 0; k < outputs.size(); ++k)
+            names.push_back(frames[k + 1].isEmpty() ? QString()
+                                                    : SetOutputName(source, QString(), naming,
+                                                                    outputs[k], frames[k + 1]));
+        for (size_t j = 1; j < names.size(); ++j)
+            for (size_t i = 0; i < j; ++i)
+                if (!names[i].isEmpty() && names[i] == names[j])
+                    return SetClash{int(i), int(j), names[j].mid(1)};
+    }
+    return std::nullopt;
+}
+
+QSize SetDecodeTarget(const std::vector<QSize>& targets) {
+    QSize target;
+    for (const QSize t : targets) {
+        if (t.isEmpty()) continue;
+        target = target.isEmpty() ? t : target.expandedTo(t);
+    }
+    return target;
+}
+
+} // namespace pixolt
