@@ -7,7 +7,9 @@
 #include "cli/RowReport.h"
 #include "convert/BatchRun.h"
 #include "convert/ConvertTexts.h"
+#include "convert/OutputSet.h"
 #include "job/JobFile.h"
+#include "job/JobWords.h"
 #include "lang/Language.h"
 #include "platform/Terminal.h"
 
@@ -41,14 +43,19 @@ int ShowPlan(const cli::CliJob& job) {
     int writes = 0;
     int skips = 0;
     for (const cli::RowReport& row : cli::PlanRun(job)) {
-        const bool writing = row.status == QLatin1String("would-write");
-        ++(writing ? writes : skips);
-        if (job.json)
-            Out(cli::JsonLine(row));
-        else
-            Out((row.source + (writing ? QStringLiteral(" -> ") : QStringLiteral(" skipped: ")) +
-                 row.output + QLatin1Char('\n'))
-                    .toLocal8Bit());
+        if (job.json) Out(cli::JsonLine(row));
+        std::vector<cli::OutputLine> lines = row.outputs;
+        if (lines.empty()) lines.push_back({row.output, row.status, row.reason});
+        for (const cli::OutputLine& line : lines) {
+            const bool writing = line.status == QLatin1String("would-write");
+            ++(writing ? writes : skips);
+            if (job.json) continue;
+            const QString what = writing ? QStringLiteral(" -> ") + line.output
+                                 : line.status == QLatin1String("would-skip")
+                                     ? QStringLiteral(" skipped: ") + line.output
+                                     : QStringLiteral(" would fail: ") + line.reason;
+            Out((row.source + what + QLatin1Char('\n')).toLocal8Bit());
+        }
     }
     if (job.json) Out(cli::JsonSummary(0, 0, 0, 0));
     if (!job.quiet)
@@ -175,18 +182,23 @@ int main(int argc, char** argv) {
     ProgressBar bar(!job.quiet && StandardErrorIsTerminal());
     QElapsedTimer clock;
     clock.start();
+    const bool hasSet = !job.job.outputs.empty();
+    bool limitFields = job.job.encoder.maxBytes > 0 || job.job.encoder.keepIfSmaller;
+    for (const SetOutput& o : job.job.outputs)
+        limitFields = limitFields || o.encoder.maxBytes > 0 || o.encoder.keepIfSmaller;
+    // The limit an output was held to: the job's own, or its set output's.
+    const auto limitOf = [&job](int output) {
+        return output == 0 ? job.job.encoder.maxBytes
+                           : job.job.outputs[size_t(output - 1)].encoder.maxBytes;
+    };
+    int overLimit = 0;
     cli::RowReport report;
-    const auto reportRow = [&](int row, const QString& status, const QString& output,
+    std::vector<cli::OutputLine> lines; // the row's outputs so far
+    const auto rowStatus = [&](const QString& status, const QString& output,
                                const QString& reason) {
-        if (!job.json) return;
-        report.source = list[row].text;
-        report.sourceBytes = list[row].undecodable ? list[row].bytes : QByteArray();
         report.status = status;
         report.output = output;
         report.reason = reason;
-        bar.Clear();
-        Out(cli::JsonLine(report));
-        report = cli::RowReport();
     };
     QObject::connect(&run, &BatchRun::RowMeasured,
                      [&report](int, QSize size, qint64 bytes, qint64 milliseconds) {
@@ -194,23 +206,94 @@ int main(int argc, char** argv) {
                          report.bytes = bytes;
                          report.milliseconds = milliseconds;
                      });
-    QObject::connect(&run, &BatchRun::RowWritten, [&](int row, const QString& output) {
-        reportRow(row, QStringLiteral("written"), output, {});
+    QObject::connect(&run, &BatchRun::RowWritten, [&](int, const QString& output) {
+        rowStatus(QStringLiteral("written"), output, {});
     });
-    QObject::connect(&run, &BatchRun::RowSkipped, [&](int row, const QString& output) {
-        reportRow(row, QStringLiteral("skipped"), output, QStringLiteral("exists"));
+    QObject::connect(&run, &BatchRun::RowSkipped, [&](int, const QString& output) {
+        rowStatus(QStringLiteral("skipped"), output, QStringLiteral("exists"));
     });
+    // The reason in words, the source named as given, not by the link an
+    // undecodable name is read through.
+    const auto reasonOf = [&list](int row, ConvertFailure failure) {
+        const QString path = list[row].text;
+        if (failure.path == list[row].path) failure.path = path;
+        return FailureText(failure, path, kEnglish);
+    };
     QObject::connect(&run, &BatchRun::RowFailed,
-                     [&](int row, const QString&, ConvertFailure failure) {
-                         // Named as given, not by the link an undecodable name is read through.
-                         const QString path = list[row].text;
-                         if (failure.path == list[row].path) failure.path = path;
-                         const QString reason = FailureText(failure, path, kEnglish);
+                     [&](int row, const QString&, const ConvertFailure& failure) {
+                         const QString reason = reasonOf(row, failure);
                          bar.Clear();
                          Err(QStringLiteral("pixoltx-cli: %1: %2\n")
-                                 .arg(QDir::toNativeSeparators(path), reason));
-                         reportRow(row, QStringLiteral("failed"), {}, reason);
+                                 .arg(QDir::toNativeSeparators(list[row].text), reason));
+                         rowStatus(QStringLiteral("failed"), {}, reason);
                      });
+    QObject::connect(&run, &BatchRun::OutputDone, [&](int row, const OutputReport& done) {
+        cli::OutputLine line;
+        line.output = done.path;
+        line.format = FormatWordOf(done.formatIndex);
+        line.size = done.size;
+        line.bytes = done.bytes;
+        line.quality = done.outcome.quality;
+        line.keptSource = done.outcome.keptSource;
+        switch (done.status) {
+        case OutputReport::Status::Written:
+            line.status = QStringLiteral("written");
+            line.limitMissed = done.outcome.limitMissed;
+            break;
+        case OutputReport::Status::Skipped:
+            line.status = QStringLiteral("skipped");
+            line.reason = QStringLiteral("exists");
+            break;
+        case OutputReport::Status::Failed:
+            line.status = QStringLiteral("failed");
+            line.reason = reasonOf(row, done.failure);
+            // The first output's failure and the source's are told by RowFailed.
+            if (done.output > 0 && !done.rowFailure) {
+                bar.Clear();
+                Err(QStringLiteral("pixoltx-cli: %1: %2\n")
+                        .arg(QDir::toNativeSeparators(list[row].text), line.reason));
+            }
+            break;
+        }
+        if (line.limitMissed) {
+            // Never silent, also with --quiet: the file is there, only larger.
+            ++overLimit;
+            bar.Clear();
+            Err(QStringLiteral("pixoltx-cli: %1: %2: %3\n")
+                    .arg(
+                        QDir::toNativeSeparators(list[row].text),
+                        QDir::toNativeSeparators(done.path),
+                        LimitMissedText(done.bytes, limitOf(done.output), line.quality, kEnglish)));
+        }
+        lines.push_back(line);
+    });
+    // A source's report goes out once all its outputs are dealt with.
+    QObject::connect(&run, &BatchRun::RowDone, [&](int row, int, int) {
+        std::vector<cli::SrcsetLine> srcset;
+        if (job.srcset)
+            srcset = cli::SrcsetOf(lines, [&job](const QString& path) {
+                return QDir(job.job.folder).relativeFilePath(QFileInfo(path).absoluteFilePath());
+            });
+        if (job.json) {
+            report.source = list[row].text;
+            report.sourceBytes = list[row].undecodable ? list[row].bytes : QByteArray();
+            report.limitFields = limitFields;
+            if (!lines.empty()) report.first = lines.front();
+            if (hasSet) report.outputs = lines;
+            report.srcset = srcset;
+            bar.Clear();
+            Out(cli::JsonLine(report));
+        } else {
+            for (const cli::SrcsetLine& l : srcset) {
+                bar.Clear();
+                Out((list[row].text + QLatin1Char('\t') + QStringLiteral("srcset=\"") + l.srcset +
+                     QStringLiteral("\" type=\"") + l.type + QStringLiteral("\"\n"))
+                        .toUtf8());
+            }
+        }
+        report = cli::RowReport();
+        lines.clear();
+    });
     QObject::connect(&run, &BatchRun::RowDone,
                      [&bar](int, int done, int total) { bar.Show(done, total); });
     QObject::connect(&run, &BatchRun::Finished, app.get(), &QCoreApplication::quit,
@@ -222,9 +305,11 @@ int main(int argc, char** argv) {
     const int failed = int(run.Failures().size());
     if (job.json) Out(cli::JsonSummary(run.Written(), run.Skipped(), failed, clock.elapsed()));
     if (!job.quiet)
-        Err(QStringLiteral("%1 written, %2 skipped, %3 failed\n")
+        Err(QStringLiteral("%1 written, %2 skipped, %3 failed%4\n")
                 .arg(run.Written())
                 .arg(run.Skipped())
-                .arg(failed));
+                .arg(failed)
+                .arg(overLimit > 0 ? QStringLiteral(", %1 over the byte limit").arg(overLimit)
+                                   : QString()));
     return failed > 0 ? 1 : 0;
 }

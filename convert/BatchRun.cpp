@@ -111,9 +111,8 @@ bool BatchRun::AllOutputsExist(const RowJob& job, QStringList* names) const {
     if (!p.also.empty()) {
         const ImageHeader header = ReadImageHeader(job.path);
         if (!header.ok()) return false;
-        const std::vector<QSize> sizes =
-            SetFrameSizes(p.size, p.also, p.autoOrient ? header.size : header.StoredSize(),
-                          job.settings.Angle);
+        const std::vector<QSize> sizes = SetFrameSizes(
+            p.size, p.also, p.autoOrient ? header.size : header.StoredSize(), job.settings.Angle);
         for (size_t k = 0; k < p.also.size(); ++k) {
             if (sizes[k + 1].isEmpty()) return false;
             const QString name =
@@ -324,7 +323,8 @@ void BatchRun::Pump() {
                                  : ConvertFailure{FailureKind::RefusedName, {}, problem.text};
                 Fail(failure);
                 for (row.current = 0; row.current <= int(job.job.also.size()); ++row.current)
-                    ReportOutput(OutputReport::Status::Failed, {}, failures_.back().failure);
+                    ReportOutput(OutputReport::Status::Failed, {}, failures_.back().failure, {}, -1,
+                                 true);
                 CompleteRow();
                 continue;
             }
@@ -382,7 +382,8 @@ void BatchRun::FinishOutput() {
 }
 
 void BatchRun::ReportOutput(OutputReport::Status status, const QString& path,
-                            const ConvertFailure& failure, QSize size, qint64 bytes) {
+                            const ConvertFailure& failure, QSize size, qint64 bytes,
+                            bool rowFailure) {
     Row& row = rows_.at(next_);
     OutputReport report;
     report.output = row.current;
@@ -391,6 +392,7 @@ void BatchRun::ReportOutput(OutputReport::Status status, const QString& path,
     report.failure = failure;
     report.size = size;
     report.bytes = bytes;
+    report.rowFailure = rowFailure;
     if (row.current == 0 || row.current <= int(row.rendered.also.size())) {
         const RenderedOutput& output = Current(row);
         report.formatIndex = output.formatIndex;

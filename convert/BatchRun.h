@@ -37,6 +37,9 @@ struct OutputReport {
     int formatIndex = -1;
     EncodeOutcome outcome; // the quality searched, a missed byte limit, the source kept
     ConvertFailure failure;
+    // The failure is the source's (or the names'), told once for the row by
+    // RowFailed and given to each output alike.
+    bool rowFailure = false;
 };
 
 // Converts every row of a list into its output file: each row takes
@@ -164,7 +167,8 @@ private:
     void DealWithOutput();
     void FinishOutput();
     void ReportOutput(OutputReport::Status status, const QString& path,
-                      const ConvertFailure& failure = {}, QSize size = {}, qint64 bytes = -1);
+                      const ConvertFailure& failure = {}, QSize size = {}, qint64 bytes = -1,
+                      bool rowFailure = false);
     void FailOutput(const ConvertFailure& failure);
     bool Busy() const;
     void Dispatch();

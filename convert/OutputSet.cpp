@@ -1,6 +1,7 @@
 #include "convert/OutputSet.h"
 
 #include "imageops/Orientation.h"
+#include "lang/Language.h"
 
 #include <QDir>
 
@@ -75,6 +76,12 @@ QSize SetDecodeTarget(const std::vector<QSize>& targets) {
         target = target.isEmpty() ? t : target.expandedTo(t);
     }
     return target;
+}
+
+QString LimitMissedText(qint64 bytes, qint64 limit, int quality, int languageIndex) {
+    if (quality <= 0)
+        return LangText("LimitMissedPlainLng", languageIndex).arg(bytes).arg(limit);
+    return LangText("LimitMissedLng", languageIndex).arg(bytes).arg(limit).arg(quality);
 }
 
 } // namespace pixolt

@@ -64,4 +64,9 @@ std::vector<QSize> SetFrameSizes(const SizeRules& size, const std::vector<SetOut
 // out.
 QSize SetDecodeTarget(const std::vector<QSize>& targets);
 
+// Why an output held to `limit` bytes is larger all the same: its `bytes`,
+// and the quality the search ended at (0: a format without one), in the
+// catalogue's language `languageIndex`.
+QString LimitMissedText(qint64 bytes, qint64 limit, int quality, int languageIndex);
+
 } // namespace pixolt
