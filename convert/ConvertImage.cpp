@@ -406,16 +406,15 @@ QByteArray EncodeOutput(const QImage& frame, int formatIndex, const EncoderSetti
         !frame.isNull()) {
         // The photo information counts: every encoding searched is the whole file.
         ConvertFailure encodeFailure;
-        const QualityFit fit =
-            FitQuality(settings.maxBytes, settings.jpegQuality, kLowestSearchQuality,
-                       QualityGrowthOf(output->format->name), [&](int quality, QString* error) {
-                           EncoderSettings at = settings;
-                           at.jpegQuality = quality;
-                           QByteArray b =
-                               EncodeOnce(frame, formatIndex, at, iconSize, &encodeFailure, info);
-                           if (b.isEmpty()) *error = encodeFailure.detail;
-                           return b;
-                       });
+        const QualityFit fit = FitQuality(
+            settings.maxBytes, QualityScaleOf(output->format->name, settings.jpegQuality),
+            [&](int quality, QString* error) {
+                EncoderSettings at = settings;
+                at.jpegQuality = quality;
+                QByteArray b = EncodeOnce(frame, formatIndex, at, iconSize, &encodeFailure, info);
+                if (b.isEmpty()) *error = encodeFailure.detail;
+                return b;
+            });
         if (failure) *failure = fit.bytes.isEmpty() ? encodeFailure : ConvertFailure();
         done.quality = fit.quality;
         done.encodes = fit.encodes;
