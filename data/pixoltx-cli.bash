@@ -25,7 +25,7 @@ _pixoltx_cli() {
         return ;;
     -W | --width | -H | --height | -q | --quality | --replace-name | --add-before | --add-after | \
         --watermark | --font | --font-size | --color | --transparency | --position | --reference | \
-        -j | --jobs | --shard)
+        -j | --jobs | --shard | --max-size | --also | --set-name)
         # a value of the user's own
         return ;;
     --files-from | --job | --save-job)
@@ -40,7 +40,7 @@ _pixoltx_cli() {
             --no-auto-orient --strip --strip-location --filter --watermark --font --font-size
             --color --transparency --position --reference -j --jobs --quiet -r --recursive
             --files-from -0 --null --shard --json --dry-run --shrink-only --job --save-job -h --help
-            --version" -- "$cur")
+            --version --max-size --keep-if-smaller --also --set-name --srcset" -- "$cur")
         return
     fi
     # sources: image files and folders
