@@ -12,8 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
-#include <mutex>
 #include <utility>
 
 namespace pixolt {
@@ -23,44 +21,6 @@ namespace {
 // A path in the form two names of one file share.
 QString SameFileKey(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
-
-// Runs work(0) to work(n - 1) on this thread and on threads of `pool` that
-// are free meanwhile (a set's encodes: a large photo's eight outputs need not
-// wait for one thread). This thread takes the items nobody took, so it never
-// waits for a helper that has not started: no deadlock while every thread
-// of the pool spreads its own row. A helper that starts late finds nothing
-// left and ends.
-void Spread(QThreadPool* pool, int n, const std::function<void(int)>& work) {
-    if (!pool || n <= 1) {
-        for (int i = 0; i < n; ++i)
-            work(i);
-        return;
-    }
-    struct Shared {
-        std::function<void(int)> work;
-        int n = 0;
-        std::atomic<int> next{0};
-        int done = 0;
-        std::mutex mutex;
-        std::condition_variable finished;
-    };
-    auto shared = std::make_shared<Shared>();
-    shared->work = work;
-    shared->n = n;
-    auto take = [](Shared& s) {
-        for (int i = s.next.fetch_add(1); i < s.n; i = s.next.fetch_add(1)) {
-            s.work(i);
-            std::lock_guard lock(s.mutex);
-            if (++s.done == s.n) s.finished.notify_all();
-        }
-    };
-    // Ahead of the rows waiting to be rendered: a row's outputs first.
-    for (int i = 1; i < n; ++i)
-        pool->start([shared, take] { take(*shared); }, 1);
-    take(*shared);
-    std::unique_lock lock(shared->mutex);
-    shared->finished.wait(lock, [&] { return shared->done == shared->n; });
 }
 
 } // namespace
@@ -81,7 +41,7 @@ struct BatchRun::WriteResult {
 void BatchRun::EncodeRendered(RenderedRow& rendered, const EncoderSettings& settings,
                               const JobParams& job, QThreadPool* helpers) {
     const int further = int(std::min(rendered.also.size(), job.also.size()));
-    Spread(helpers, 1 + further, [&](int k) {
+    SpreadWork(helpers, 1 + further, [&](int k) {
         if (k == 0) {
             if (!rendered.failure.failed())
                 pixolt::EncodeRendered(static_cast<RenderedOutput&>(rendered), settings,
@@ -136,7 +96,9 @@ BatchRun::BatchRun(Sources sources, QObject* parent)
     budget_ = std::make_unique<MemoryBudget>(sources_.renderMemory);
     if (!sources_.render) {
         MemoryBudget* budget = budget_.get();
-        sources_.render = [budget](const RowJob& job) { return RenderRow(job, budget); };
+        sources_.render = [budget, pool = &renderPool_](const RowJob& job) {
+            return RenderRow(job, budget, pool);
+        };
     }
 }
 

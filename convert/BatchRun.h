@@ -31,8 +31,8 @@ struct OutputReport {
     enum class Status { Written, Skipped, Failed };
     int output = 0; // 0: the job's own output; k: the set's k-th further output
     Status status = Status::Failed;
-    QString path;   // the file written, skipped or tried; empty when none was named
-    QSize size;     // of the picture written; empty when none was
+    QString path; // the file written, skipped or tried; empty when none was named
+    QSize size;   // of the picture written; empty when none was
     qint64 bytes = -1;
     int formatIndex = -1;
     EncodeOutcome outcome; // the quality searched, a missed byte limit, the source kept
@@ -155,9 +155,9 @@ private:
         bool stale = false;   // an earlier row's output replaced its source since
         QString output;       // the name its output is written under, from Asking on
         Placing placing = Placing::New; // how that is written, from Remaking on
-        bool begun = false;   // RowStarted was told; its outputs are being dealt with
-        int current = 0;      // the output being dealt with: 0 the job's own, k the set's k-th
-        QStringList names;    // the names of the outputs dealt with, for a clash in the set
+        bool begun = false;             // RowStarted was told; its outputs are being dealt with
+        int current = 0;   // the output being dealt with: 0 the job's own, k the set's k-th
+        QStringList names; // the names of the outputs dealt with, for a clash in the set
     };
 
     static void EncodeRendered(RenderedRow& rendered, const EncoderSettings& settings,

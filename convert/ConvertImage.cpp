@@ -135,7 +135,7 @@ bool SourceMayStand(const RowJob& job, const OpenedSource& source, const ImageHe
 
 // A set: every output's format and size, one decode for the largest, and a
 // drawing for each size asked for.
-RenderedRow RenderSet(const RowJob& job, MemoryBudget* budget) {
+RenderedRow RenderSet(const RowJob& job, MemoryBudget* budget, QThreadPool* helpers) {
     RenderedRow out;
     out.OffsetX = job.settings.OffsetX;
     out.OffsetY = job.settings.OffsetY;
@@ -214,7 +214,9 @@ RenderedRow RenderSet(const RowJob& job, MemoryBudget* budget) {
 
     // Outputs of one size share a drawing where the watermark scales alike.
     using FrameKey = std::tuple<int, int, bool, qint32, qint32>;
-    std::map<FrameKey, RenderedFrame> frames;
+    std::map<FrameKey, size_t> frameOf;
+    std::vector<FrameRequest> requests;
+    std::vector<size_t> drawing(outputs.size());
     for (size_t k = 0; k < outputs.size(); ++k) {
         if (targets[k].isEmpty()) continue;
         FrameRequest request;
@@ -226,10 +228,17 @@ RenderedRow RenderSet(const RowJob& job, MemoryBudget* budget) {
         request.heightField = rules[k]->height;
         const FrameKey key{request.target.width(), request.target.height(), request.originalSize,
                            request.widthField, request.heightField};
-        auto it = frames.find(key);
-        if (it == frames.end())
-            it = frames.emplace(key, RenderFrame(decoded.image, job.settings, request)).first;
-        const RenderedFrame& frame = it->second;
+        const auto [it, added] = frameOf.emplace(key, requests.size());
+        if (added) requests.push_back(request);
+        drawing[k] = it->second;
+    }
+    std::vector<RenderedFrame> frames(requests.size());
+    SpreadWork(helpers, int(requests.size()), [&](int i) {
+        frames[size_t(i)] = RenderFrame(decoded.image, job.settings, requests[size_t(i)]);
+    });
+    for (size_t k = 0; k < outputs.size(); ++k) {
+        if (targets[k].isEmpty()) continue;
+        const RenderedFrame& frame = frames[drawing[k]];
         if (k == 0) {
             out.OffsetX = frame.OffsetX;
             out.OffsetY = frame.OffsetY;
@@ -251,8 +260,8 @@ RenderedRow RenderSet(const RowJob& job, MemoryBudget* budget) {
 
 } // namespace
 
-RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
-    if (!job.job.also.empty()) return RenderSet(job, budget);
+RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget, QThreadPool* helpers) {
+    if (!job.job.also.empty()) return RenderSet(job, budget, helpers);
     RenderedRow out;
     out.OffsetX = job.settings.OffsetX;
     out.OffsetY = job.settings.OffsetY;

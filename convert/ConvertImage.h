@@ -20,6 +20,7 @@
 
 class QFile;
 class QIODevice;
+class QThreadPool;
 
 namespace pixolt {
 
@@ -146,8 +147,9 @@ struct RenderedRow : RenderedOutput {
 //
 // A set (the job's `also`) is decoded once, for the largest of its outputs,
 // and each output drawn from that picture; outputs of the same size share
-// one drawing.
-RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget = nullptr);
+// one drawing, and the drawings run on free threads of `helpers` too.
+RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget = nullptr,
+                      QThreadPool* helpers = nullptr);
 
 // The encode stage: the bytes of `frame` in output format `formatIndex`;
 // `iconSize` is the size an icon output is made for; `info` goes into the

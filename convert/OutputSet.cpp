@@ -4,8 +4,13 @@
 #include "lang/Language.h"
 
 #include <QDir>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace pixolt {
 
@@ -78,9 +83,46 @@ QSize SetDecodeTarget(const std::vector<QSize>& targets) {
     return target;
 }
 
+// Runs work(0) to work(n - 1) on this thread and on threads of `pool` that
+// are free meanwhile (a set's encodes: a large photo's eight outputs need not
+// wait for one thread). This thread takes the items nobody took, so it never
+// waits for a helper that has not started: no deadlock while every thread
+// of the pool spreads its own row. A helper that starts late finds nothing
+// left and ends.
+void SpreadWork(QThreadPool* pool, int n, const std::function<void(int)>& work) {
+    if (!pool || n <= 1) {
+        for (int i = 0; i < n; ++i)
+            work(i);
+        return;
+    }
+    struct Shared {
+        std::function<void(int)> work;
+        int n = 0;
+        std::atomic<int> next{0};
+        int done = 0;
+        std::mutex mutex;
+        std::condition_variable finished;
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->work = work;
+    shared->n = n;
+    auto take = [](Shared& s) {
+        for (int i = s.next.fetch_add(1); i < s.n; i = s.next.fetch_add(1)) {
+            s.work(i);
+            std::lock_guard lock(s.mutex);
+            if (++s.done == s.n) s.finished.notify_all();
+        }
+    };
+    // Ahead of the rows waiting to be rendered: a row's outputs first.
+    for (int i = 1; i < n; ++i)
+        pool->start([shared, take] { take(*shared); }, 1);
+    take(*shared);
+    std::unique_lock lock(shared->mutex);
+    shared->finished.wait(lock, [&] { return shared->done == shared->n; });
+}
+
 QString LimitMissedText(qint64 bytes, qint64 limit, int quality, int languageIndex) {
-    if (quality <= 0)
-        return LangText("LimitMissedPlainLng", languageIndex).arg(bytes).arg(limit);
+    if (quality <= 0) return LangText("LimitMissedPlainLng", languageIndex).arg(bytes).arg(limit);
     return LangText("LimitMissedLng", languageIndex).arg(bytes).arg(limit).arg(quality);
 }
 

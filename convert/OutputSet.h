@@ -7,8 +7,11 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
+
+class QThreadPool;
 
 namespace pixolt {
 
@@ -63,6 +66,11 @@ std::vector<QSize> SetFrameSizes(const SizeRules& size, const std::vector<SetOut
 // shrink-on-load keeps its margin for every output. Empty targets are left
 // out.
 QSize SetDecodeTarget(const std::vector<QSize>& targets);
+
+// Runs work(0) to work(n - 1) on this thread and on threads of `pool` free
+// meanwhile (a set's drawings and encodes: a large photo's outputs need not
+// wait for one thread); all of them on this thread without a pool.
+void SpreadWork(QThreadPool* pool, int n, const std::function<void(int)>& work);
 
 // Why an output held to `limit` bytes is larger all the same: its `bytes`,
 // and the quality the search ended at (0: a format without one), in the
