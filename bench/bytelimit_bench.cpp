@@ -180,7 +180,11 @@ int main(int argc, char** argv) {
                         t.searched = asked > held.maxBytes ? 1 : 0;
                         if (verify) {
                             // The highest quality that fits, asked for one by one.
-                            int best = kLowestSearchQuality;
+                            // When none fits, the lowest the search may end at (of
+                            // AVIF qualities that encode alike, the highest).
+                            int best =
+                                QualityScaleOf(FindOutput(run.format)->format->name, run.asked)
+                                    .qualities.front();
                             for (int q = run.asked; q >= kLowestSearchQuality; --q)
                                 if (sizeAt(q) <= held.maxBytes) {
                                     best = q;

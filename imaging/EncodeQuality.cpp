@@ -44,7 +44,7 @@ QualityScale QualityScaleOf(const char* formatName, int highest, int lowest) {
     const bool avif = std::strcmp(formatName, "avif") == 0;
     // The mean slopes of the benchmark photos at 1920 wide, just below the
     // qualities people ask for.
-    scale.growth = jpeg ? 0.58 : webp ? 0.79 : avif ? 0.07 : 0.025;
+    scale.growth = jpeg ? 0.58 : webp ? 0.79 : avif ? 0.064 : 0.025;
     for (int q = lowest; q <= highest; ++q) {
         // Of qualities with one quantizer, only the highest (and the asked
         // one, which stands for its own) is a place to end at.
