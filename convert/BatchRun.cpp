@@ -23,6 +23,16 @@ QString SameFileKey(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// Where a row's rendering stands among those waiting for a thread (higher
+// first; a row made again for its write and a set's helpers stand at 1). A
+// set's rows are heavy: the larger files start first, so that the run does
+// not end waiting for one large photo that started last (on W8 about 4%).
+// Other rows keep the list's order.
+int RenderPriority(const RowJob& job) {
+    if (job.job.also.empty()) return 0;
+    return int(std::min<qint64>(QFileInfo(job.path).size() >> 16, 1000)) - 1000;
+}
+
 } // namespace
 
 struct BatchRun::WriteResult {
@@ -183,7 +193,7 @@ void BatchRun::Render(int index, Stage stage) {
                 },
                 Qt::QueuedConnection);
         },
-        remaking ? 1 : 0);
+        remaking ? 1 : RenderPriority(row.job));
 }
 
 // Whether the row rendered ahead must be made again before it is written: a
