@@ -8,17 +8,24 @@
 // progress window, list filled), once with the files in the page cache and
 // once with them evicted first; for the photo: the decode for the preview
 // beside the conversion's decode for the same box, the preview render alone,
-// with a filter, and the whole click on the row. A progressive and a
+// with a filter, and the whole click on the row; for the icon view: a
+// thumbnail's cost on one core, and how soon the thumbnails on show are all
+// there after adding the folder, with the shared cache empty and filled. A
+// progressive and a
 // baseline copy are made of the first photo when the photos lack one kind.
 
 #include "app/ui/MainModule.h"
 #include "convert/Preview.h"
+#include "imagelist/ImageListModel.h"
 #include "imagelist/ListRow.h"
+#include "imagelist/Thumbnail.h"
+#include "imagelist/ThumbnailCache.h"
 #include "imagelist/ui/ImageListWidget.h"
 #include "imagelist/ui/PictureBox.h"
 #include "imageops/Orientation.h"
 #include "imaging/Decode.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -26,9 +33,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <turbojpeg.h>
 #include <unistd.h>
@@ -114,6 +123,101 @@ QString RewrittenCopy(const QString& photo, bool progressive, const QString& fol
     return path;
 }
 
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The whole add-folder command in the icon view, until every row on show has
+// its thumbnail: the time the rows were all in, and the time the last
+// thumbnail on show came.
+struct IconViewTimes {
+    double firstScreen = 0; // the first screenful of rows in, each with its thumbnail
+    double rows = 0;
+    double shown = 0;
+    int onShow = 0;
+};
+IconViewTimes AddFolderInIconView(const QString& folder) {
+    TPixoltForm form;
+    form.resize(1200, 760);
+    form.N110Click();
+    form.show();
+    QCoreApplication::processEvents();
+    ImageListModel& model = *form.ImageListView->Model();
+    // A screenful: the rows on show reach the view's end, or the list's.
+    const auto fullScreen = [&] {
+        const QAbstractItemView* view = form.ImageListView->CurrentItemView();
+        const int last = model.ShownLast();
+        return last >= 0 &&
+               (last + 1 == model.rowCount() ||
+                view->visualRect(model.index(last + 1, 0)).top() >= view->viewport()->height());
+    };
+    const auto allShown = [&] {
+        if (model.ShownFirst() < 0) return false;
+        for (int row = model.ShownFirst(); row <= model.ShownLast(); ++row)
+            if (model.Thumbnail(row).isNull()) return false;
+        return true;
+    };
+    IconViewTimes times;
+    QElapsedTimer t;
+    t.start();
+    form.AddFolderImages(folder);
+    while (form.FolderScanRunning()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (times.firstScreen == 0 && fullScreen() && allShown())
+            times.firstScreen = double(t.nsecsElapsed()) / 1e6;
+    }
+    times.rows = double(t.nsecsElapsed()) / 1e6;
+    while (!allShown() && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    times.shown = double(t.nsecsElapsed()) / 1e6;
+    if (times.firstScreen == 0) times.firstScreen = times.shown;
+    times.onShow = model.ShownLast() - model.ShownFirst() + 1;
+    return times;
+}
+
+// Thumbnails of the icon view: the cost of one on one core (decoded, drawn
+// through the row's edits, written to the cache), and the whole command in
+// the icon view with the shared cache empty and then filled.
+void ThumbnailTimes(const QString& folder, const QString& cacheHome) {
+    const QString root = cacheHome + "/thumbnails";
+    QDir(root).removeRecursively();
+    const QStringList files = FolderImageFiles(folder);
+    const int n = std::min<int>(int(files.size()), 200);
+    const ThumbnailCache cache(root, {});
+    double made = 0;
+    double cached = 0;
+    for (int i = 0; i < n; ++i) {
+        const double start = ThreadCpuMs();
+        const UprightPicture up = LoadUprightPicture(files[i], ThumbnailSize::Normal, &cache);
+        const QImage icon = RowThumbnail(up.image, RowSettings{}, 96);
+        made += ThreadCpuMs() - start;
+        if (icon.isNull()) std::fprintf(stderr, "no thumbnail: %s\n", qPrintable(files[i]));
+    }
+    for (int i = 0; i < n; ++i) {
+        const double start = ThreadCpuMs();
+        const UprightPicture up = LoadUprightPicture(files[i], ThumbnailSize::Normal, &cache);
+        RowThumbnail(up.image, RowSettings{}, 96);
+        cached += ThreadCpuMs() - start;
+    }
+    std::printf(
+        "thumbnail, one core, %d photos: made and written %6.1f ms, from the cache %6.1f ms "
+        "(average CPU)\n",
+        n, made / n, cached / n);
+
+    QDir(root).removeRecursively();
+    const IconViewTimes cold = AddFolderInIconView(folder);
+    std::printf("icon view, %d photos, cache empty:  first screen with its thumbnails %7.1f ms, "
+                "rows in %7.1f ms, %d thumbnails on show in %7.1f ms\n",
+                int(files.size()), cold.firstScreen, cold.rows, cold.onShow, cold.shown);
+    const IconViewTimes warm = AddFolderInIconView(folder);
+    std::printf("icon view, %d photos, cache filled: first screen with its thumbnails %7.1f ms, "
+                "rows in %7.1f ms, %d thumbnails on show in %7.1f ms\n",
+                int(files.size()), warm.firstScreen, warm.rows, warm.onShow, warm.shown);
+    std::printf("  (%d worker threads)\n", QThread::idealThreadCount());
+}
+
 void PreviewTimes(const QString& photo) {
     RowSettings row;
     std::vector<double> render;
@@ -129,7 +233,8 @@ void PreviewTimes(const QString& photo) {
         t.start();
         const DecodedImage d = DecodeImage(photo, box);
         whole.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (!d.ok()) std::fprintf(stderr, "%s: %s\n", qPrintable(photo), qPrintable(d.error));
+        if (!d.ok())
+            std::fprintf(stderr, "%s: %s\n", qPrintable(photo), qPrintable(d.error.detail));
     }
     for (int i = 0; i < 9; ++i) {
         QElapsedTimer t;
@@ -189,9 +294,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Keep the user's settings out of it.
+    // Keep the user's settings and thumbnail cache out of it.
     const QString config = QDir::tempPath() + "/pixolt-list-bench-config";
     qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    // The photos' thumbnails go beside the photos' folder: a cache under
+    // the temporary folder would serve, but the cache writes for no file there.
+    const QString cacheHome =
+        QFileInfo(QString::fromLocal8Bit(argv[1])).absolutePath() + "/list_bench_cache";
+    qputenv("XDG_CACHE_HOME", cacheHome.toLocal8Bit());
     QApplication app(argc, argv);
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const int files = int(FolderImageFiles(folder).size());
@@ -223,6 +333,8 @@ int main(int argc, char** argv) {
     std::printf("add folder, %d photos: whole command in the window, evicted %8.1f ms (%d rows)\n",
                 files, cold, rows);
 
+    ThumbnailTimes(folder, cacheHome);
+
     // One preview of each large photo, at the main window's preview size,
     // with at least one progressive and one baseline file among them.
     QStringList photos;
@@ -239,5 +351,6 @@ int main(int argc, char** argv) {
     for (const QString& photo : photos)
         PreviewTimes(photo);
     QDir(config).removeRecursively();
+    QDir(cacheHome).removeRecursively();
     return 0;
 }

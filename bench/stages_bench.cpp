@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         DecodedImage whole = DecodeImage(f);
         full.ms += t.nsecsElapsed() / 1e6;
         if (!whole.ok()) {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(f), qPrintable(whole.error));
+            std::fprintf(stderr, "%s: %s\n", qPrintable(f), qPrintable(whole.error.detail));
             continue;
         }
         ++n;

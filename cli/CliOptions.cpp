@@ -1,17 +1,24 @@
 #include "cli/CliOptions.h"
 
 #include "convert/ConvertTexts.h"
+#include "imageops/Logo.h"
 #include "imaging/Formats.h"
 #include "job/JobFile.h"
 #include "job/JobWords.h"
+#include "job/Presets.h"
 #include "lang/Language.h"
+#include "platform/FileNames.h"
+#include "platform/FolderWalk.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace pixolt::cli {
 
@@ -24,21 +31,92 @@ std::optional<int> Number(const QString& text, int low, int high) {
     return value;
 }
 
+// A decimal number above 0 and at most `high`, as 2 or 0.5: digits with at
+// most one point, no sign, no exponent.
+std::optional<double> Decimal(const QString& text, double high) {
+    static const QRegularExpression form(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
+    if (!form.match(text).hasMatch()) return std::nullopt;
+    const double value = text.toDouble();
+    if (!(value > 0.0) || value > high) return std::nullopt;
+    return value;
+}
+
+// --percent's P or PxQ.
+std::optional<std::pair<double, double>> ParsePercent(const QString& text) {
+    const QStringList parts = text.toLower().split(QLatin1Char('x'));
+    if (parts.size() > 2) return std::nullopt;
+    const auto p = Decimal(parts[0], kMaxPercent);
+    const auto q = parts.size() == 2 ? Decimal(parts[1], kMaxPercent) : p;
+    if (!p || !q) return std::nullopt;
+    return std::pair{*p, *q};
+}
+
 QString Choices(const QStringList& words) {
     return words.join(QLatin1Char('|'));
+}
+
+// The help's own line breaks: QCommandLineParser breaks a description only at
+// blanks and cuts a run without one (a list of choices) mid-word. Broken here
+// at blanks and after each '|' into lines of at most `width` characters, no
+// word is cut; a word longer than a line stays whole on a line of its own.
+QString WrapForHelp(const QString& text, int width) {
+    QStringList lines;
+    QString line;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        // The next piece: up to and with a '|', or up to a blank (left out).
+        qsizetype end = start;
+        while (end < text.size() && text[end] != QLatin1Char('|') && text[end] != QLatin1Char(' '))
+            ++end;
+        const bool bar = end < text.size() && text[end] == QLatin1Char('|');
+        const QString piece = text.mid(start, end - start + (bar ? 1 : 0));
+        const bool blankBefore = start > 0 && text[start - 1] == QLatin1Char(' ');
+        const QString joined = line.isEmpty() ? piece : line + (blankBefore ? " " : "") + piece;
+        if (!line.isEmpty() && joined.size() > width) {
+            lines << line;
+            line = piece;
+        } else {
+            line = joined;
+        }
+        start = end + 1;
+    }
+    if (!line.isEmpty()) lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The width QCommandLineParser gives the descriptions: 79 columns less the
+// indentation, the column of names (the longest option's names or argument,
+// and a blank) and the blank after it. A line of that width or less is never
+// broken again.
+int HelpDescriptionWidth(const std::vector<QCommandLineOption>& options,
+                         const QString& longestArgument) {
+    qsizetype longest = longestArgument.size();
+    for (const QCommandLineOption& o : options) {
+        QStringList names;
+        for (const QString& name : o.names())
+            names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        QString shown = names.join(QStringLiteral(", "));
+        if (!o.valueName().isEmpty()) shown += QStringLiteral(" <") + o.valueName() + u'>';
+        longest = std::max(longest, shown.size());
+    }
+    const int nameWidth = std::min(50, int(longest) + 1);
+    return 79 - (2 + nameWidth + 1);
 }
 
 // The converter's options, by group. Each group's defaults are the job's
 // own, so that an option left out changes nothing of a job read from a file.
 struct Options {
     QCommandLineParser p;
+    // Gathered first and given to the parser once all are known, as the
+    // help's line breaks depend on the longest name.
+    std::vector<QCommandLineOption> all;
 
     QCommandLineOption Add(QStringList names, const QString& text, const char* value = nullptr,
                            const char* def = nullptr) {
         QCommandLineOption o(names, text);
         if (value) o.setValueName(QLatin1String(value));
         if (def) o.setDefaultValue(QLatin1String(def));
-        p.addOption(o);
+        all.push_back(o);
         return o;
     }
     QCommandLineOption Add(QStringList names, const char* text, const char* value = nullptr,
@@ -53,6 +131,11 @@ struct Options {
                                      "Run the job file FILE (as the window saves it); the "
                                      "options given beside it change its fields.",
                                      "FILE");
+    QCommandLineOption preset = Add({"preset"},
+                                    "Run the preset NAME that the window saved (NAME.json in "
+                                    "the presets folder beside the settings file), as --job "
+                                    "runs a job file.",
+                                    "NAME");
     QCommandLineOption saveJob = Add({"save-job"},
                                      "Write the job that the other options describe (sources "
                                      "aside) to FILE (- for standard output) and stop.",
@@ -66,12 +149,42 @@ struct Options {
         Add({"H", "height"}, "Output height in pixels (default 1024).", "N", "1024");
     QCommandLineOption keep =
         Add({"keep-proportions"}, "Height from the width and the source's proportions.");
-    QCommandLineOption fixed =
-        Add({"fixed-height"}, "Width from the height and the source's proportions.");
+    QCommandLineOption fixed = Add({"fixed-height"}, "Width from the height and the source's "
+                                                     "proportions; with --keep-proportions "
+                                                     "from the height that one derives, so "
+                                                     "the width decides (up to rounding).");
     QCommandLineOption original = Add({"original-size"}, "Each source keeps its own size.");
     QCommandLineOption shrinkOnly = Add({"shrink-only"}, "Never enlarge: a smaller source keeps "
                                                          "its own size (each side at most the "
-                                                         "source's).");
+                                                         "source's), in every mode.");
+    QCommandLineOption mode = Add({"mode"},
+                                  "fit|fill|pad: the whole picture inside -W x -H; -W x -H "
+                                  "covered and the overflow cropped; fitted inside and bordered "
+                                  "to exactly -W x -H. Proportions are kept.",
+                                  "MODE");
+    QCommandLineOption anchor =
+        Add({"anchor"},
+            Choices(AnchorWords()) +
+                QStringLiteral(": the part --mode fill keeps, where --mode pad puts the picture "
+                               "(default centre; attention: the part with the most detail, "
+                               "fill only)."),
+            "WHERE");
+    QCommandLineOption padColor = Add({"pad-color"},
+                                      "The border of --mode pad, as RRGGBB, or transparent "
+                                      "where the format holds it (default ffffff).",
+                                      "COLOR");
+    QCommandLineOption percent = Add({"percent"},
+                                     "P percent of each source's size, or P percent of its width "
+                                     "and Q of its height (PxQ).",
+                                     "P[xQ]");
+    QCommandLineOption longEdge =
+        Add({"long-edge"}, "The longer side N pixels, the other from the proportions.", "N");
+    QCommandLineOption shortEdge =
+        Add({"short-edge"}, "The shorter side N pixels, the other from the proportions.", "N");
+    QCommandLineOption maxMegapixels = Add({"max-megapixels"},
+                                           "At most N million pixels (as 2 or 0.5), proportions "
+                                           "kept; a smaller source keeps its size.",
+                                           "N");
     // Format and encoder.
     QCommandLineOption format =
         Add({"f", "format"},
@@ -79,7 +192,8 @@ struct Options {
                                                     "format."),
             "FORMAT", "jpg");
     QCommandLineOption quality =
-        Add({"q", "quality"}, "JPEG quality, 1 to 100 (default 80).", "N", "80");
+        Add({"q", "quality"}, "Quality of JPEG, WebP and AVIF outputs, 1 to 100 (default 80).", "N",
+            "80");
     QCommandLineOption tiff =
         Add({"tiff-compression"}, Choices(TiffWords()) + QStringLiteral(" (default none)."), "KIND",
             "none");
@@ -111,9 +225,22 @@ struct Options {
     QCommandLineOption before =
         Add({"add-before"}, "Put TEXT and a blank before the name.", "TEXT");
     QCommandLineOption after = Add({"add-after"}, "Put a blank and TEXT after the name.", "TEXT");
+    QCommandLineOption name =
+        Add({"name"},
+            "Name every output by TEMPLATE, in place of the three options above: {name} "
+            "{ext} {folder} of the source, {n} its number (from 1; {n:04} four digits), {date} "
+            "(EXIF capture time, else the file's; {date:%Y-%m-%d_%H%M%S} is the default), "
+            "{camera}, {width} {height} of the output. The extension follows.",
+            "TEMPLATE");
+    QCommandLineOption keepDates =
+        Add({"keep-dates"}, "Give each output its source's modification time; "
+                            "--keep-dates=capture: the photo's EXIF capture time "
+                            "(the modification time where it has none).");
     QCommandLineOption existing = Add({"existing"},
                                       "overwrite|rename|skip: what to do when an output file "
-                                      "exists (default skip; rename adds _new_N).",
+                                      "exists (default skip; rename adds _new_N). An output "
+                                      "of this run is never one: a later source of the same "
+                                      "name gets _new_N, and is named on standard error.",
                                       "ACTION", "skip");
     // Edits for every source.
     QCommandLineOption rotate =
@@ -129,6 +256,9 @@ struct Options {
     QCommandLineOption stripLocation = Add({"strip-location"}, "Keep the photo information but "
                                                                "not the location (the GPS "
                                                                "fields).");
+    QCommandLineOption firstFrame = Add({"first-frame"}, "Write the first frame alone of an "
+                                                         "animated GIF or WebP; by default GIF "
+                                                         "and WebP outputs keep every frame.");
     QCommandLineOption filter = Add(
         {"filter"}, Choices(FilterWords()) + QStringLiteral(" (default none)."), "NAME", "none");
     QCommandLineOption wmText = Add({"watermark"}, "Draw TEXT on every output.", "TEXT");
@@ -154,6 +284,36 @@ struct Options {
             "(default: the output width and height, with --original-size each source's own "
             "size).",
             "WxH");
+    // The logo.
+    QCommandLineOption logo = Add({"logo"},
+                                  "Place the picture FILE (PNG with transparency, SVG, or any "
+                                  "format read) on every output, over the watermark text; \"\" "
+                                  "removes a job file's logo.",
+                                  "FILE");
+    QCommandLineOption logoOpacity =
+        Add({"logo-opacity"}, "Logo opacity in percent, 0 to 100 (default 100).", "N", "100");
+    QCommandLineOption logoWidth =
+        Add({"logo-width"},
+            "Logo width: N% of each output's width, or N pixels of the logo's reference "
+            "picture (each output itself unless --logo-reference); the height follows the "
+            "logo's proportions, and a logo larger than the output is shrunk to fit it "
+            "(default 15%).",
+            "N%|N", "15%");
+    QCommandLineOption logoAnchor =
+        Add({"logo-anchor"},
+            Choices(LogoAnchorWords()) + QStringLiteral(": where the logo sits (default "
+                                                        "bottom-right)."),
+            "PLACE", "bottom-right");
+    QCommandLineOption logoOffset = Add({"logo-offset"},
+                                        "Move the logo X,Y pixels of its reference picture "
+                                        "inwards from the edges it is anchored at (right and "
+                                        "down from a centre line; default 0,0).",
+                                        "X,Y", "0,0");
+    QCommandLineOption logoReference = Add({"logo-reference"},
+                                           "Size of the picture the logo's pixel width and "
+                                           "offset were measured on, scaled to each output "
+                                           "(default: each output itself).",
+                                           "WxH");
     // The run.
     QCommandLineOption jobs = Add({"j", "jobs"}, "Rendering threads (default: one per core).", "N");
     QCommandLineOption quiet =
@@ -177,8 +337,9 @@ struct Options {
     QCommandLineOption json = Add({"json"}, "A JSON object a line on standard output for each "
                                             "source, and a summary object at the end.");
     QCommandLineOption dryRun = Add({"dry-run"}, "Name the files that would be written (after "
-                                                 "the --existing rule), open no source, write "
-                                                 "nothing.");
+                                                 "the --existing rule), decode no source, write "
+                                                 "nothing (a --name with the size, date or "
+                                                 "camera reads each source's header for it).");
     QCommandLineOption help = Add({"h", "help"}, "Show this help.");
     QCommandLineOption version = Add({"version"}, "Show the version.");
 
@@ -187,8 +348,13 @@ struct Options {
             "Resizes and converts images into a folder, as the Pixolt X window does, without\n"
             "a window. A SOURCE is an image file or a folder, of which the supported files\n"
             "are taken (with --recursive also those of its subfolders)."));
-        p.addPositionalArgument(QStringLiteral("SOURCE"),
-                                QStringLiteral("Image files and folders."),
+        const QString source = QStringLiteral("SOURCE");
+        const int columns = HelpDescriptionWidth(all, source);
+        for (QCommandLineOption& o : all) {
+            o.setDescription(WrapForHelp(o.description(), columns));
+            p.addOption(o);
+        }
+        p.addPositionalArgument(source, QStringLiteral("Image files and folders."),
                                 QStringLiteral("SOURCE..."));
     }
 };
@@ -208,10 +374,78 @@ Problem ApplySize(const Options& o, Job& job) {
         if (!h) return QStringLiteral("--height wants a number from 1 to 99999");
         job.size.height = *h;
     }
-    if (o.Set(o.keep)) job.size.keepProportions = true;
-    if (o.Set(o.fixed)) job.size.fixedHeight = true;
-    if (o.Set(o.original)) job.size.originalSize = true;
-    if (o.Set(o.shrinkOnly)) job.size.shrinkOnly = true;
+    SizeRules& size = job.size;
+    // One mode at a time, and the window's rules only without one.
+    QStringList modes;
+    for (const QCommandLineOption* m :
+         {&o.mode, &o.percent, &o.longEdge, &o.shortEdge, &o.maxMegapixels})
+        if (o.Set(*m)) modes << QStringLiteral("--") + m->names().constLast();
+    if (modes.size() > 1) return modes.join(QStringLiteral(" and ")) + " exclude each other";
+    const bool rules = o.Set(o.keep) || o.Set(o.fixed) || o.Set(o.original);
+    if (!modes.isEmpty() && rules)
+        return QStringLiteral("--keep-proportions, --fixed-height and --original-size exclude ") +
+               modes[0];
+    if (!modes.isEmpty() && !o.Set(o.mode) && (o.Set(o.width) || o.Set(o.height)))
+        return QStringLiteral("-W and -H size by the rules or by --mode, not with ") + modes[0];
+
+    if (o.Set(o.keep)) size.keepProportions = true;
+    if (o.Set(o.fixed)) size.fixedHeight = true;
+    if (o.Set(o.original)) size.originalSize = true;
+    // A rule given beside a job file of another mode takes the job back to the rules.
+    if (rules) size.mode = SizeMode::Rules;
+    if (o.Set(o.shrinkOnly)) size.shrinkOnly = true;
+    if (o.Set(o.mode)) {
+        const auto m = SizeModeOfWord(o.Value(o.mode));
+        if (!m || !UsesBox(*m)) return QStringLiteral("--mode wants fit, fill or pad");
+        size.mode = *m;
+    }
+    if (o.Set(o.percent)) {
+        const auto p = ParsePercent(o.Value(o.percent));
+        if (!p)
+            return QStringLiteral("--percent wants P or PxQ, each above 0 and at most 10000, as "
+                                  "50 or 50x25");
+        size.mode = SizeMode::Percent;
+        size.percentX = p->first;
+        size.percentY = p->second;
+    }
+    for (const QCommandLineOption* e : {&o.longEdge, &o.shortEdge}) {
+        if (!o.Set(*e)) continue;
+        const auto n = Number(o.Value(*e), 1, kMaxJobSide);
+        if (!n) return QStringLiteral("--%1 wants a number from 1 to 99999").arg(e->names()[0]);
+        size.mode = e == &o.longEdge ? SizeMode::LongEdge : SizeMode::ShortEdge;
+        size.edge = *n;
+    }
+    if (o.Set(o.maxMegapixels)) {
+        const auto n = Decimal(o.Value(o.maxMegapixels), kMaxMegapixels);
+        if (!n)
+            return QStringLiteral("--max-megapixels wants a number above 0, at most 100, as 2 or "
+                                  "0.5");
+        size.mode = SizeMode::Megapixels;
+        size.megapixels = *n;
+    }
+
+    const bool boxed = size.mode == SizeMode::Fill || size.mode == SizeMode::Pad;
+    if (o.Set(o.anchor)) {
+        const auto a = AnchorOfWord(o.Value(o.anchor));
+        if (!a) return QStringLiteral("--anchor wants one of ") + Choices(AnchorWords());
+        if (!boxed) return QStringLiteral("--anchor goes with --mode fill or --mode pad");
+        if (*a == Anchor::Attention && size.mode != SizeMode::Fill)
+            return QStringLiteral("--anchor attention goes with --mode fill");
+        size.anchor = *a;
+    }
+    if (o.Set(o.padColor)) {
+        const auto c = ParsePadColor(o.Value(o.padColor));
+        if (!c) return QStringLiteral("--pad-color wants RRGGBB, as ff8000, or transparent");
+        if (size.mode != SizeMode::Pad) return QStringLiteral("--pad-color goes with --mode pad");
+        size.padColor = *c;
+    }
+    if (BoxBeyondPixelLimit(size))
+        return QStringLiteral("--mode %1 makes every output -W x -H, %2 x %3, beyond the pixel "
+                              "limit of %4 million pixels")
+            .arg(SizeModeWordOf(size.mode))
+            .arg(size.width)
+            .arg(size.height)
+            .arg(kMaxImagePixels / 1'000'000);
     return std::nullopt;
 }
 
@@ -263,7 +497,7 @@ Problem ApplySet(const Options& o, Job& job) {
     }
     if (o.Set(o.setName)) {
         QString why;
-        if (!NameTemplate::Parse(o.Value(o.setName), &why))
+        if (!SetNameTemplate::Parse(o.Value(o.setName), &why))
             return QStringLiteral("--set-name: ") + why;
         for (SetOutput& out : job.outputs)
             out.name = o.Value(o.setName);
@@ -285,10 +519,23 @@ Problem ApplySet(const Options& o, Job& job) {
     return std::nullopt;
 }
 
-Problem ApplyNaming(const Options& o, Job& job) {
+// What --keep-dates=WORD said: the parser takes options with a value or
+// without, never both, so the word is taken off before it parses.
+struct KeepDatesWord {
+    bool given = false;
+    bool withWord = false; // --keep-dates=WORD, not --keep-dates alone
+    QString word;
+};
+
+Problem ApplyNaming(const Options& o, Job& job, const KeepDatesWord& keep) {
     if (o.Set(o.before) && o.Set(o.after))
         return QStringLiteral("--add-before and --add-after exclude each other");
+    if (o.Set(o.name) && (o.Set(o.replace) || o.Set(o.before) || o.Set(o.after)))
+        return QStringLiteral("--name excludes --replace-name, --add-before and --add-after");
     NamingOptions& n = job.naming;
+    // A rule given here replaces a job file's template, and the other way round.
+    if (o.Set(o.replace) || o.Set(o.before) || o.Set(o.after)) n.nameTemplate.clear();
+    if (o.Set(o.name)) n.nameTemplate = o.Value(o.name);
     if (o.Set(o.replace)) {
         n.changeFileName = true;
         n.replaceName = o.Value(o.replace);
@@ -304,6 +551,12 @@ Problem ApplyNaming(const Options& o, Job& job) {
         if (!choice) return QStringLiteral("--existing wants overwrite, rename or skip");
         job.existing = *choice;
     }
+    if (keep.given) {
+        const int i =
+            keep.withWord ? IndexOfWord(KeepDatesWords(), keep.word) : int(KeepDates::Modified);
+        if (i < 0) return QStringLiteral("--keep-dates= wants ") + Choices(KeepDatesWords());
+        job.keepDates = KeepDates(i);
+    }
     return std::nullopt;
 }
 
@@ -311,6 +564,7 @@ Problem ApplySourceReading(const Options& o, Job& job) {
     if (o.Set(o.noAutoOrient)) job.autoOrient = false;
     if (o.Set(o.strip)) job.stripInfo = true;
     if (o.Set(o.stripLocation)) job.stripLocation = true;
+    if (o.Set(o.firstFrame)) job.firstFrameOnly = true;
     if (o.Set(o.recursive)) job.recursive = true;
     return std::nullopt;
 }
@@ -397,6 +651,77 @@ Problem ApplyEdits(const Options& o, Job& job) {
     return ApplyWatermark(o, job);
 }
 
+// Two whole numbers "AsepB", each from `low` to `high`.
+std::optional<std::pair<int, int>> NumberPair(const QString& text, QChar sep, int low, int high) {
+    const QStringList parts = text.toLower().split(sep);
+    if (parts.size() != 2) return std::nullopt;
+    const auto a = Number(parts[0], low, high);
+    const auto b = Number(parts[1], low, high);
+    if (!a || !b) return std::nullopt;
+    return std::pair(*a, *b);
+}
+
+Problem ApplyLogo(const Options& o, Job& job) {
+    RowSettings& e = job.edits;
+    if (o.Set(o.logo)) {
+        // A new logo starts from the options' defaults; one from a job file
+        // keeps its placing; an empty name takes it away.
+        const QString file = o.Value(o.logo);
+        if (file.isEmpty())
+            ClearLogo(e);
+        else if (job.HasLogo())
+            e.LogoFile = file;
+        else
+            StartLogo(e, file);
+    }
+    if (!job.HasLogo()) {
+        for (const QCommandLineOption* option :
+             {&o.logoOpacity, &o.logoWidth, &o.logoAnchor, &o.logoOffset, &o.logoReference})
+            if (o.Set(*option))
+                return QStringLiteral("--%1 goes with --logo FILE").arg(option->names().first());
+        return std::nullopt;
+    }
+    if (o.Set(o.logoOpacity)) {
+        const auto opacity = Number(o.Value(o.logoOpacity), 0, 100);
+        if (!opacity) return QStringLiteral("--logo-opacity wants a number from 0 to 100");
+        e.LogoOpacity = *opacity;
+    }
+    if (o.Set(o.logoWidth)) {
+        QString text = o.Value(o.logoWidth).trimmed();
+        const bool percent = text.endsWith(QLatin1Char('%'));
+        if (percent) text.chop(1);
+        const auto width = Number(text, 1, percent ? kMaxLogoPercent : kMaxLogoPixels);
+        if (!width)
+            return QStringLiteral("--logo-width wants N% (1 to %1) or N pixels (1 to %2), as 15% "
+                                  "or 200")
+                .arg(kMaxLogoPercent)
+                .arg(kMaxLogoPixels);
+        e.LogoWidth = *width;
+        e.LogoWidthUnit = percent ? kLogoPercent : kLogoPixels;
+    }
+    if (o.Set(o.logoAnchor)) {
+        const int anchor = IndexOfWord(LogoAnchorWords(), o.Value(o.logoAnchor));
+        if (anchor < 0)
+            return QStringLiteral("--logo-anchor wants one of ") + Choices(LogoAnchorWords());
+        e.LogoAnchor = anchor;
+    }
+    if (o.Set(o.logoOffset)) {
+        const auto xy = NumberPair(o.Value(o.logoOffset), QLatin1Char(','), -kMaxWatermarkOffset,
+                                   kMaxWatermarkOffset);
+        if (!xy) return QStringLiteral("--logo-offset wants X,Y, as 20,20");
+        e.LogoX = xy->first;
+        e.LogoY = xy->second;
+    }
+    if (o.Set(o.logoReference)) {
+        const auto wh =
+            NumberPair(o.Value(o.logoReference), QLatin1Char('x'), 1, kMaxReferenceSide);
+        if (!wh) return QStringLiteral("--logo-reference wants WxH, as 800x600");
+        e.LogoRefWidth = wh->first;
+        e.LogoRefHeight = wh->second;
+    }
+    return std::nullopt;
+}
+
 Problem ApplyRun(const Options& o, Job& job) {
     if (o.Set(o.jobs)) {
         const auto j = Number(o.Value(o.jobs), 1, kMaxJobThreads);
@@ -444,6 +769,18 @@ Problem ApplySources(const Options& o, const QList<QByteArray>& rawArguments, Cl
     return std::nullopt;
 }
 
+// An output folder that a file stands in the way of (the folder itself, or
+// one above it) can never be made: one usage error, not a failure per source.
+Problem OutputFolderProblem(const QString& folder) {
+    const QByteArray bytes = QFile::encodeName(folder);
+    const QByteArray there = NearestExisting(bytes);
+    if (there.isEmpty() || IsFolder(there)) return std::nullopt;
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (there == bytes) return QStringLiteral("-o ") + shown + QStringLiteral(": not a folder");
+    return QStringLiteral("-o ") + shown + QStringLiteral(": ") +
+           QDir::toNativeSeparators(QFile::decodeName(there)) + QStringLiteral(" is not a folder");
+}
+
 } // namespace
 
 RowSettings EditsFor(const Job& job, const QString& source) {
@@ -489,7 +826,11 @@ std::optional<SetOutput> ParseSetSpec(const QString& spec, const Job& job) {
     } else {
         const auto h = Number(sides[1], 1, kMaxJobSide);
         if (!h) return std::nullopt;
+        // W x H in the job's own mode; a mode that reads no box (percent,
+        // an edge, megapixels) fits the picture inside W x H.
         out.size = job.size;
+        if (out.size.mode != SizeMode::Rules && !UsesBox(out.size.mode))
+            out.size.mode = SizeMode::Fit;
         out.size.width = *w;
         out.size.height = *h;
     }
@@ -505,6 +846,11 @@ std::optional<SetOutput> ParseSetSpec(const QString& spec, const Job& job) {
     return out;
 }
 
+QString ProblemBeforeRun(const Job& job) {
+    if (job.HasLogo()) return LogoProblem(job.edits.LogoFile, kEnglish);
+    return {};
+}
+
 QString OutputFolderFor(const Job& job, const CliSource& source) {
     if (source.subfolder.isEmpty()) return job.folder;
     return job.folder + QLatin1Char('/') + source.subfolder;
@@ -518,7 +864,18 @@ ParseResult ParseCommandLine(const QStringList& arguments, const QList<QByteArra
         r.message = message;
         return r;
     };
-    if (!o.p.parse(arguments)) return fail(o.p.errorText());
+    KeepDatesWord keep;
+    QStringList args = arguments;
+    const QString keepWith = QStringLiteral("--keep-dates=");
+    for (qsizetype i = 1; i < args.size() && args[i] != QLatin1String("--"); ++i) {
+        if (args[i] == QLatin1String("--keep-dates")) keep.withWord = false; // the last one holds
+        if (!args[i].startsWith(keepWith)) continue;
+        keep.withWord = true;
+        keep.word = args[i].mid(keepWith.size());
+        args[i] = QStringLiteral("--keep-dates");
+    }
+    if (!o.p.parse(args)) return fail(o.p.errorText());
+    keep.given = o.Set(o.keepDates);
     if (o.Set(o.help)) {
         r.outcome = ParseOutcome::Help;
         // Without a running application object Qt cannot know the program's
@@ -534,11 +891,33 @@ ParseResult ParseCommandLine(const QStringList& arguments, const QList<QByteArra
     }
 
     CliJob& c = r.job;
+    if (o.Set(o.jobFile) && o.Set(o.preset))
+        return fail(QStringLiteral("--job and --preset each name the whole job: give one"));
     if (o.Set(o.jobFile)) {
         QString error;
         const std::optional<Job> fromFile = ReadJobFile(o.Value(o.jobFile), Job{}, &error);
         if (!fromFile) return fail(QStringLiteral("job file refused: ") + error);
         c.job = *fromFile;
+    }
+    if (o.Set(o.preset)) {
+        const QString name = o.Value(o.preset);
+        const PresetStore presets;
+        PresetError error;
+        const std::optional<Job> fromPreset = presets.Read(name, Job{}, &error);
+        if (!fromPreset) {
+            const QString folder = QDir::toNativeSeparators(presets.Folder());
+            switch (error.kind) {
+            case PresetError::BadName:
+                return fail(QStringLiteral("--preset \"%1\": %2")
+                                .arg(name, PresetNameProblemText(error.name)));
+            case PresetError::Missing:
+                return fail(
+                    QStringLiteral("--preset \"%1\": no such preset in %2").arg(name, folder));
+            default:
+                return fail(QStringLiteral("preset refused: ") + error.detail);
+            }
+        }
+        c.job = *fromPreset;
     }
     const bool saving = o.Set(o.saveJob);
     if (o.Set(o.output) && !o.Value(o.output).isEmpty())
@@ -546,8 +925,10 @@ ParseResult ParseCommandLine(const QStringList& arguments, const QList<QByteArra
     else if (o.Set(o.output) || (c.job.folder.isEmpty() && !saving))
         return fail(QStringLiteral("-o DIR is required"));
 
-    for (auto group :
-         {ApplySize, ApplyFormat, ApplyNaming, ApplySourceReading, ApplyEdits, ApplyRun, ApplySet})
+    for (auto group : {ApplySize, ApplyFormat})
+        if (const Problem problem = group(o, c.job)) return fail(*problem);
+    if (const Problem problem = ApplyNaming(o, c.job, keep)) return fail(*problem);
+    for (auto group : {ApplySourceReading, ApplyEdits, ApplyLogo, ApplyRun, ApplySet})
         if (const Problem problem = group(o, c.job)) return fail(*problem);
     c.quiet = o.Set(o.quiet);
     c.json = o.Set(o.json);
@@ -561,6 +942,7 @@ ParseResult ParseCommandLine(const QStringList& arguments, const QList<QByteArra
         r.outcome = ParseOutcome::SaveJob;
         return r;
     }
+    if (const Problem problem = OutputFolderProblem(c.job.folder)) return fail(*problem);
     if (const Problem problem = ApplySources(o, rawArguments, c)) return fail(*problem);
     r.outcome = ParseOutcome::Run;
     return r;

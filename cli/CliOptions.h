@@ -26,6 +26,11 @@ struct CliJob {
 // picture taken from the source where the job says so.
 RowSettings EditsFor(const Job& job, const QString& source);
 
+// What stops a parsed job before its first source is opened: a logo that
+// cannot be read, with the file and the reason. Asked once the application
+// object is made (an SVG logo's text needs the font machinery).
+QString ProblemBeforeRun(const Job& job);
+
 enum class ParseOutcome { Run, SaveJob, Help, Version, UsageError };
 
 struct ParseResult {

@@ -2,8 +2,10 @@
 
 #include "convert/OutputNaming.h"
 #include "convert/OutputSet.h"
+#include "convert/TargetSize.h"
 #include "imaging/Decode.h"
 #include "job/JobWords.h"
+#include "lang/Language.h"
 
 #include <QSet>
 
@@ -11,22 +13,53 @@ namespace pixolt::cli {
 
 namespace {
 
-// The planned name of one output under the existing-file rule, the names
-// planned before counting as files there.
+// The planned name of one output under the existing-file rule. A name an
+// earlier output of the run is planned to write is never an existing file
+// to skip or overwrite: it gets a numbered name and says so (`clash`), as
+// in the run.
 OutputLine Plan(const QString& name, ExistingFileChoice existing, QSet<QString>& planned) {
     OutputLine line;
-    const bool exists = planned.contains(name) || OutputFileExists(name);
+    const auto taken = [&planned](const QString& n) { return planned.contains(n); };
     line.status = QStringLiteral("would-write");
     line.output = name;
-    if (exists && existing == Skip) {
+    if (planned.contains(name)) {
+        line.clash = name;
+        line.output = NewNumberedName(name, taken);
+    } else if (OutputFileExists(name) && existing == Skip) {
         line.status = QStringLiteral("would-skip");
         line.reason = QStringLiteral("exists");
-    } else if (exists && existing == RenameAll) {
-        line.output =
-            NewNumberedName(name, [&planned](const QString& n) { return planned.contains(n); });
+    } else if (OutputFileExists(name) && existing == RenameAll) {
+        line.output = NewNumberedName(name, taken);
     }
     if (line.status == QLatin1String("would-write")) planned.insert(line.output);
     return line;
+}
+
+// What a name template takes from a source that a plan can know without its
+// pixels: the output's size from the header, the date and camera from the
+// photo information. False, with the reason, when the header cannot be read
+// or gives no output size.
+bool PlanFacts(const Job& job, const CliSource& source, NameFacts& facts, QString* reason) {
+    facts.sourcePath = source.text;
+    facts.number = source.number;
+    const NameNeeds needs = NeedsOf(job.naming);
+    if (needs.size) {
+        const ImageHeader header = ReadImageHeader(source.path);
+        if (!header.ok()) {
+            *reason = header.error.detail;
+            return false;
+        }
+        const TargetSizeResult target =
+            TargetSize(job.size, job.autoOrient ? header.size : header.StoredSize());
+        if (!target.ok()) {
+            *reason = LangMessage{target.errorKey, target.errorArgs}.In(kEnglish);
+            return false;
+        }
+        facts.size = target.size;
+    }
+    if (needs.photo || needs.date)
+        TakeSourceFacts(facts, ReadSourceFacts(source.path, needs.photo));
+    return true;
 }
 
 } // namespace
@@ -40,11 +73,25 @@ std::vector<RowReport> PlanRun(const CliJob& job) {
         row.source = source.text;
         if (source.undecodable) row.sourceBytes = source.bytes;
         const QString folder = OutputFolderFor(j, source);
-        const OutputLine first = Plan(BuildOutputName(source.path, folder, j.formatIndex, j.naming),
-                                      j.existing, planned);
+        NameFacts facts;
+        QString reason;
+        NameTemplateProblem refused;
+        const QString name =
+            PlanFacts(j, source, facts, &reason)
+                ? BuildOutputName(source.path, folder, j.formatIndex, j.naming, facts, &refused)
+                : QString();
+        if (refused) reason = refused.Text(kEnglish);
+        if (name.isEmpty()) {
+            row.status = QStringLiteral("would-fail");
+            row.reason = reason;
+            plan.push_back(row);
+            continue;
+        }
+        const OutputLine first = Plan(name, j.existing, planned);
         row.status = first.status;
         row.output = first.output;
         row.reason = first.reason;
+        row.clash = first.clash;
         if (!j.outputs.empty()) {
             // The set's names take the pictures' sizes: only the source's
             // header is read for them.
@@ -55,26 +102,26 @@ std::vector<RowReport> PlanRun(const CliJob& job) {
                     ? SetFrameSizes(j.size, j.outputs,
                                     j.autoOrient ? header.size : header.StoredSize(), j.edits.Angle)
                     : std::vector<QSize>(j.outputs.size() + 1);
-            QStringList names{BuildOutputName(source.path, folder, j.formatIndex, j.naming)};
+            QStringList names{name};
             for (size_t k = 0; k < j.outputs.size(); ++k) {
                 OutputLine line;
-                const QString name =
-                    sizes[k + 1].isEmpty()
-                        ? QString()
-                        : SetOutputName(source.path, folder, j.naming, j.outputs[k], sizes[k + 1]);
+                const QString setName = sizes[k + 1].isEmpty()
+                                            ? QString()
+                                            : SetOutputNameAfter(name, source.path, j.formatIndex,
+                                                                 j.outputs[k], sizes[k + 1]);
                 if (!header.ok()) {
                     line.status = QStringLiteral("would-fail");
-                    line.reason = header.error;
-                } else if (name.isEmpty()) {
+                    line.reason = header.error.detail;
+                } else if (setName.isEmpty()) {
                     line.status = QStringLiteral("would-fail");
                     line.reason = QStringLiteral("unusable output size");
-                } else if (names.contains(name)) {
+                } else if (names.contains(setName)) {
                     line.status = QStringLiteral("would-fail");
-                    line.output = name;
+                    line.output = setName;
                     line.reason = QStringLiteral("another output of the same source has this name");
                 } else {
-                    line = Plan(name, j.existing, planned);
-                    names << name;
+                    line = Plan(setName, j.existing, planned);
+                    names << setName;
                 }
                 line.format = FormatWordOf(j.outputs[k].formatIndex);
                 line.size = sizes[k + 1];

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include <cerrno>
+
 namespace pixolt::cli {
 
 namespace {
@@ -20,6 +22,59 @@ QJsonValue TextOrNull(const QString& text) {
 
 QJsonValue NumberOrNull(qint64 value, bool known) {
     return known ? QJsonValue(value) : QJsonValue(QJsonValue::Null);
+}
+
+// The names scripts know from errno.h, for the causes a read or a write
+// meets; a number without one here is given as its digits.
+QString ErrnoName(int number) {
+    struct Name {
+        int number;
+        const char* name;
+    };
+#define PIXOLT_ERRNO(name)                                                                         \
+    { name, #name }
+    static constexpr Name kNames[] = {
+        PIXOLT_ERRNO(EPERM),   PIXOLT_ERRNO(ENOENT), PIXOLT_ERRNO(EIO),
+        PIXOLT_ERRNO(ENXIO),   PIXOLT_ERRNO(EBADF),  PIXOLT_ERRNO(EAGAIN),
+        PIXOLT_ERRNO(ENOMEM),  PIXOLT_ERRNO(EACCES), PIXOLT_ERRNO(EBUSY),
+        PIXOLT_ERRNO(EEXIST),  PIXOLT_ERRNO(EXDEV),  PIXOLT_ERRNO(ENODEV),
+        PIXOLT_ERRNO(ENOTDIR), PIXOLT_ERRNO(EISDIR), PIXOLT_ERRNO(EINVAL),
+        PIXOLT_ERRNO(ENFILE),  PIXOLT_ERRNO(EMFILE), PIXOLT_ERRNO(ETXTBSY),
+        PIXOLT_ERRNO(EFBIG),   PIXOLT_ERRNO(ENOSPC), PIXOLT_ERRNO(ESPIPE),
+        PIXOLT_ERRNO(EROFS),   PIXOLT_ERRNO(EMLINK), PIXOLT_ERRNO(ENAMETOOLONG),
+        PIXOLT_ERRNO(ELOOP),   PIXOLT_ERRNO(EINTR),  PIXOLT_ERRNO(EOVERFLOW),
+#ifdef EDQUOT
+        PIXOLT_ERRNO(EDQUOT),
+#endif
+#ifdef ESTALE
+        PIXOLT_ERRNO(ESTALE),
+#endif
+    };
+#undef PIXOLT_ERRNO
+    for (const Name& n : kNames)
+        if (n.number == number) return QLatin1String(n.name);
+    return QString::number(number);
+}
+
+bool Skipped(const QString& status) {
+    return status == QLatin1String("skipped") || status == QLatin1String("would-skip");
+}
+
+// The fields of why, by a word and by the system's error, and of the clash.
+void PutWhy(QJsonObject& o, const QString& status, const QString& kind, int systemError,
+            const QString& clash) {
+    // An output is skipped for one reason only: it is there already.
+    o[QLatin1String("kind")] =
+        TextOrNull(kind.isEmpty() && Skipped(status) ? QStringLiteral("exists") : kind);
+    o[QLatin1String("errno")] =
+        systemError ? QJsonValue(ErrnoName(systemError)) : QJsonValue(QJsonValue::Null);
+    o[QLatin1String("clash")] = TextOrNull(clash);
+}
+
+void PutFrames(QJsonObject& o, int frames, int writtenFrames, bool cut) {
+    o[QLatin1String("frames")] = NumberOrNull(frames, frames > 0);
+    o[QLatin1String("written_frames")] = NumberOrNull(writtenFrames, writtenFrames > 0);
+    o[QLatin1String("truncated")] = cut;
 }
 
 QByteArray Line(const QJsonObject& object) {
@@ -59,10 +114,12 @@ QJsonObject OutputObject(const OutputLine& line) {
     o[QLatin1String("output")] = TextOrNull(line.output);
     o[QLatin1String("status")] = line.status;
     o[QLatin1String("reason")] = TextOrNull(line.reason);
+    PutWhy(o, line.status, line.kind, line.systemError, line.clash);
     o[QLatin1String("format")] = TextOrNull(line.format);
     o[QLatin1String("width")] = NumberOrNull(line.size.width(), !line.size.isEmpty());
     o[QLatin1String("height")] = NumberOrNull(line.size.height(), !line.size.isEmpty());
     o[QLatin1String("bytes")] = NumberOrNull(line.bytes, line.bytes >= 0);
+    PutFrames(o, line.frames, line.writtenFrames, line.cut);
     PutLimit(o, line);
     return o;
 }
@@ -77,10 +134,12 @@ QByteArray JsonLine(const RowReport& row) {
     o[QLatin1String("output")] = TextOrNull(row.output);
     o[QLatin1String("status")] = row.status;
     o[QLatin1String("reason")] = TextOrNull(row.reason);
+    PutWhy(o, row.status, row.kind, row.systemError, row.clash);
     o[QLatin1String("width")] = NumberOrNull(row.size.width(), !row.size.isEmpty());
     o[QLatin1String("height")] = NumberOrNull(row.size.height(), !row.size.isEmpty());
     o[QLatin1String("bytes")] = NumberOrNull(row.bytes, row.bytes >= 0);
     o[QLatin1String("milliseconds")] = NumberOrNull(row.milliseconds, row.milliseconds >= 0);
+    PutFrames(o, row.frames, row.writtenFrames, row.cut);
     if (row.limitFields) PutLimit(o, row.first);
     if (!row.outputs.empty()) {
         QJsonArray outputs;

@@ -20,6 +20,7 @@ CliSource SourceList::Make(const QByteArray& bytes, const QByteArray& relative,
     s.subfolder = subfolder;
     s.text = QFile::decodeName(bytes);
     s.path = s.text;
+    s.number = int(sources_.size()) + 1;
     s.undecodable = QFile::encodeName(s.text) != bytes;
     if (s.undecodable) {
         if (!links_) links_ = std::make_shared<QTemporaryDir>();
@@ -47,14 +48,14 @@ void SourceList::Add(const QByteArray& argument, bool recursive, const QByteArra
     FolderWalk walk(argument, recursive ? Subfolders::Include : Subfolders::Skip);
     if (!skipFolder.isEmpty()) walk.Exclude(skipFolder);
     // Every name by its bytes, also one that is no text (Make reads it
-    // through a link); sorted, so that the order is the same on any file
-    // system.
+    // through a link); in the walk's order, the window's order of an added
+    // folder: each folder's files by name in natural order, then its
+    // subfolders so, the same on any file system.
     std::vector<QByteArray> found;
     while (const FolderListing* listing = walk.Next())
         for (const FolderEntry& entry : listing->entries)
             if (!entry.folder && IsSupportedImage(QFile::decodeName(entry.name)))
                 found.push_back(JoinPath(listing->relative, entry.name));
-    std::sort(found.begin(), found.end());
     for (const QByteArray& relative : found) {
         const qsizetype slash = relative.lastIndexOf('/');
         const QString subfolder = slash < 0 ? QString() : QFile::decodeName(relative.left(slash));

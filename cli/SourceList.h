@@ -23,6 +23,9 @@ struct CliSource {
     // The bytes are no text in the system's encoding: `path` is a link to the
     // file named in text, and `text` has U+FFFD for each byte that is none.
     bool undecodable = false;
+    // Its place among all the sources given, from 1, counted before a shard
+    // is taken: a name template's {n}, the same in every shard.
+    int number = 0;
 };
 
 // Gathers the sources of a run. Names are kept as bytes: a name that is not

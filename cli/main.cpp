@@ -11,16 +11,20 @@
 #include "job/JobFile.h"
 #include "job/JobWords.h"
 #include "lang/Language.h"
+#include "platform/FileNames.h"
 #include "platform/Terminal.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 using namespace pixolt;
@@ -42,24 +46,36 @@ void Out(const QByteArray& line) {
 int ShowPlan(const cli::CliJob& job) {
     int writes = 0;
     int skips = 0;
+    int fails = 0;
     for (const cli::RowReport& row : cli::PlanRun(job)) {
-        if (job.json) Out(cli::JsonLine(row));
         std::vector<cli::OutputLine> lines = row.outputs;
-        if (lines.empty()) lines.push_back({row.output, row.status, row.reason});
+        if (lines.empty()) {
+            cli::OutputLine only{row.output, row.status, row.reason};
+            only.clash = row.clash;
+            lines.push_back(only);
+        }
         for (const cli::OutputLine& line : lines) {
             const bool writing = line.status == QLatin1String("would-write");
-            ++(writing ? writes : skips);
-            if (job.json) continue;
-            const QString what = writing ? QStringLiteral(" -> ") + line.output
-                                 : line.status == QLatin1String("would-skip")
-                                     ? QStringLiteral(" skipped: ") + line.output
-                                     : QStringLiteral(" would fail: ") + line.reason;
-            Out((row.source + what + QLatin1Char('\n')).toLocal8Bit());
+            const bool failing = line.status == QLatin1String("would-fail");
+            ++(writing ? writes : failing ? fails : skips);
+            if (!line.clash.isEmpty())
+                Err(QStringLiteral("pixoltx-cli: %1: %2 is the output of an earlier source; "
+                                   "would write %3\n")
+                        .arg(row.source, line.clash, line.output));
+            if (failing) Err(QStringLiteral("pixoltx-cli: %1: %2\n").arg(row.source, line.reason));
+            if (job.json || failing) continue;
+            Out((row.source + (writing ? QStringLiteral(" -> ") : QStringLiteral(" skipped: ")) +
+                 line.output + QLatin1Char('\n'))
+                    .toLocal8Bit());
         }
+        if (job.json) Out(cli::JsonLine(row));
     }
     if (job.json) Out(cli::JsonSummary(0, 0, 0, 0));
     if (!job.quiet)
-        Err(QStringLiteral("dry run: %1 would be written, %2 skipped\n").arg(writes).arg(skips));
+        Err(QStringLiteral("dry run: %1 would be written, %2 skipped%3\n")
+                .arg(writes)
+                .arg(skips)
+                .arg(fails ? QStringLiteral(", %1 would fail").arg(fails) : QString()));
     return 0;
 }
 
@@ -104,6 +120,23 @@ private:
     bool drawn_ = false;
 };
 
+// Why a folder could not be made, in the converter's words.
+QString FolderErrorText(int systemError) {
+    switch (systemError) {
+    case EACCES:
+    case EPERM:
+        return LangText("FailDeniedLng", kEnglish);
+    case EROFS:
+        return LangText("FailReadOnlyLng", kEnglish);
+    case ENOSPC:
+        return LangText("FailNoSpaceLng", kEnglish);
+    case EDQUOT:
+        return LangText("FailQuotaLng", kEnglish);
+    default:
+        return QString::fromLocal8Bit(std::strerror(systemError));
+    }
+}
+
 // Qt's own notes (a missing runtime folder on a server, font fallbacks) are
 // not for the user of a script; only its errors come through.
 void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -139,25 +172,43 @@ int main(int argc, char** argv) {
     }
     const cli::CliJob& job = parsed.job;
 
-    // Text needs the font machinery of a GUI application; it runs on the
-    // offscreen platform, which needs no display. Without a watermark no GUI
-    // is needed at all.
+    // Text (also in an SVG logo) needs the font machinery of a GUI
+    // application; it runs on the offscreen platform, which needs no display.
+    // Without a watermark or a logo no GUI is needed at all.
     std::unique_ptr<QCoreApplication> app;
-    if (job.job.HasWatermark()) {
+    if (job.job.HasWatermark() || job.job.HasLogo()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
 
+    // Refused as a usage error: nothing has started, and every row would fail alike.
+    if (const QString problem = cli::ProblemBeforeRun(job.job); !problem.isEmpty()) {
+        Err(QStringLiteral("pixoltx-cli: %1\n").arg(problem));
+        return 2;
+    }
+
     const std::vector<cli::CliSource>& list = job.sources.Sources();
     if (job.dryRun) return ShowPlan(job);
-    // A folder that cannot be made fails every file, each with its reason.
-    QDir().mkpath(job.job.folder);
+    const int folderError = MakeFolders(QFile::encodeName(job.job.folder));
     if (list.empty()) {
         if (job.json) Out(cli::JsonSummary(0, 0, 0, 0));
         if (!job.quiet) Err(QStringLiteral("pixoltx-cli: no image files found\n"));
         return 0;
+    }
+    // Without its output folder no source can be written: the cause once,
+    // not the same failure for every source; nothing has been touched.
+    if (folderError != 0) {
+        const QByteArray above = NearestExisting(QFile::encodeName(job.job.folder));
+        Err(QStringLiteral("pixoltx-cli: cannot make the output folder %1%2: %3\n")
+                .arg(QDir::toNativeSeparators(job.job.folder),
+                     above.isEmpty() ? QString()
+                                     : QStringLiteral(" in ") +
+                                           QDir::toNativeSeparators(QFile::decodeName(above)),
+                     FolderErrorText(folderError)));
+        if (job.json) Out(cli::JsonSummary(0, 0, int(list.size()), 0));
+        return 1;
     }
 
     FixedAnswer asker(job.job.existing);
@@ -170,6 +221,8 @@ int main(int argc, char** argv) {
         r.settings = cli::EditsFor(job.job, r.path);
         r.job = job.job.Params();
         r.job.folder = cli::OutputFolderFor(job.job, list[row]);
+        r.number = list[row].number;
+        if (list[row].undecodable) r.namedAs = list[row].text;
         if (!list[row].subfolder.isEmpty()) QDir().mkpath(r.job.folder);
         return r;
     };
@@ -177,6 +230,9 @@ int main(int argc, char** argv) {
     sources.skipExistingUnrendered = job.job.existing == Skip;
     sources.encoderSettings = [&job] { return job.job.encoder; };
     sources.asker = &asker;
+    // Two sources of this run with one output name: the later one gets a
+    // numbered name, whatever --existing says about files there before.
+    sources.numberRunClashes = true;
     BatchRun run(std::move(sources));
 
     ProgressBar bar(!job.quiet && StandardErrorIsTerminal());
@@ -206,7 +262,31 @@ int main(int argc, char** argv) {
                          report.bytes = bytes;
                          report.milliseconds = milliseconds;
                      });
+    QObject::connect(
+        &run, &BatchRun::RowClashed, [&](int row, const QString& taken, const QString& output) {
+            report.clash = taken;
+            bar.Clear();
+            Err(QStringLiteral("pixoltx-cli: %1: %2 is the output of an earlier "
+                               "source; written as %3\n")
+                    .arg(QDir::toNativeSeparators(list[row].text), QDir::toNativeSeparators(taken),
+                         QDir::toNativeSeparators(output)));
+        });
+    QObject::connect(&run, &BatchRun::RowFrames, [&](int row, int frames, int written, bool cut) {
+        report.frames = frames;
+        report.writtenFrames = written;
+        report.cut = cut;
+        if (job.quiet) return;
+        bar.Clear();
+        const QString name = QDir::toNativeSeparators(list[row].text);
+        if (cut)
+            Err(QStringLiteral("pixoltx-cli: %1: %2\n")
+                    .arg(name, LangText("AnimationCutLng", kEnglish).arg(frames)));
+        if (written < frames)
+            Err(QStringLiteral("pixoltx-cli: %1: %2\n")
+                    .arg(name, LangText("FirstFrameOfLng", kEnglish).arg(frames)));
+    });
     QObject::connect(&run, &BatchRun::RowWritten, [&](int, const QString& output) {
+        if (report.frames == 0) report.frames = report.writtenFrames = 1;
         rowStatus(QStringLiteral("written"), output, {});
     });
     QObject::connect(&run, &BatchRun::RowSkipped, [&](int, const QString& output) {
@@ -225,6 +305,8 @@ int main(int argc, char** argv) {
                          bar.Clear();
                          Err(QStringLiteral("pixoltx-cli: %1: %2\n")
                                  .arg(QDir::toNativeSeparators(list[row].text), reason));
+                         report.kind = FailureKindWord(failure.kind);
+                         report.systemError = failure.systemError;
                          rowStatus(QStringLiteral("failed"), {}, reason);
                      });
     QObject::connect(&run, &BatchRun::OutputDone, [&](int row, const OutputReport& done) {
@@ -235,10 +317,14 @@ int main(int argc, char** argv) {
         line.bytes = done.bytes;
         line.quality = done.outcome.quality;
         line.keptSource = done.outcome.keptSource;
+        line.clash = done.clash;
         switch (done.status) {
         case OutputReport::Status::Written:
             line.status = QStringLiteral("written");
             line.limitMissed = done.outcome.limitMissed;
+            line.frames = done.frames.frames;
+            line.writtenFrames = done.frames.written;
+            line.cut = done.frames.cut;
             break;
         case OutputReport::Status::Skipped:
             line.status = QStringLiteral("skipped");
@@ -247,6 +333,8 @@ int main(int argc, char** argv) {
         case OutputReport::Status::Failed:
             line.status = QStringLiteral("failed");
             line.reason = reasonOf(row, done.failure);
+            line.kind = FailureKindWord(done.failure.kind);
+            line.systemError = done.failure.systemError;
             // The first output's failure and the source's are told by RowFailed.
             if (done.output > 0 && !done.rowFailure) {
                 bar.Clear();

@@ -1,5 +1,6 @@
 #include "convert/BatchRun.h"
 
+#include "convert/Animation.h"
 #include "convert/OutputSet.h"
 #include "imaging/Decode.h"
 #include "lang/Language.h"
@@ -33,6 +34,20 @@ int RenderPriority(const RowJob& job) {
     return int(std::min<qint64>(QFileInfo(job.path).size() >> 16, 1000)) - 1000;
 }
 
+// Why a name template gave a row no name: one that would lead out of the
+// folder ("..", a separator) as a refused name, anything else (nothing at
+// all, a template refused outright) as parameters that give no output.
+ConvertFailure TemplateFailure(const NameTemplateProblem& refused) {
+    const LangMessage why = refused.Message();
+    const bool outside =
+        refused.kind == NameTemplateProblem::Dots || refused.kind == NameTemplateProblem::Character;
+    ConvertFailure failure{
+        outside ? FailureKind::RefusedName : FailureKind::BadParameters, {}, why.In(kEnglish)};
+    failure.detailKey = why.key;
+    failure.detailArgs = why.args;
+    return failure;
+}
+
 } // namespace
 
 struct BatchRun::WriteResult {
@@ -43,6 +58,7 @@ struct BatchRun::WriteResult {
     QSize size;           // of the picture written
     qint64 bytes = 0;
     qint64 workNs = 0;
+    FramesWritten frames;
 };
 
 // Encodes a rendered row with the encoder settings of the moment it was
@@ -70,14 +86,17 @@ RenderedOutput& BatchRun::Current(Row& row) {
     return row.rendered.also[row.current - 1];
 }
 
-// Whether every output of a row is there before it is rendered. A set's
-// names take the pictures' sizes, which the source's header gives; a source
-// whose header cannot be read, or a set with two outputs of one name, is
-// rendered and reported.
-bool BatchRun::AllOutputsExist(const RowJob& job, QStringList* names) const {
+// Whether every output of a row is there before it is rendered, none of
+// them written by this run (an output this run wrote is no reason to skip:
+// the row clashes). A set's names take the pictures' sizes, which the
+// source's header gives; a source whose header cannot be read, or a set
+// with two outputs of one name, is rendered and reported.
+bool BatchRun::AllOutputsExist(int index, const Row& row, QStringList* names) const {
+    const RowJob& job = row.job;
     const JobParams& p = job.job;
-    QStringList found{BuildOutputName(job.path, p.folder, p.formatIndex, p.naming)};
-    if (!OutputFileExists(found.front())) return false;
+    const QString first = OutputName(index, row, nullptr);
+    if (first.isEmpty() || !OutputFileExists(first) || WrittenInRun(first)) return false;
+    QStringList found{first};
     if (!p.also.empty()) {
         const ImageHeader header = ReadImageHeader(job.path);
         if (!header.ok()) return false;
@@ -86,8 +105,10 @@ bool BatchRun::AllOutputsExist(const RowJob& job, QStringList* names) const {
         for (size_t k = 0; k < p.also.size(); ++k) {
             if (sizes[k + 1].isEmpty()) return false;
             const QString name =
-                SetOutputName(job.path, p.folder, p.naming, p.also[k], sizes[k + 1]);
-            if (found.contains(name) || !OutputFileExists(name)) return false;
+                SetOutputNameAfter(first, job.path, p.formatIndex, p.also[k], sizes[k + 1]);
+            if (name.isEmpty() || found.contains(name) || !OutputFileExists(name) ||
+                WrittenInRun(name))
+                return false;
             found.append(name);
         }
     }
@@ -119,10 +140,43 @@ BatchRun::~BatchRun() {
     writePool_.waitForDone();
 }
 
+// The row's output name, with the facts its template takes: its number, the
+// rendered size, and what was read of its source (read now if a template
+// changed since the rendering asks for more).
+QString BatchRun::OutputName(int index, const Row& row, NameTemplateProblem* problem) const {
+    const RowJob& job = row.job;
+    NameFacts facts;
+    facts.sourcePath = job.namedAs.isEmpty() ? job.path : job.namedAs;
+    facts.number = job.number > 0 ? job.number : index + 1;
+    facts.size = row.rendered.frameSize;
+    const NameNeeds needs = NeedsOf(job.job.naming);
+    if (needs.photo || needs.date) {
+        const bool readPhoto =
+            needs.photo && !(row.rendered.facts && row.rendered.facts->photoRead);
+        TakeSourceFacts(facts, readPhoto || !row.rendered.facts
+                                   ? ReadSourceFacts(job.path, needs.photo)
+                                   : *row.rendered.facts);
+    }
+    return BuildOutputName(job.path, job.job.folder, job.job.formatIndex, job.job.naming, facts,
+                           problem);
+}
+
+// Whether a row's output name is known before it is rendered: it takes no
+// size and nothing read from the source.
+bool BatchRun::NamedBeforeRendering(const RowJob& job) const {
+    const NameNeeds needs = NeedsOf(job.job.naming);
+    return !needs.size && !needs.photo && !needs.date;
+}
+
+bool BatchRun::WrittenInRun(const QString& path) const {
+    return writtenInRun_.contains(SameFileKey(path));
+}
+
 void BatchRun::Start() {
     if (state_ != State::Idle) return;
     state_ = State::Running;
     memory_.Reset();
+    writtenInRun_.clear();
     settings_ = sources_.encoderSettings ? sources_.encoderSettings() : EncoderSettings();
     Dispatch();
     Pump();
@@ -157,7 +211,8 @@ void BatchRun::Dispatch() {
         Row& row = rows_[index];
         row.job = sources_.rowJob ? sources_.rowJob(index) : RowJob();
         peakAhead_ = std::max(peakAhead_, dispatched_ - next_);
-        if (sources_.skipExistingUnrendered && AllOutputsExist(row.job, &row.names)) {
+        if (sources_.skipExistingUnrendered && NamedBeforeRendering(row.job) &&
+            AllOutputsExist(index, row, &row.names)) {
             row.stage = Stage::Unrendered;
             continue;
         }
@@ -260,10 +315,11 @@ void BatchRun::Pump() {
         Row& row = it->second;
         if (row.stage == Stage::Unrendered) {
             bool there = true;
+            // Gone since, or written by an earlier row of this run meanwhile.
             for (const QString& name : row.names)
-                there = there && OutputFileExists(name);
+                there = there && OutputFileExists(name) && !WrittenInRun(name);
             if (!there) {
-                // Gone since: the row is made after all.
+                // The row is made after all.
                 row.names.clear();
                 Render(next_);
                 return;
@@ -287,8 +343,10 @@ void BatchRun::Pump() {
             // The source failed: every output fails with its reason, told once.
             const bool sourceFailed =
                 row.rendered.failure.failed() && row.rendered.also.size() < job.job.also.size();
-            // The renaming settings may have changed since the run started.
-            const NamingProblem problem = CheckNaming(job.job.naming);
+            // The renaming settings may have changed since the run started; a
+            // template's refusal comes with the name it gives (or not) below.
+            NamingProblem problem = CheckNaming(job.job.naming);
+            if (problem.kind == NamingProblem::Template) problem = {};
             if (sourceFailed || problem) {
                 const ConvertFailure failure =
                     sourceFailed ? row.rendered.failure
@@ -318,11 +376,30 @@ void BatchRun::DealWithOutput() {
         FinishOutput();
         return;
     }
-    const QString name =
-        row.current == 0
-            ? BuildOutputName(job.path, job.job.folder, job.job.formatIndex, job.job.naming)
-            : SetOutputName(job.path, job.job.folder, job.job.naming, job.job.also[row.current - 1],
-                            output.frameSize);
+    if (!row.firstName) {
+        NameTemplateProblem refused;
+        row.firstName = OutputName(next_, row, &refused);
+        if (refused) row.nameRefused = TemplateFailure(refused);
+    }
+    if (row.nameRefused.failed()) {
+        // The template, or this source's facts in it, give no usable name:
+        // only this row fails, its set's outputs with it.
+        if (row.current == 0) {
+            Fail(row.nameRefused);
+            for (; row.current <= int(job.job.also.size()); ++row.current)
+                ReportOutput(OutputReport::Status::Failed, {}, failures_.back().failure, {}, -1,
+                             true);
+            CompleteRow();
+        } else {
+            FailOutput(row.nameRefused);
+            FinishOutput();
+        }
+        return;
+    }
+    const QString name = row.current == 0
+                             ? *row.firstName
+                             : SetOutputNameAfter(*row.firstName, job.path, job.job.formatIndex,
+                                                  job.job.also[row.current - 1], output.frameSize);
     if (row.names.contains(name)) {
         // Two sizes that a small source both keeps at its own: the first
         // output of the name is written, the later one is not.
@@ -334,6 +411,14 @@ void BatchRun::DealWithOutput() {
     }
     row.names.append(name);
     row.output = name;
+    row.clashed = false;
+    if (sources_.numberRunClashes && WrittenInRun(row.output)) {
+        // An earlier row of this run wrote that name: never an existing
+        // file to skip or overwrite, a numbered name instead.
+        row.clashed = true;
+        StartWrite(Placing::Numbered);
+        return;
+    }
     if (!OutputFileExists(row.output)) {
         StartWrite(Placing::New);
         return;
@@ -369,7 +454,9 @@ void BatchRun::ReportOutput(OutputReport::Status status, const QString& path,
         const RenderedOutput& output = Current(row);
         report.formatIndex = output.formatIndex;
         report.outcome = output.outcome;
+        report.frames = output.frames;
     }
+    if (status == OutputReport::Status::Written && row.clashed) report.clash = row.output;
     emit OutputDone(next_, report);
 }
 
@@ -442,8 +529,9 @@ void BatchRun::Write() {
     RenderedOutput& output = Current(row);
     const ConvertFailure failure = output.failure.failed() ? output.failure : output.encodeFailure;
     writePool_.start([this, bytes = std::exchange(output.encoded, QByteArray()), failure,
-                      size = output.frameSize, outputPath = row.output, placing = row.placing,
-                      workNs]() mutable {
+                      size = output.frameSize, frames = output.frames,
+                      keepTime = row.rendered.keepTime, outputPath = row.output,
+                      placing = row.placing, workNs]() mutable {
         QElapsedTimer clock;
         clock.start();
         WriteResult result;
@@ -454,8 +542,11 @@ void BatchRun::Write() {
             result.failure = failure;
         else
             result.failure = PlaceOutput(placing, outputPath, bytes, &result.outputPath);
+        // The time is set on the file under its final name, once renamed.
+        if (!result.failure.failed()) result.failure = KeepOutputDate(result.outputPath, keepTime);
         result.bytes = bytes.size();
         result.size = size;
+        result.frames = frames;
         if (placing == Placing::New && result.failure.systemError == EEXIST)
             result.unwritten = std::move(bytes);
         result.workNs += clock.nsecsElapsed();
@@ -483,10 +574,15 @@ void BatchRun::OnWritten(WriteResult result) {
         // A later row rendered ahead from the file just replaced read the
         // old picture.
         const QString written = SameFileKey(result.outputPath);
+        writtenInRun_.insert(written);
         for (auto& [index, later] : rows_)
             if (index > next_ && SameFileKey(later.job.path) == written) later.stale = true;
         if (row.current == 0) {
+            if (row.clashed) emit RowClashed(next_, row.output, result.outputPath);
             emit RowMeasured(next_, result.size, result.bytes, result.workNs / 1000000);
+            if (result.frames.Noted())
+                emit RowFrames(next_, result.frames.frames, result.frames.written,
+                               result.frames.cut);
             emit RowWritten(next_, result.outputPath);
         }
         ReportOutput(OutputReport::Status::Written, result.outputPath, {}, result.size,

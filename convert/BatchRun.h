@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pixolt {
@@ -40,6 +42,10 @@ struct OutputReport {
     // The failure is the source's (or the names'), told once for the row by
     // RowFailed and given to each output alike.
     bool rowFailure = false;
+    // The name an earlier row of the run had already written, when this
+    // output was written under a numbered name for it; empty: none.
+    QString clash;
+    FramesWritten frames; // what of an animated source the output holds
 };
 
 // Converts every row of a list into its output file: each row takes
@@ -90,6 +96,12 @@ public:
         // without rendering the row (a run that only skips existing files,
         // asking nobody: a rerun then costs only the rows still missing).
         bool skipExistingUnrendered = false;
+        // A row whose output name an earlier row of this run has written:
+        // false, the existing-file rule holds for it as for a file there
+        // before (the window asks); true, it is written under the first free
+        // numbered name and RowClashed tells it (the converter: an output of
+        // this run is never an existing file to skip or overwrite).
+        bool numberRunClashes = false;
         // Replaces the engine (tests); null: RenderRow.
         std::function<RenderedRow(const RowJob&)> render;
     };
@@ -125,6 +137,13 @@ signals:
     // threads (not the time it waited).
     void RowMeasured(int row, QSize size, qint64 bytes, qint64 milliseconds);
     void RowWritten(int row, const QString& outputPath);
+    // Before RowWritten, for an animated source: the whole frames it has,
+    // how many the output holds (1 for a still format), and whether the
+    // source was cut short after them.
+    void RowFrames(int row, int frames, int writtenFrames, bool cut);
+    // Before RowWritten: the row's name was taken by an earlier row of the
+    // run, and its output was written under `outputPath` instead.
+    void RowClashed(int row, const QString& takenName, const QString& outputPath);
     void RowSkipped(int row, const QString& outputPath);
     void RowFailed(int row, const QString& sourcePath, const pixolt::ConvertFailure& failure);
     // Each output of a row once it is dealt with, the first one included,
@@ -156,14 +175,22 @@ private:
         QString output;       // the name its output is written under, from Asking on
         Placing placing = Placing::New; // how that is written, from Remaking on
         bool begun = false;             // RowStarted was told; its outputs are being dealt with
-        int current = 0;   // the output being dealt with: 0 the job's own, k the set's k-th
-        QStringList names; // the names of the outputs dealt with, for a clash in the set
+        int current = 0;      // the output being dealt with: 0 the job's own, k the set's k-th
+        QStringList names;    // the names of the outputs dealt with, for a clash in the set
+        bool clashed = false; // the current output's name was written by an earlier row of the run
+        // The job's own output's name before any numbering, once made: the
+        // set's names start from it.
+        std::optional<QString> firstName;
+        ConvertFailure nameRefused; // why the template gives this row no name
     };
 
     static void EncodeRendered(RenderedRow& rendered, const EncoderSettings& settings,
                                const JobParams& job, QThreadPool* helpers);
     static RenderedOutput& Current(Row& row);
-    bool AllOutputsExist(const RowJob& job, QStringList* names) const;
+    QString OutputName(int index, const Row& row, NameTemplateProblem* problem) const;
+    bool NamedBeforeRendering(const RowJob& job) const;
+    bool WrittenInRun(const QString& path) const;
+    bool AllOutputsExist(int index, const Row& row, QStringList* names) const;
     void DealWithOutput();
     void FinishOutput();
     void ReportOutput(OutputReport::Status status, const QString& path,
@@ -199,7 +226,8 @@ private:
     int dispatched_ = 0; // rows whose rendering has started
     int next_ = 0;       // the row to be written next
     int peakAhead_ = 0;
-    std::map<int, Row> rows_; // the rows begun and not done, by number
+    std::map<int, Row> rows_;    // the rows begun and not done, by number
+    QSet<QString> writtenInRun_; // the outputs this run wrote, as SameFileKey gives them
 
     int written_ = 0;
     int skipped_ = 0;

@@ -1,5 +1,6 @@
 #include "convert/ConvertImage.h"
 
+#include "convert/Animation.h"
 #include "imageops/Orientation.h"
 #include "imageops/RenderFrame.h"
 #include "imaging/DecodeSupport.h"
@@ -8,10 +9,11 @@
 #include "imaging/Formats.h"
 #include "imaging/RegularFile.h"
 #include "imaging/SaveFile.h"
-#include "lang/Language.h"
 #include "platform/FreeMemory.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QTimeZone>
 
 #include <map>
 #include <tuple>
@@ -27,9 +29,9 @@ ConvertFailure Failed(FailureKind kind, const QString& path, const QString& deta
 // A failure for a reason of the program's own: a catalogue key and its values.
 ConvertFailure FailedFor(FailureKind kind, const QString& path, std::string_view key,
                          const QStringList& args = {}) {
-    ConvertFailure f{kind, path, LangText(key, kEnglish)};
-    for (const QString& a : args)
-        f.detail = f.detail.arg(a);
+    ConvertFailure f;
+    f.kind = kind;
+    f.path = path;
     f.detailKey = key;
     f.detailArgs = args;
     return f;
@@ -83,7 +85,7 @@ ConvertFailure OpenSource(const QString& path, OpenedSource& source) {
         return source.file_->size() == 0 ? FailedFor(FailureKind::NotAnImage, path, "FailEmptyLng")
                                          : Failed(FailureKind::NotAnImage, path);
     source.header_ = ReadImageHeader(*source.file_);
-    if (!source.header_.ok()) return Failed(FailureKind::CannotDecode, path, source.header_.error);
+    if (!source.header_.ok()) return DecodeFailure(path, source.header_.error);
     // Every decoder refuses such a picture; saying so here spares the wait
     // for memory it would never get.
     const QSize size = source.header_.size;
@@ -96,8 +98,7 @@ ConvertFailure OpenSource(const QString& path, OpenedSource& source) {
 
 DecodedImage DecodeSource(OpenedSource& source, QSize target, ConvertFailure* failure) {
     DecodedImage decoded = source.Format()->decode(source.Rewound(), target);
-    if (!decoded.ok() && failure)
-        *failure = Failed(FailureKind::CannotDecode, source.Path(), decoded.error);
+    if (!decoded.ok() && failure) *failure = DecodeFailure(source.Path(), decoded.error);
     return decoded;
 }
 
@@ -130,7 +131,53 @@ bool SourceMayStand(const RowJob& job, const OpenedSource& source, const ImageHe
     return format && format->format == source.Format() && header.orientation == kUpright &&
            output.frame.size() == header.size && e.Angle % 360 == 0 && e.FlipScaleY == 0 &&
            e.MirrorScaleX == 0 && e.Filter == 0 && e.WatermarkText.isEmpty() &&
-           !job.job.stripInfo && !job.job.stripLocation;
+           e.LogoFile.isEmpty() && !job.job.stripInfo && !job.job.stripLocation;
+}
+
+// How one output's frame is drawn from a picture of the header's size: the
+// target, where the picture lands in it, and what the watermark scales
+// against (the fields, or the box of fit, fill and pad; a mode without
+// either scales it against the output's own size).
+FrameRequest RequestFor(const SizeRules& size, const TargetSizeResult& target,
+                        const ImageHeader& header) {
+    const bool rules = size.mode == SizeMode::Rules;
+    FrameRequest request;
+    request.target = target.size;
+    request.placement = target.placement;
+    request.attention = size.mode == SizeMode::Fill && size.anchor == Anchor::Attention;
+    if (size.mode == SizeMode::Pad) request.background = size.padColor;
+    request.sourceSize = header.size;
+    request.sourceOrientation = header.orientation;
+    request.originalSize = rules && size.originalSize;
+    const bool fields = rules || UsesBox(size.mode);
+    request.widthField = fields ? size.width : target.size.width();
+    request.heightField = fields ? size.height : target.size.height();
+    return request;
+}
+
+RenderedRow RenderSingle(const RowJob& job, MemoryBudget* budget);
+
+// A set of an animated source: each output rendered as the job's single
+// output would be, one after the other, into `out` (the formats, the
+// facts and the photo information already known).
+RenderedRow RenderSetOneByOne(const RowJob& job, MemoryBudget* budget, RenderedRow out) {
+    for (size_t k = 0; k <= job.job.also.size(); ++k) {
+        RenderedOutput& target = k == 0 ? out : out.also[k - 1];
+        if (target.failure.failed()) continue;
+        RowJob one = job;
+        one.job.also.clear();
+        if (k > 0) {
+            one.job.size = job.job.also[k - 1].size;
+            one.job.formatIndex = job.job.also[k - 1].formatIndex;
+        }
+        RenderedRow made = RenderSingle(one, budget);
+        if (k == 0) {
+            out.OffsetX = made.OffsetX;
+            out.OffsetY = made.OffsetY;
+        }
+        target = std::move(static_cast<RenderedOutput&>(made));
+    }
+    return out;
 }
 
 // A set: every output's format and size, one decode for the largest, and a
@@ -166,6 +213,14 @@ RenderedRow RenderSet(const RowJob& job, MemoryBudget* budget, QThreadPool* help
         out.failure = opened;
         return out;
     }
+    // Read now: by the time the row is named and written, an earlier row's
+    // output may have replaced the source.
+    if (ReadsSourceFacts(job.job)) {
+        const NameNeeds needs = NeedsOf(job.job.naming);
+        out.facts =
+            ReadSourceFacts(job.path, needs.photo || job.job.keepDates == KeepDates::Capture);
+        out.keepTime = KeptTime(job.job.keepDates, *out.facts);
+    }
     bool anyInfo = false;
     for (const RenderedOutput* o : outputs)
         anyInfo = anyInfo || (!o->failure.failed() &&
@@ -173,17 +228,49 @@ RenderedRow RenderSet(const RowJob& job, MemoryBudget* budget, QThreadPool* help
     if (!job.job.stripInfo && anyInfo) out.info = ReadPhotoInfo(job.path, job.job.stripLocation);
     const ImageHeader header = AsOriented(source.Header(), job.job.autoOrient);
 
+    // An animated source: an output that keeps its frames is drawn frame by
+    // frame at its own size, so each output takes the single output's road
+    // (a decode of its own); still outputs share one decode of the first
+    // frame and note what they left out.
+    RenderedOutput probe;
+    probe.formatIndex = out.formatIndex;
+    const AnimationInfo animation = ProbeAnimation(job, source, probe);
+    if (probe.failure.failed()) {
+        out.also.clear();
+        out.failure = probe.failure;
+        return out;
+    }
+    bool anyAnimated = false;
+    for (const RenderedOutput* o : outputs)
+        anyAnimated =
+            anyAnimated || (!o->failure.failed() && KeepsAnimation(animation, o->formatIndex));
+    if (anyAnimated) {
+        source.Close();
+        return RenderSetOneByOne(job, budget, std::move(out));
+    }
+    for (RenderedOutput* o : outputs) {
+        o->frames = probe.frames;
+        o->frames.written = 1;
+    }
+
+    std::vector<TargetSizeResult> sized(outputs.size());
     std::vector<QSize> targets(outputs.size());
+    std::vector<QSize> drawn(outputs.size());
     for (size_t k = 0; k < outputs.size(); ++k) {
         if (outputs[k]->failure.failed()) continue;
-        const TargetSizeResult target = TargetSize(*rules[k], header.size);
-        if (target.ok())
+        sized[k] = TargetSize(*rules[k], header.size);
+        const TargetSizeResult& target = sized[k];
+        if (target.ok()) {
             targets[k] = target.size;
-        else
+            // Fill's picture covers the frame and is cropped, pad's is the
+            // fitted part inside the border: the decode is for that size.
+            drawn[k] = target.placement.size();
+        } else {
             outputs[k]->failure =
                 FailedFor(FailureKind::TargetSize, job.path, target.errorKey, target.errorArgs);
+        }
     }
-    const QSize largest = SetDecodeTarget(targets);
+    const QSize largest = SetDecodeTarget(drawn);
     if (largest.isEmpty()) return out;
 
     // The whole decoded picture, and each size's frame with the filter's copy.
@@ -212,22 +299,28 @@ RenderedRow RenderSet(const RowJob& job, MemoryBudget* budget, QThreadPool* help
                                  ? UprightSize(decoded.sourceSize, header.orientation)
                                  : header.size;
 
-    // Outputs of one size share a drawing where the watermark scales alike.
-    using FrameKey = std::tuple<int, int, bool, qint32, qint32>;
+    // Outputs of one size share a drawing where the picture lands alike and
+    // the watermark scales alike.
+    using FrameKey = std::tuple<int, int, int, int, int, int, bool, bool, QRgb, qint32, qint32>;
     std::map<FrameKey, size_t> frameOf;
     std::vector<FrameRequest> requests;
     std::vector<size_t> drawing(outputs.size());
     for (size_t k = 0; k < outputs.size(); ++k) {
         if (targets[k].isEmpty()) continue;
-        FrameRequest request;
-        request.target = targets[k];
+        FrameRequest request = RequestFor(*rules[k], sized[k], header);
         request.sourceSize = sourceSize;
-        request.sourceOrientation = header.orientation;
-        request.originalSize = rules[k]->originalSize;
-        request.widthField = rules[k]->width;
-        request.heightField = rules[k]->height;
-        const FrameKey key{request.target.width(), request.target.height(), request.originalSize,
-                           request.widthField, request.heightField};
+        const QRect& at = request.placement;
+        const FrameKey key{request.target.width(),
+                           request.target.height(),
+                           at.x(),
+                           at.y(),
+                           at.width(),
+                           at.height(),
+                           request.originalSize,
+                           request.attention,
+                           request.background,
+                           request.widthField,
+                           request.heightField};
         const auto [it, added] = frameOf.emplace(key, requests.size());
         if (added) requests.push_back(request);
         drawing[k] = it->second;
@@ -247,8 +340,11 @@ RenderedRow RenderSet(const RowJob& job, MemoryBudget* budget, QThreadPool* help
             outputs[k]->failure = Failed(FailureKind::CannotDraw, job.path, frame.error);
             continue;
         }
-        outputs[k]->iconSize =
-            rules[k]->originalSize ? frame.image.size() : QSize(rules[k]->width, rules[k]->height);
+        // The modes make the icon at the frame's size, as original size does.
+        const SizeRules& size = *rules[k];
+        outputs[k]->iconSize = size.mode != SizeMode::Rules || size.originalSize
+                                   ? frame.image.size()
+                                   : QSize(size.width, size.height);
         outputs[k]->frame = frame.image;
         if (SourceMayStand(job, source, source.Header(), *outputs[k]))
             outputs[k]->sameAsSource = job.path;
@@ -262,6 +358,13 @@ RenderedRow RenderSet(const RowJob& job, MemoryBudget* budget, QThreadPool* help
 
 RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget, QThreadPool* helpers) {
     if (!job.job.also.empty()) return RenderSet(job, budget, helpers);
+    return RenderSingle(job, budget);
+}
+
+namespace {
+
+// The job's one output: the single output's road.
+RenderedRow RenderSingle(const RowJob& job, MemoryBudget* budget) {
     RenderedRow out;
     out.OffsetX = job.settings.OffsetX;
     out.OffsetY = job.settings.OffsetY;
@@ -290,6 +393,14 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget, QThreadPool* help
     OpenedSource source;
     out.failure = OpenSource(job.path, source);
     if (out.failure.failed()) return out;
+    // Read now: by the time the row is named and written, an earlier row's
+    // output may have replaced the source.
+    if (ReadsSourceFacts(job.job)) {
+        const NameNeeds needs = NeedsOf(job.job.naming);
+        out.facts =
+            ReadSourceFacts(job.path, needs.photo || job.job.keepDates == KeepDates::Capture);
+        out.keepTime = KeptTime(job.job.keepDates, *out.facts);
+    }
     // Only the metadata is read here, by its own file handle; the pixels
     // come later.
     if (!job.job.stripInfo && FindOutput(out.formatIndex)->format->infoRoute != InfoRoute::None)
@@ -302,10 +413,18 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget, QThreadPool* help
         return out;
     }
 
+    // The picture is decoded for the size it is drawn at: fill's covers the
+    // frame and is cropped, so shrink-on-load keeps the pixels of the crop
+    // window; pad's is the fitted part inside the border.
+    const QSize drawnSize = target.placement.size();
+    const AnimationInfo animation = ProbeAnimation(job, source, out);
+    if (out.failure.failed()) return out;
+    const bool animated = KeepsAnimation(animation, out.formatIndex);
     // The decoded picture and the decoder's stores, and the frame with the
     // filter's copy of it.
     const qint64 frameBytes = qint64(target.size.width()) * target.size.height() * 4;
-    const qint64 claimBytes = DecodeMemoryEstimate(header, target.size) + 2 * frameBytes;
+    const qint64 claimBytes = animated ? AnimationMemory(animation, target.size) + frameBytes
+                                       : DecodeMemoryEstimate(header, drawnSize) + 2 * frameBytes;
     MemoryBudget::Claim claim(budget, claimBytes);
     // Alone with a picture larger than the budget: what the allocator keeps
     // from earlier pictures goes back first.
@@ -313,33 +432,43 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget, QThreadPool* help
 
     // The decoder makes the stored picture: for one on its side, the target
     // is turned with it, so shrink-on-load keeps the same margin.
-    const QSize decodeTarget =
-        SwapsSides(header.orientation) ? target.size.transposed() : target.size;
+    const QSize decodeTarget = SwapsSides(header.orientation) ? drawnSize.transposed() : drawnSize;
+    const SizeRules& size = job.job.size;
+    const bool rules = size.mode == SizeMode::Rules;
     FrameRequest request;
     request.target = target.size;
+    request.placement = target.placement;
+    request.attention = size.mode == SizeMode::Fill && size.anchor == Anchor::Attention;
+    if (size.mode == SizeMode::Pad) request.background = size.padColor;
     request.sourceSize = header.size;
     request.sourceOrientation = header.orientation;
-    request.originalSize = job.job.size.originalSize;
-    request.widthField = job.job.size.width;
-    request.heightField = job.job.size.height;
+    request.originalSize = rules && size.originalSize;
+    // The watermark scales against the fields, or the box of fit, fill and
+    // pad; a mode without either scales it against the output's own size.
+    const bool fields = rules || UsesBox(size.mode);
+    request.widthField = fields ? size.width : target.size.width();
+    request.heightField = fields ? size.height : target.size.height();
     RenderedFrame frame;
     std::unique_ptr<RowStream> rows;
-    if (source.Format()->openRows) {
+    if (!animated && source.Format()->openRows) {
         // Rows go straight from the decoder into the resampler; a file
         // without a stream (no error) is decoded whole.
-        QString error;
+        DecodeError error;
         rows = source.Format()->openRows(source.Rewound(), decodeTarget, &error);
-        if (!rows && !error.isEmpty()) {
-            out.failure = Failed(FailureKind::CannotDecode, job.path, error);
+        if (!rows && error.failed()) {
+            out.failure = DecodeFailure(job.path, error);
             return out;
         }
     }
-    if (rows) {
+    if (animated) {
+        frame = RenderAnimationFrames(source, job.settings, request, out);
+        if (out.failure.failed()) return out;
+    } else if (rows) {
         frame = RenderFrame(*rows, job.settings, request);
         // A file broken below the rows the frame needed fails as it does
         // when decoded whole.
         if (!rows->Finish()) {
-            out.failure = Failed(FailureKind::CannotDecode, job.path, rows->Error());
+            out.failure = DecodeFailure(job.path, rows->Error());
             return out;
         }
     } else {
@@ -359,14 +488,13 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget, QThreadPool* help
         out.failure = Failed(FailureKind::CannotDraw, job.path, frame.error);
         return out;
     }
-    out.iconSize = job.job.size.originalSize ? frame.image.size()
-                                             : QSize(job.job.size.width, job.job.size.height);
+    // The modes make the icon at the frame's size, as original size does.
+    out.iconSize =
+        !rules || size.originalSize ? frame.image.size() : QSize(size.width, size.height);
     out.frame = std::move(frame.image);
     if (SourceMayStand(job, source, source.Header(), out)) out.sameAsSource = job.path;
     return out;
 }
-
-namespace {
 
 QByteArray EncodeOnce(const QImage& frame, int formatIndex, const EncoderSettings& settings,
                       QSize iconSize, ConvertFailure* failure, const PhotoInfo& info) {
@@ -439,11 +567,11 @@ QByteArray EncodeOutput(const QImage& frame, int formatIndex, const EncoderSetti
 
 void EncodeRendered(RenderedOutput& output, const EncoderSettings& settings,
                     const PhotoInfo& info) {
-    output.encoded = EncodeOutput(output.frame, output.formatIndex, settings, output.iconSize,
-                                  &output.encodeFailure, info, &output.outcome);
+    output.encoded = EncodeRow(output, info, settings, &output.encodeFailure, &output.outcome);
     output.encodedWith = settings;
     output.frameSize = output.frame.size();
     output.frame = QImage(); // only the bytes wait for the write
+    output.animation.reset();
     if (settings.keepIfSmaller && !output.sameAsSource.isEmpty() && !output.encoded.isEmpty()) {
         QFile file(output.sameAsSource);
         // Only a source with fewer bytes is read.
@@ -495,6 +623,34 @@ ConvertFailure PlaceOutput(Placing placing, const QString& path, const QByteArra
     return failure;
 }
 
+std::optional<FileTime> KeptTime(KeepDates keep, const SourceFacts& facts) {
+    if (keep == KeepDates::Off) return std::nullopt;
+    const PhotoFacts& photo = facts.photo;
+    if (keep == KeepDates::Capture && photo.HasCaptureTime()) {
+        // The camera's clock with its offset from UTC where the photo says
+        // it; without one, the clock is taken to have shown this computer's
+        // time zone.
+        QDateTime at = photo.offsetSeconds
+                           ? QDateTime(photo.date, photo.time, QTimeZone(*photo.offsetSeconds))
+                           : QDateTime(photo.date, photo.time, Qt::LocalTime);
+        if (!at.isValid()) at = QDateTime(photo.date, photo.time, Qt::UTC);
+        return FileTime{at.toSecsSinceEpoch(), photo.nanoseconds};
+    }
+    return facts.modified;
+}
+
+bool ReadsSourceFacts(const JobParams& job) {
+    const NameNeeds needs = NeedsOf(job.naming);
+    return needs.photo || needs.date || job.keepDates != KeepDates::Off;
+}
+
+ConvertFailure KeepOutputDate(const QString& path, const std::optional<FileTime>& time) {
+    if (!time) return {};
+    const int error = SetModificationTime(QFile::encodeName(path), *time);
+    if (error == 0) return {};
+    return FailedFor(FailureKind::CannotWrite, path, "FailKeepDateLng", {qt_error_string(error)});
+}
+
 ConvertFailure SaveOutput(const QImage& frame, int formatIndex, const QString& path,
                           const EncoderSettings& settings, QSize iconSize, const PhotoInfo& info) {
     ConvertFailure failure;
@@ -509,7 +665,9 @@ ConvertFailure SaveRendered(const RenderedRow& row, const QString& path,
     RenderedOutput first = row;
     EncodeRendered(first, settings, row.info);
     if (first.encodeFailure.failed()) return first.encodeFailure;
-    return WriteOutput(path, first.encoded);
+    const ConvertFailure failure = WriteOutput(path, first.encoded);
+    if (failure.failed()) return failure;
+    return KeepOutputDate(path, row.keepTime);
 }
 
 ConvertFailure ConvertImage(const RowJob& job, const QString& outputPath,

@@ -6,6 +6,7 @@
 #include "convert/OutputSet.h"
 #include "convert/TargetSize.h"
 #include "imageops/RowSettings.h"
+#include "imaging/Animation.h"
 #include "imaging/Decode.h"
 #include "imaging/EncoderSettings.h"
 #include "imaging/PhotoInfo.h"
@@ -16,6 +17,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QFile;
@@ -33,6 +35,11 @@ struct ImageFormat;
 // batch run encodes ahead on its rendering threads and writes in row order.
 // Each stage reports a typed failure, never prose to be parsed.
 
+// Which time an output file gets: the time it was written, the source's
+// modification time, or the photo's capture time (EXIF DateTimeOriginal;
+// the source's modification time where there is none).
+enum class KeepDates { Off, Modified, Capture };
+
 // Everything a job says about one row's output, read when the row's
 // rendering starts.
 struct JobParams {
@@ -49,6 +56,9 @@ struct JobParams {
     // IPTC), or without only its location (the GPS fields).
     bool stripInfo = false;
     bool stripLocation = false;
+    KeepDates keepDates = KeepDates::Off;
+    // An animated source gives its first frame alone, as a still does.
+    bool firstFrameOnly = false;
     // The set's further outputs, made from the same decode after the first
     // (the one above); empty: one output per source.
     std::vector<SetOutput> also;
@@ -59,6 +69,11 @@ struct RowJob {
     QString path;         // the source file
     RowSettings settings; // the row's own edits
     JobParams job;
+    // The source as a name template sees it ({name}, {folder}) where that is
+    // not `path` (a source read through a link); empty: `path`.
+    QString namedAs;
+    // {n}: the source's number; 0: its row's place in the run, from 1.
+    int number = 0;
 };
 
 // A source file, opened once for its header and its pixels.
@@ -95,6 +110,16 @@ ConvertFailure OpenSource(const QString& path, OpenedSource& source);
 // size). Null, with the failure, when it cannot be decoded.
 DecodedImage DecodeSource(OpenedSource& source, QSize target, ConvertFailure* failure);
 
+// What of an animated source its output holds: all `frames` whole frames,
+// or the first alone (a still format, or the first frame only asked for);
+// `cut` where the source ended inside a frame after those.
+struct FramesWritten {
+    int frames = 1;
+    int written = 1;
+    bool cut = false;
+    bool Noted() const { return frames > 1 || cut; }
+};
+
 // How an output's bytes came about, beyond the settings it was asked with.
 struct EncodeOutcome {
     int quality = 0;          // the quality searched under a byte limit; 0: none searched
@@ -121,6 +146,10 @@ struct RenderedOutput {
     // format and size, nothing drawn on it or taken out of its photo
     // information): with keep-if-smaller they do where they are fewer.
     QString sameAsSource;
+    // An animated source's frames; the frames of an animated output (its
+    // first also in `frame`), dropped once encoded.
+    FramesWritten frames;
+    std::shared_ptr<const Animation> animation;
 };
 
 // A row's pictures: its first output (the job's own), and those of the
@@ -132,6 +161,12 @@ struct RenderedRow : RenderedOutput {
     // strips it or no output format holds any.
     PhotoInfo info;
     qint64 workNs = 0; // the time rendering and encoding took
+    // What was read of the source for its names and its outputs' time (the
+    // source may be replaced by an earlier row's output before this one is
+    // named): read when the job's template or its dates need it.
+    std::optional<SourceFacts> facts;
+    // The time the output files get once written; none: the time of writing.
+    std::optional<FileTime> keepTime;
     // One for each of the job's further outputs, in order; `failure` above
     // then concerns the first output alone. Left empty when the source
     // failed: `failure` is then the reason of every output.
@@ -185,6 +220,18 @@ enum class Placing { Replace, New, Numbered };
 // The write stage with the placing; `written` gets the name written.
 ConvertFailure PlaceOutput(Placing placing, const QString& path, const QByteArray& bytes,
                            QString* written);
+
+// The time an output gets for `keep`, from what was read of its source.
+std::optional<FileTime> KeptTime(KeepDates keep, const SourceFacts& facts);
+
+// Whether the rendering of `job` reads the source's facts, and with them
+// its photo's (for a template's date or camera, or the capture time).
+bool ReadsSourceFacts(const JobParams& job);
+
+// After the write: gives the output `path` the modification time `time`
+// (nothing to do without one). A time that cannot be set fails the row with
+// the reason, the file written.
+ConvertFailure KeepOutputDate(const QString& path, const std::optional<FileTime>& time);
 
 // Encodes and writes in one step.
 ConvertFailure SaveOutput(const QImage& frame, int formatIndex, const QString& path,

@@ -25,7 +25,13 @@ std::string_view KindKey(FailureKind kind) {
         return "FailReadLng";
     case FailureKind::NotAnImage:
         return "FailNotImageLng";
+    // A file cut short, one of a variant the decoder cannot read and one
+    // there was no memory for read as a damaged one does; the detail tells
+    // them apart in English.
     case FailureKind::CannotDecode:
+    case FailureKind::Truncated:
+    case FailureKind::Unsupported:
+    case FailureKind::NoMemory:
         return "FailDecodeLng";
     case FailureKind::TooLarge:
         return "FailTooLargeLng";
@@ -75,6 +81,14 @@ std::string_view WriteCauseKey(int systemError) {
 
 } // namespace
 
+QString FailureDetail(const ConvertFailure& failure, int languageIndex) {
+    if (failure.detailKey.empty()) return failure.detail;
+    QString text = LangText(failure.detailKey, languageIndex);
+    for (const QString& a : failure.detailArgs)
+        text = text.arg(a);
+    return text;
+}
+
 QString FailureText(const ConvertFailure& failure, const QString& sourcePath, int languageIndex) {
     QString text = LangText(KindKey(failure.kind), languageIndex);
     if (!failure.path.isEmpty() && failure.path != sourcePath)
@@ -85,18 +99,21 @@ QString FailureText(const ConvertFailure& failure, const QString& sourcePath, in
     QString why;
     if (const std::string_view cause = WriteCauseKey(failure.systemError); !cause.empty()) {
         why = LangText(cause, languageIndex);
-    } else if (!failure.detailKey.empty()) {
-        why = LangText(failure.detailKey, languageIndex);
-        for (const QString& a : failure.detailArgs)
-            why = why.arg(a);
-    } else if (English(languageIndex)) {
-        why = failure.detail;
+    } else if (!failure.detailKey.empty() || English(languageIndex)) {
+        why = FailureDetail(failure, languageIndex);
     }
     if (!why.isEmpty()) text += QStringLiteral(": ") + why;
     return text;
 }
 
 QString NamingProblemText(const NamingProblem& problem, int languageIndex, bool commandLine) {
+    if (problem.kind == NamingProblem::Template) {
+        if (commandLine)
+            return QStringLiteral("--name \"%1\" cannot be used: %2.")
+                .arg(problem.text, problem.reason.Text(kEnglish));
+        return LangText("NameTemplateBadLng", languageIndex)
+            .arg(problem.text, problem.reason.Text(languageIndex));
+    }
     const bool replace = problem.kind == NamingProblem::ReplaceName;
     if (!commandLine)
         return LangText("NameOutsideLng", languageIndex)

@@ -19,6 +19,11 @@ namespace pixolt {
 QString NamingProblemText(const NamingProblem& problem, int languageIndex,
                           bool commandLine = false);
 
+// The failure's reason beyond its kind in words: a reason of the program's
+// own in the catalogue's language, else the words of a library or of the
+// system as they came (English); empty when there is none.
+QString FailureDetail(const ConvertFailure& failure, int languageIndex);
+
 // A failure in words: the kind's catalogue text, the file it concerns when
 // that is not `sourcePath` (the output of a write), and the detail.
 QString FailureText(const ConvertFailure& failure, const QString& sourcePath, int languageIndex);

@@ -26,17 +26,53 @@ bool HoldsSeparator(const QString& text) {
 
 } // namespace
 
-QString OutputBaseName(const QString& sourcePath, const NamingOptions& naming) {
+QString BuildOutputName(const QString& sourcePath, const QString& folder, int formatIndex,
+                        const NamingOptions& naming) {
+    NameFacts facts;
+    facts.sourcePath = sourcePath;
+    return BuildOutputName(sourcePath, folder, formatIndex, naming, facts, nullptr);
+}
+
+QString BuildOutputName(const QString& sourcePath, const QString& folder, int formatIndex,
+                        const NamingOptions& naming, const NameFacts& facts,
+                        NameTemplateProblem* problem) {
+    if (problem) *problem = {};
     QString base = sourcePath.mid(FileNameStart(sourcePath));
     const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+    // The source's own format keeps its extension as the source writes it.
+    const QString extension = formatIndex != kSourceFormatIndex ? ExtensionOf(formatIndex)
+                              : dot >= 0                        ? base.mid(dot)
+                                                                : QString();
     if (dot >= 0) base.truncate(dot);
 
+    if (!naming.nameTemplate.isEmpty()) {
+        NameTemplateProblem refused;
+        const std::optional<NameTemplate> t = NameTemplate::Parse(naming.nameTemplate, &refused);
+        if (t) {
+            NameFacts named = facts;
+            if (named.sourcePath.isEmpty()) named.sourcePath = sourcePath;
+            base = t->Expand(named);
+            refused = CheckExpandedName(base, extension);
+        }
+        if (problem) *problem = refused;
+        if (refused) return {};
+        return folder + QDir::separator() + base + extension;
+    }
     if (naming.changeFileName) base = naming.replaceName;
     if (naming.fileNameMode == 0)
         base = naming.nameText + QLatin1Char(' ') + base;
     else if (naming.fileNameMode == 1)
         base = base + QLatin1Char(' ') + naming.nameText;
-    return base;
+
+    return folder + QDir::separator() + base + extension;
+}
+
+QString OutputBaseName(const QString& sourcePath, const NamingOptions& naming) {
+    QString name = BuildOutputName(sourcePath, QString(), kSourceFormatIndex, naming);
+    if (name.isEmpty()) return {};
+    name.remove(0, 1); // the separator before it
+    name.chop(OutputExtension(sourcePath, kSourceFormatIndex).size());
+    return name;
 }
 
 QString OutputExtension(const QString& sourcePath, int formatIndex) {
@@ -47,23 +83,17 @@ QString OutputExtension(const QString& sourcePath, int formatIndex) {
     return dot >= 0 ? name.mid(dot) : QString();
 }
 
-QString BuildOutputName(const QString& sourcePath, const QString& folder, int formatIndex,
-                        const NamingOptions& naming) {
-    return folder + QDir::separator() + OutputBaseName(sourcePath, naming) +
-           OutputExtension(sourcePath, formatIndex);
-}
-
 namespace {
 
 struct FieldName {
     const char* word;
-    NameTemplate::Field field;
+    SetNameTemplate::Field field;
 };
 constexpr FieldName kFields[] = {
-    {"name", NameTemplate::Field::Name},
-    {"width", NameTemplate::Field::Width},
-    {"height", NameTemplate::Field::Height},
-    {"ext", NameTemplate::Field::Extension},
+    {"name", SetNameTemplate::Field::Name},
+    {"width", SetNameTemplate::Field::Width},
+    {"height", SetNameTemplate::Field::Height},
+    {"ext", SetNameTemplate::Field::Extension},
 };
 
 QString FieldList() {
@@ -75,7 +105,7 @@ QString FieldList() {
 
 } // namespace
 
-std::optional<NameTemplate> NameTemplate::Parse(const QString& text, QString* error) {
+std::optional<SetNameTemplate> SetNameTemplate::Parse(const QString& text, QString* error) {
     auto refuse = [error](const QString& why) {
         if (error) *error = why;
         return std::nullopt;
@@ -85,7 +115,7 @@ std::optional<NameTemplate> NameTemplate::Parse(const QString& text, QString* er
         return refuse(QStringLiteral("the name template \"%1\" would place files outside the "
                                      "output folder: it must not contain \"/\"")
                           .arg(text));
-    NameTemplate t;
+    SetNameTemplate t;
     t.text_ = text;
     QString literal;
     auto flush = [&] {
@@ -144,7 +174,7 @@ std::optional<NameTemplate> NameTemplate::Parse(const QString& text, QString* er
     return t;
 }
 
-QString NameTemplate::Expand(const Values& values) const {
+QString SetNameTemplate::Expand(const Values& values) const {
     QString out;
     for (const Piece& p : pieces_) {
         if (!p.isField) {
@@ -171,10 +201,21 @@ QString NameTemplate::Expand(const Values& values) const {
     return out;
 }
 
-bool NameTemplate::Uses(Field field) const {
+bool SetNameTemplate::Uses(Field field) const {
     for (const Piece& p : pieces_)
         if (p.isField && p.field == field) return true;
     return false;
+}
+
+NameNeeds NeedsOf(const NamingOptions& naming) {
+    NameNeeds needs;
+    if (naming.nameTemplate.isEmpty()) return needs;
+    if (const std::optional<NameTemplate> t = NameTemplate::Parse(naming.nameTemplate)) {
+        needs.size = t->UsesSize();
+        needs.photo = t->UsesDate() || t->UsesCamera();
+        needs.date = t->UsesDate();
+    }
+    return needs;
 }
 
 bool OutputFileExists(const QString& path) {
@@ -203,6 +244,11 @@ NamingProblem CheckNaming(const NamingOptions& naming) {
     // Every name gets an extension, or the source's name around the added
     // text, so "." and ".." stay names within the folder: only a separator
     // leads out of it.
+    if (!naming.nameTemplate.isEmpty()) {
+        NamingProblem problem{NamingProblem::Template, naming.nameTemplate, {}};
+        if (!NameTemplate::Parse(naming.nameTemplate, &problem.reason)) return problem;
+        return {};
+    }
     const auto unsafe = [](const QString& text) { return HoldsSeparator(text); };
     if (naming.changeFileName && unsafe(naming.replaceName))
         return {NamingProblem::ReplaceName, naming.replaceName};

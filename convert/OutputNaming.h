@@ -1,5 +1,7 @@
 #pragma once
 
+#include "convert/NameTemplate.h"
+
 #include <QSize>
 #include <QString>
 
@@ -15,6 +17,9 @@ struct NamingOptions {
     QString replaceName;         // the replacement for the whole name
     QString nameText;            // the text added before or after
     bool changeFileName = false; // replace the whole name
+    // A name template (convert/NameTemplate.h); when given, it names the
+    // files and the rules above rest. Empty: no template.
+    QString nameTemplate = {};
     bool operator==(const NamingOptions&) const = default;
 };
 
@@ -27,13 +32,31 @@ struct NamingOptions {
 QString BuildOutputName(const QString& sourcePath, const QString& folder, int formatIndex,
                         const NamingOptions& naming);
 
+// The same with the facts a name template takes (the source's number in the
+// run, the output's size, its date and camera); without a template the facts
+// are not read. Empty, with the reason in `problem`, when the template gives
+// this source no usable name (nothing, "..", a separator) or is refused.
+QString BuildOutputName(const QString& sourcePath, const QString& folder, int formatIndex,
+                        const NamingOptions& naming, const NameFacts& facts,
+                        NameTemplateProblem* problem);
+
+// What a name needs beyond the source's path: the template's facts.
+struct NameNeeds {
+    bool size = false;  // the output's size: known once the row is rendered
+    bool photo = false; // the capture time or camera: the source's EXIF
+    bool date = false;  // a date: at least the source's modification time
+};
+NameNeeds NeedsOf(const NamingOptions& naming);
+
 // The two parts of that name: the base (the source's name without its
-// extension, with the renaming settings applied) and the extension with its
+// extension, with the renaming settings or the name template applied; the
+// template takes only what the path gives) and the extension with its
 // dot (empty for the source's own format when the source has none).
 QString OutputBaseName(const QString& sourcePath, const NamingOptions& naming);
 QString OutputExtension(const QString& sourcePath, int formatIndex);
 
-// The name of one output of a set, from a template such as "{name}-{width}w"
+// The name of one output of a set (its own small template, apart from
+// the job's name template of convert/NameTemplate.h), from a template such as "{name}-{width}w"
 // or "{name}-{width}x{height}.{ext}". Its fields:
 //   {name}    the output's base name (OutputBaseName)
 //   {width}   the width of the picture written, in pixels
@@ -43,7 +66,7 @@ QString OutputExtension(const QString& sourcePath, int formatIndex);
 // extension (with its dot) at its end. The fields are one table, so that
 // more of them (dates, numbers) and a format after a colon ("{n:03}") can
 // come without changing how a template is read; a colon is refused for now.
-class NameTemplate {
+class SetNameTemplate {
 public:
     enum class Field { Name, Width, Height, Extension };
     struct Values {
@@ -55,7 +78,7 @@ public:
     // The template `text`, or nothing with the reason (English) in `error`:
     // an empty template, an unknown field, an unclosed brace, a separator
     // (the name would leave the output folder).
-    static std::optional<NameTemplate> Parse(const QString& text, QString* error);
+    static std::optional<SetNameTemplate> Parse(const QString& text, QString* error);
 
     QString Expand(const Values& values) const;
     bool Uses(Field field) const;
@@ -89,11 +112,13 @@ QString NewNumberedName(const QString& outputPath,
 
 // A renaming setting that would write outside the output folder: a
 // replacement name or an added text that holds a path separator (or a NUL,
-// which no file name holds). Only texts in use are checked.
+// which no file name holds), or a name template that is refused (with its
+// reason). Only texts in use are checked: with a template, only it.
 struct NamingProblem {
-    enum Kind { None, ReplaceName, AddedText };
+    enum Kind { None, ReplaceName, AddedText, Template };
     Kind kind = None;
-    QString text; // the offending text
+    QString text;                    // the offending text
+    NameTemplateProblem reason = {}; // for Template
     explicit operator bool() const { return kind != None; }
 };
 NamingProblem CheckNaming(const NamingOptions& naming);

@@ -16,6 +16,7 @@ namespace pixolt {
 
 SizeRules WidthWide(const SizeRules& job, qint32 width) {
     SizeRules rules = job;
+    rules.mode = SizeMode::Rules;
     rules.width = width;
     rules.keepProportions = true;
     rules.fixedHeight = false;
@@ -25,11 +26,22 @@ SizeRules WidthWide(const SizeRules& job, qint32 width) {
 
 QString SetOutputName(const QString& sourcePath, const QString& folder, const NamingOptions& naming,
                       const SetOutput& output, QSize frameSize) {
-    const std::optional<NameTemplate> name = NameTemplate::Parse(output.name, nullptr);
+    const std::optional<SetNameTemplate> name = SetNameTemplate::Parse(output.name, nullptr);
     if (!name) return {};
     return folder + QDir::separator() +
            name->Expand({OutputBaseName(sourcePath, naming), frameSize,
                          OutputExtension(sourcePath, output.formatIndex)});
+}
+
+QString SetOutputNameAfter(const QString& firstName, const QString& sourcePath, int firstFormat,
+                           const SetOutput& output, QSize frameSize) {
+    const std::optional<SetNameTemplate> name = SetNameTemplate::Parse(output.name, nullptr);
+    const qsizetype start = firstName.lastIndexOf(QDir::separator()) + 1;
+    QString base = firstName.mid(start);
+    base.chop(OutputExtension(sourcePath, firstFormat).size());
+    if (!name || base.isEmpty()) return {};
+    return firstName.left(start) +
+           name->Expand({base, frameSize, OutputExtension(sourcePath, output.formatIndex)});
 }
 
 std::vector<QSize> SetFrameSizes(const SizeRules& size, const std::vector<SetOutput>& outputs,

@@ -23,7 +23,7 @@ struct SetOutput {
     SizeRules size;
     int formatIndex = 0; // an output format number, kSourceFormatIndex each source's own
     EncoderSettings encoder;
-    QString name = QLatin1String(kDefaultSetName); // a NameTemplate
+    QString name = QLatin1String(kDefaultSetName); // a SetNameTemplate
     bool operator==(const SetOutput&) const = default;
 };
 
@@ -37,6 +37,12 @@ SizeRules WidthWide(const SizeRules& job, qint32 width);
 // does not parse.
 QString SetOutputName(const QString& sourcePath, const QString& folder, const NamingOptions& naming,
                       const SetOutput& output, QSize frameSize);
+
+// The same after the job's own output's name `firstName` (its folder, and
+// its base for {name}: as the job's name template or renaming made it), in
+// output format `firstFormat`.
+QString SetOutputNameAfter(const QString& firstName, const QString& sourcePath, int firstFormat,
+                           const SetOutput& output, QSize frameSize);
 
 // Two outputs of one set that would be written under the same name.
 struct SetClash {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/ConvertFailure.h"
+#include "convert/TargetSize.h"
 #include "imageops/ApplyEdits.h"
 #include "imageops/RowSettings.h"
 
@@ -36,6 +37,26 @@ QImage DrawPreview(const PreviewSource& source, const QString& path, qint32 Wind
                    qint32 WindowHeight, RowSettings& row, ConvertFailure* failure = nullptr,
                    EditStage upTo = EditStage::Filter);
 
+// The preview of the output as the job sizes it: `size` applied to the
+// source's full upright size (fill's crop, pad's border and its colour, the
+// attention anchor's choice made on the preview's picture), that whole
+// frame scaled down to fit the box on both sides (never enlarged), through
+// the row's edits up to `upTo`. The frame has the output's proportions and
+// the placement scaled with it. The row's offsets are set for that frame.
+// Null, with the failure, when the job gives the source no output.
+QImage DrawSizedPreview(const PreviewSource& source, const QString& path, QSize box,
+                        const SizeRules& size, RowSettings& row, ConvertFailure* failure = nullptr,
+                        EditStage upTo = EditStage::Filter);
+
+// The edit stage's request for that preview, and the target it comes from;
+// exposed so that a caller can tell where the picture lies in the frame.
+struct SizedPreviewRequest {
+    TargetSizeResult target; // of the output at full size
+    FrameRequest frame;      // of the preview
+};
+SizedPreviewRequest SizedPreviewFrame(QSize fullSize, int orientation, QSize box,
+                                      const SizeRules& size);
+
 // The preview in one call: the file stood upright by its EXIF orientation,
 // at preview size through the row's edits up to `upTo`. Null, with the
 // failure, when the file gives no picture.
@@ -54,5 +75,19 @@ QImage PreviewImage(const QString& path, qint32 WindowWidth, qint32 WindowHeight
 QImage RotateImageWindow(const QString& PathImage, qint32 WindowWidth, qint32 WindowHeight,
                          RowSettings& row, ConvertFailure* failure = nullptr,
                          bool autoOrient = true);
+
+// The frame of a thumbnail: `source` fitted into a `box` x `box` square by its
+// longer side, never enlarged, each side at least one pixel. Empty for a
+// source of no size or a box of none.
+QSize ThumbnailFrameSize(QSize source, int box);
+
+// A thumbnail of `source`: its picture through the row's edits up to `upTo`
+// (by default all of them, the watermark too, which scales against the
+// thumbnail as against an output of that size), fitted into `box` x `box`
+// (a quarter turn turns the fitted frame). Null, with the failure, when there
+// is no frame.
+QImage DrawThumbnail(const PreviewSource& source, const QString& path, int box,
+                     const RowSettings& row, ConvertFailure* failure = nullptr,
+                     EditStage upTo = EditStage::All);
 
 } // namespace pixolt

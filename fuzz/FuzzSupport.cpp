@@ -46,7 +46,9 @@ void DecodeAs(const char* formatName, const std::uint8_t* data, std::size_t size
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         const DecodedImage decoded = format.decode(buffer, target);
-        if (decoded.ok() == !decoded.error.isEmpty()) std::abort(); // a picture or a reason
+        // A picture, or a kind and a reason.
+        const bool failed = decoded.error.failed();
+        if (decoded.ok() == failed || failed == decoded.error.detail.isEmpty()) std::abort();
     }
     QBuffer buffer;
     buffer.setData(bytes);
@@ -62,7 +64,7 @@ void StreamAs(const char* formatName, const std::uint8_t* data, std::size_t size
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
-        QString error;
+        DecodeError error;
         const auto rows = format.openRows(buffer, whole ? QSize(16, 16) : QSize(), &error);
         if (!rows) continue;
         if (whole) {

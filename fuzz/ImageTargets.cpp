@@ -26,7 +26,9 @@ void PreviewJpeg(const std::uint8_t* data, std::size_t size) {
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         const DecodedImage decoded = decode::DecodeJpegPreview(buffer, cover);
-        if (decoded.ok() == !decoded.error.isEmpty()) std::abort(); // a picture or a reason
+        // A picture, or a kind and a reason.
+        const bool failed = decoded.error.failed();
+        if (decoded.ok() == failed || failed == decoded.error.detail.isEmpty()) std::abort();
     }
 }
 

@@ -1,10 +1,15 @@
 #include "imagelist/FileInfo.h"
 
+#include "lang/Language.h"
 #include "platform/ExtendedAttributes.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QtEndian>
+
+#include <algorithm>
+#include <string_view>
 
 namespace pixolt {
 
@@ -122,6 +127,36 @@ FileAttributes ReadFileAttributes(const QString& path) {
     return a;
 }
 
+namespace {
+
+// Image types the desktop's MIME database may name in English only (newer
+// than most of its translations): the program's own names for them.
+struct OwnTypeName {
+    QLatin1StringView mimeType;
+    std::string_view key;
+};
+constexpr OwnTypeName kOwnTypeNames[] = {
+    {QLatin1StringView("image/avif"), "TypeAvifLng"},
+    {QLatin1StringView("image/jxl"), "TypeJxlLng"},
+};
+
+bool HasCyrillic(const QString& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
+}
+
+// A Russian desktop given a name without a Russian letter has been given the
+// database's untranslated (English) one.
+QString TypeNameInLanguage(const QMimeType& type, const QString& comment, const QLocale& locale) {
+    if (locale.language() != QLocale::Russian || HasCyrillic(comment)) return comment;
+    for (const OwnTypeName& own : kOwnTypeNames)
+        if (type.name() == own.mimeType || type.aliases().contains(own.mimeType))
+            return LangText(own.key, kRussian);
+    return comment;
+}
+
+} // namespace
+
 FileTypeInfo FileTypeDescription(const QString& path) {
     // One database per thread: building it reads the shared MIME tables.
     thread_local const QMimeDatabase db;
@@ -130,7 +165,7 @@ FileTypeInfo FileTypeDescription(const QString& path) {
     QMimeType type = db.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
     if (type.isDefault()) type = db.mimeTypeForFile(path, QMimeDatabase::MatchDefault);
     FileTypeInfo info;
-    info.description = type.comment().left(80);
+    info.description = TypeNameInLanguage(type, type.comment(), QLocale()).left(80);
     info.iconName = type.iconName();
     info.genericIconName = type.genericIconName();
     return info;

@@ -55,7 +55,8 @@ std::optional<quint32> ParseNtfsAttrib(const QByteArray& value);
 FileAttributes ReadFileAttributes(const QString& path);
 
 // The type of a file as the desktop's file manager names it, in the user's
-// language, at most 80 characters; and the icon names for it.
+// language, at most 80 characters (the program's own name for a type the
+// MIME database names in English only); and the icon names for it.
 struct FileTypeInfo {
     QString description;
     QString iconName;

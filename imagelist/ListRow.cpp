@@ -60,7 +60,17 @@ RowReadResult ReadListRow(const QString& path) {
     RowReadResult result;
     const QFileInfo fi(path);
     result.row.path = fi.absoluteFilePath();
-    if (!fi.exists()) return result; // NotFound
+    if (!fi.exists()) {
+        // A path handed over as text (a command line, another start, a drop)
+        // whose bytes were no UTF-8 has lost them to U+FFFD on the way and
+        // names nothing now: said so, as the folder scan says it, rather than
+        // passed over as a file gone since.
+        if (path.contains(QChar::ReplacementCharacter)) {
+            result.status = RowReadResult::Unreadable;
+            result.reasonKey = "FailBadNameLng";
+        }
+        return result;
+    }
     result.status = RowReadResult::Unreadable;
     if (fi.isDir()) {
         result.reasonKey = "FailIsFolderLng";
@@ -72,8 +82,8 @@ RowReadResult ReadListRow(const QString& path) {
     }
     const ImageHeader header = ReadImageHeader(path);
     if (!header.ok()) {
-        result.reasonKey = header.error.isEmpty() ? "FailNotImageLng" : "FailDecodeLng";
-        result.error = header.error;
+        result.reasonKey = header.error.detail.isEmpty() ? "FailNotImageLng" : "FailDecodeLng";
+        result.error = header.error.detail;
         return result;
     }
     ListRow& row = result.row;

@@ -44,13 +44,15 @@ struct RowReadResult {
 };
 
 // Reads everything a row shows. The pixel size comes from the image header
-// alone; no pixel is decoded. A path that names nothing gives NotFound; a
-// folder, a special file (a pipe, a device: never opened, as opening one may
-// wait forever), or a file whose header cannot be read, gives Unreadable.
+// alone; no pixel is decoded. A path that names nothing gives NotFound,
+// unless it holds U+FFFD (a name decoded from bytes that were no UTF-8, which
+// its text cannot reach: Unreadable, FailBadNameLng); a folder, a special file
+// (a pipe, a device: never opened, as opening one may wait forever), or a file
+// whose header cannot be read, gives Unreadable.
 RowReadResult ReadListRow(const QString& path);
 
 // The supported regular files of a folder, as absolute paths, each folder's
-// in the order the file system lists them. With `Subfolders::Include` each
+// by name in natural order (b2 before b10; FolderWalk's order). With `Subfolders::Include` each
 // subfolder follows its parent's files, depth first (FolderWalk's rules: links
 // to folders are not entered, a folder met twice is passed over). Names that
 // are not valid in the file-name encoding (UTF-8) cannot be opened by their

@@ -1,6 +1,8 @@
 #include "imageops/ApplyEdits.h"
 
+#include "imageops/Attention.h"
 #include "imageops/Filters.h"
+#include "imageops/Logo.h"
 #include "imageops/Orientation.h"
 #include "imageops/Watermark.h"
 
@@ -10,8 +12,12 @@ namespace pixolt {
 
 namespace {
 
-// Draws the source into `frame` (through the orientation `oriented`); an
-// empty answer when drawn, else the reason.
+QRect WholePlacement(const FrameRequest& request) {
+    return request.placement.isEmpty() ? QRect(QPoint(0, 0), request.target) : request.placement;
+}
+
+// Draws the source into `frame` (through the orientation `oriented`, at the
+// request's placement); an empty answer when drawn, else the reason.
 using DrawSource = std::function<QString(QImage& frame, const RowSettings& oriented)>;
 
 RenderedFrame Edit(bool hasSource, const FrameEdits& edits, EditStage upTo,
@@ -19,6 +25,7 @@ RenderedFrame Edit(bool hasSource, const FrameEdits& edits, EditStage upTo,
     const RowSettings& row = edits.row;
     const FrameRequest& request = edits.frame;
     RenderedFrame out;
+    out.placement = WholePlacement(request);
     const qint32 W = request.target.width();
     const qint32 H = request.target.height();
     out.OffsetX = row.OffsetX;
@@ -42,7 +49,10 @@ RenderedFrame Edit(bool hasSource, const FrameEdits& edits, EditStage upTo,
         out.error = QStringLiteral("not enough memory for a %1 x %2 frame").arg(W).arg(H);
         return out;
     }
-    frame.fill(Qt::transparent);
+    if (qAlpha(request.background) == 0)
+        frame.fill(Qt::transparent);
+    else
+        frame.fill(qPremultiply(request.background));
     out.error = draw(frame, oriented);
     if (!out.error.isEmpty()) return out;
 
@@ -51,7 +61,30 @@ RenderedFrame Edit(bool hasSource, const FrameEdits& edits, EditStage upTo,
     if (upTo >= EditStage::Watermark)
         WatermarkStep(row, request.sourceSize, request.widthField, request.heightField,
                       request.originalSize, frame);
+    if (upTo >= EditStage::Logo) {
+        out.error = LogoStep(row, frame);
+        if (!out.error.isEmpty()) return out;
+    }
     out.image = std::move(frame);
+    return out;
+}
+
+// Whether the attention anchor has a choice to make: a side of the picture
+// overflows the frame.
+bool ChoosesCorner(const FrameRequest& request) {
+    const QRect at = WholePlacement(request);
+    return request.attention &&
+           (at.width() > request.target.width() || at.height() > request.target.height());
+}
+
+// The request with the attention's corner chosen from the whole source.
+FrameRequest Attended(const FrameRequest& request, const QImage& source) {
+    FrameRequest out = request;
+    if (!ChoosesCorner(request) || source.isNull()) return out;
+    const QRect at = WholePlacement(request);
+    const QPoint corner =
+        AttentionCorner(source, request.sourceOrientation, at.size(), request.target);
+    out.placement = QRect(-corner, at.size());
     return out;
 }
 
@@ -64,10 +97,12 @@ QString NotDrawn(const FrameRequest& request) {
 } // namespace
 
 RenderedFrame ApplyEdits(const QImage& source, const FrameEdits& edits, EditStage upTo) {
-    const FrameRequest& request = edits.frame;
-    return Edit(!source.isNull(), edits, upTo, [&](QImage& frame, const RowSettings& oriented) {
+    const FrameRequest request = Attended(edits.frame, source);
+    const FrameEdits attended{edits.row, request};
+    return Edit(!source.isNull(), attended, upTo, [&](QImage& frame, const RowSettings& oriented) {
         return ApplyOrientation(frame, oriented, source, request.target.width(),
-                                request.target.height(), request.sourceOrientation)
+                                request.target.height(), request.sourceOrientation,
+                                request.placement)
                    ? QString()
                    : NotDrawn(request);
     });
@@ -75,22 +110,35 @@ RenderedFrame ApplyEdits(const QImage& source, const FrameEdits& edits, EditStag
 
 RenderedFrame ApplyEdits(RowStream& source, const FrameEdits& edits, EditStage upTo) {
     const FrameRequest& request = edits.frame;
+    if (ChoosesCorner(request) && !source.Size().isEmpty()) {
+        // The attention looks at the whole picture before any of it is drawn.
+        const QImage whole = source.ReadAll();
+        if (whole.isNull()) {
+            // No frame, with the offsets every refusal gives.
+            RenderedFrame out = Edit(false, edits, upTo, {});
+            out.error = source.Error().detail.isEmpty() ? NotDrawn(request) : source.Error().detail;
+            return out;
+        }
+        return ApplyEdits(whole, edits, upTo);
+    }
     return Edit(
         !source.Size().isEmpty(), edits, upTo, [&](QImage& frame, const RowSettings& oriented) {
             const qint32 W = request.target.width();
             const qint32 H = request.target.height();
-            switch (ApplyOrientation(frame, oriented, source, W, H, request.sourceOrientation)) {
+            const QRect& at = request.placement;
+            switch (
+                ApplyOrientation(frame, oriented, source, W, H, request.sourceOrientation, at)) {
             case StreamDraw::Drawn:
                 return QString();
             case StreamDraw::Failed:
-                return source.Error().isEmpty() ? NotDrawn(request) : source.Error();
+                return source.Error().detail.isEmpty() ? NotDrawn(request) : source.Error().detail;
             case StreamDraw::NeedsWholePicture:
                 break;
             }
             const QImage whole = source.ReadAll();
             if (whole.isNull())
-                return source.Error().isEmpty() ? NotDrawn(request) : source.Error();
-            return ApplyOrientation(frame, oriented, whole, W, H, request.sourceOrientation)
+                return source.Error().detail.isEmpty() ? NotDrawn(request) : source.Error().detail;
+            return ApplyOrientation(frame, oriented, whole, W, H, request.sourceOrientation, at)
                        ? QString()
                        : NotDrawn(request);
         });

@@ -178,37 +178,39 @@ QTransform SourceOrientationTransform(int orientation, qreal w, qreal h) {
 namespace {
 
 // The whole transform from the source's pixels to the canvas: the source
-// fitted over its stored rectangle, stood upright (W x H), then the row's
-// orientation. An upright source skips the middle step, so its arithmetic
-// is the same as ever.
+// fitted over its stored rectangle, stood upright (the placement's size),
+// moved to the placement's corner, then the row's orientation of the W x H
+// frame. An upright source skips the middle step, and a placement over the
+// whole frame the move, so their arithmetic is the same as ever.
 QTransform SourceToCanvas(const RowSettings& row, QSize source, qint32 W, qint32 H,
-                          int sourceOrientation) {
+                          int sourceOrientation, const QRect& placement) {
+    const QRect at = placement.isEmpty() ? QRect(0, 0, W, H) : placement;
     const bool sideways = sourceOrientation >= 5 && sourceOrientation <= 8;
-    const qreal storedW = sideways ? H : W;
-    const qreal storedH = sideways ? W : H;
-    const QTransform fit = Scale(storedW / source.width(), storedH / source.height());
-    if (sourceOrientation < 2 || sourceOrientation > 8)
-        return fit * OrientationTransform(row, W, H);
-    return fit * SourceOrientationTransform(sourceOrientation, storedW, storedH) *
-           OrientationTransform(row, W, H);
+    const qreal storedW = sideways ? at.height() : at.width();
+    const qreal storedH = sideways ? at.width() : at.height();
+    QTransform toFrame = Scale(storedW / source.width(), storedH / source.height());
+    if (sourceOrientation >= 2 && sourceOrientation <= 8)
+        toFrame = toFrame * SourceOrientationTransform(sourceOrientation, storedW, storedH);
+    if (at.topLeft() != QPoint(0, 0)) toFrame = toFrame * Translate(at.x(), at.y());
+    return toFrame * OrientationTransform(row, W, H);
 }
 
 } // namespace
 
 bool ApplyOrientation(QImage& frame, const RowSettings& row, const QImage& source, qint32 W,
-                      qint32 H, int sourceOrientation) {
+                      qint32 H, int sourceOrientation, const QRect& placement) {
     if (source.isNull() || W <= 0 || H <= 0) return false;
-    // The whole source goes into the rectangle (0, 0, W, H), then through the
-    // orientation.
+    // The whole source goes into the placement (by default the rectangle
+    // (0, 0, W, H)), then through the orientation.
     return DrawTransformed(frame, source,
-                           SourceToCanvas(row, source.size(), W, H, sourceOrientation));
+                           SourceToCanvas(row, source.size(), W, H, sourceOrientation, placement));
 }
 
 StreamDraw ApplyOrientation(QImage& frame, const RowSettings& row, RowStream& source, qint32 W,
-                            qint32 H, int sourceOrientation) {
+                            qint32 H, int sourceOrientation, const QRect& placement) {
     const QSize size = source.Size();
     if (size.isEmpty() || W <= 0 || H <= 0) return StreamDraw::Failed;
-    const auto map = AxisAlignedFrom(SourceToCanvas(row, size, W, H, sourceOrientation));
+    const auto map = AxisAlignedFrom(SourceToCanvas(row, size, W, H, sourceOrientation, placement));
     if (!map || !ReadsTopToBottom(*map)) return StreamDraw::NeedsWholePicture;
     if (frame.format() != QImage::Format_ARGB32_Premultiplied) return StreamDraw::Failed;
     return ResampleAxisAligned(source, frame, *map) ? StreamDraw::Drawn : StreamDraw::Failed;

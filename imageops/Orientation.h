@@ -4,6 +4,7 @@
 #include "imaging/RowStream.h"
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QTransform>
 
@@ -34,15 +35,20 @@ QTransform OrientationTransform(const RowSettings& row, qint32 W, qint32 H);
 QTransform SourceOrientationTransform(int orientation, qreal w, qreal h);
 
 // Draws the whole of `source`, scaled to W x H, onto `frame` through
-// OrientationTransform. `frame` is a fresh, transparent
-// Format_ARGB32_Premultiplied image of OrientedFrameSize(row.Angle, W, H).
+// OrientationTransform. `frame` is a fresh Format_ARGB32_Premultiplied image
+// of OrientedFrameSize(row.Angle, W, H), transparent or of one colour.
 // The source may be smaller than the picture it stands for (a decoder's
 // shrink-on-load): it is always stretched over the whole rectangle.
 // `sourceOrientation` is how the source is stored: it is stood upright
 // first, in the same pass, so W x H and the row's edits are the upright
 // picture's. Returns false when nothing could be drawn.
+//
+// `placement`, when not empty, is where the whole upright picture goes in
+// the W x H rectangle instead of filling it: larger than it, the part
+// outside is never drawn (a crop); smaller, the pixels around it keep what
+// the frame holds (a border). Either way in the same one pass.
 bool ApplyOrientation(QImage& frame, const RowSettings& row, const QImage& source, qint32 W,
-                      qint32 H, int sourceOrientation = 1);
+                      qint32 H, int sourceOrientation = 1, const QRect& placement = {});
 
 // As above, from a source handed out row by row. When the orientation reads
 // the source's rows in another order than from the top (a vertical flip of
@@ -50,7 +56,7 @@ bool ApplyOrientation(QImage& frame, const RowSettings& row, const QImage& sourc
 // NeedsWholePicture: draw from source.ReadAll() instead.
 enum class StreamDraw { Drawn, Failed, NeedsWholePicture };
 StreamDraw ApplyOrientation(QImage& frame, const RowSettings& row, RowStream& source, qint32 W,
-                            qint32 H, int sourceOrientation = 1);
+                            qint32 H, int sourceOrientation = 1, const QRect& placement = {});
 
 // floor(W / (srcW / srcH)) with both divisions in extended precision, the
 // inner quotient rounded first; -1 when the result is not a finite number

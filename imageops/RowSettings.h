@@ -7,7 +7,7 @@
 namespace pixolt {
 
 // One image's own edits. A new record (every number 0, every text empty)
-// means: no rotation, no flip, no mirror, no filter, no watermark.
+// means: no rotation, no flip, no mirror, no filter, no watermark, no logo.
 struct RowSettings {
     qint32 Angle = 0;   // clockwise, degrees
     qint32 OffsetX = 0; // derived from Angle and the frame before each drawing
@@ -26,6 +26,16 @@ struct RowSettings {
     qint32 WatermarkTransparency = 0; // 1..50; 0 in a new record
     qint32 WatermarkRefWidth = 0;
     qint32 WatermarkRefHeight = 0;
+    // A picture placed on the output after the text (imageops/Logo.h).
+    QString LogoFile;         // empty: no logo
+    qint32 LogoOpacity = 0;   // percent, 0 (invisible) to 100
+    qint32 LogoWidth = 0;     // by LogoWidthUnit; 0: the logo's own width
+    qint32 LogoWidthUnit = 0; // 0 percent of the output's width, 1 pixels of the reference
+    qint32 LogoAnchor = 0;    // 0 top left ... 8 bottom right, row by row
+    qint32 LogoX = 0;         // offset from the anchor, in pixels of the reference
+    qint32 LogoY = 0;
+    qint32 LogoRefWidth = 0; // the picture the logo was placed on; 0: the output itself
+    qint32 LogoRefHeight = 0;
 
     bool operator==(const RowSettings&) const = default;
 };

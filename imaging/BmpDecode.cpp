@@ -18,13 +18,15 @@ constexpr qint64 kMaxFileBytes = kMaxImagePixels * 4 + (64 << 20);
 
 DecodedImage DecodeBmp(QIODevice& device) {
     // The header first, so that a huge or broken file is refused unread.
-    QString error;
+    DecodeError error;
     const QSize size = DibSize(device.peek(kHeaderBytes), DibKind::File, &error);
     if (size.isEmpty()) return Failure(error);
     if (!WithinPixelLimit(size.width(), size.height()))
-        return Failure(TooLargeMessage(size.width(), size.height()), size);
+        return Failure(TooLargeError(size.width(), size.height()), size);
     if (device.size() > kMaxFileBytes)
-        return Failure(QStringLiteral("BMP file too large (%1 bytes)").arg(device.size()), size);
+        return Failure(
+            {Kind::TooLarge, QStringLiteral("BMP file too large (%1 bytes)").arg(device.size())},
+            size);
     const QByteArray data = device.readAll();
     DecodedImage result = DecodeDib(data, DibKind::File);
     result.sourceSize = size;

@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <climits>
@@ -45,17 +46,24 @@ quint16 U16(QByteArrayView d, qint64 at) {
     return qFromLittleEndian<quint16>(d.data() + at);
 }
 
-QString Truncated() {
-    return QStringLiteral("truncated BMP data");
+DecodeError Truncated() {
+    return {Kind::Truncated, QStringLiteral("truncated BMP data")};
 }
 
-bool ParseHeader(QByteArrayView d, DibKind kind, Header* h, QString* error) {
+bool ParseHeader(QByteArrayView d, DibKind kind, Header* h, DecodeError* error) {
     const qint64 start = kind == DibKind::File ? kFileHeaderSize : 0;
     if (d.size() < start + 4) return *error = Truncated(), false;
     const qint64 headerSize = U32(d, start);
     const bool core = headerSize == 12;
-    if (!core && (headerSize < 16 || headerSize > 4096)) {
-        *error = QStringLiteral("unreadable BMP data (invalid header size %1)").arg(headerSize);
+    // The sizes of the header's versions: OS/2 1.x, OS/2 2.x at its
+    // shortest and whole, BITMAPINFOHEADER and its V2 to V5 successors. The
+    // format's readers refuse any other, whose fields cannot be told apart
+    // from what follows them.
+    static constexpr qint64 kHeaderSizes[] = {12, 16, 40, 52, 56, 64, 108, 124};
+    if (std::find(std::begin(kHeaderSizes), std::end(kHeaderSizes), headerSize) ==
+        std::end(kHeaderSizes)) {
+        *error = {Kind::Damaged,
+                  QStringLiteral("unreadable BMP data (invalid header size %1)").arg(headerSize)};
         return false;
     }
     if (d.size() < start + headerSize) return *error = Truncated(), false;
@@ -72,14 +80,14 @@ bool ParseHeader(QByteArrayView d, DibKind kind, Header* h, QString* error) {
         if (headerSize >= 20) h->compression = U32(d, start + 16);
         if (headerSize >= 36) h->colorsUsed = U32(d, start + 32);
     }
-    // OS/2 2.x headers (16 to 64 bytes, other than Windows' sizes) number their
-    // compressions differently: 3 is Huffman 1D and 4 is RLE24.
+    // OS/2 2.x headers (16 and 64 bytes) number their compressions
+    // differently: 3 is Huffman 1D and 4 is RLE24.
     const bool windowsSize = headerSize == 40 || headerSize == 52 || headerSize == 56 ||
                              headerSize == 108 || headerSize == 124;
     if (!core && !windowsSize && (h->compression == 3 || h->compression == 4)) {
-        *error =
-            QStringLiteral("unsupported BMP compression (OS/2 %1)")
-                .arg(h->compression == 3 ? QStringLiteral("Huffman") : QStringLiteral("RLE24"));
+        *error = {Kind::Unsupported, QStringLiteral("unsupported BMP compression (OS/2 %1)")
+                                         .arg(h->compression == 3 ? QStringLiteral("Huffman")
+                                                                  : QStringLiteral("RLE24"))};
         return false;
     }
 
@@ -87,9 +95,9 @@ bool ParseHeader(QByteArrayView d, DibKind kind, Header* h, QString* error) {
     h->height = rawHeight < 0 ? -rawHeight : rawHeight;
     if (kind == DibKind::Icon) h->height /= 2;
     if (h->width <= 0 || h->height <= 0) {
-        *error = QStringLiteral("unreadable BMP data (invalid size %1 x %2)")
-                     .arg(h->width)
-                     .arg(rawHeight);
+        *error = {Kind::Damaged, QStringLiteral("unreadable BMP data (invalid size %1 x %2)")
+                                     .arg(h->width)
+                                     .arg(rawHeight)};
         return false;
     }
 
@@ -103,7 +111,9 @@ bool ParseHeader(QByteArrayView d, DibKind kind, Header* h, QString* error) {
     case 32:
         break;
     default:
-        *error = QStringLiteral("unsupported BMP bit depth %1").arg(h->bitCount);
+        // 64 bits a pixel and 0 (for embedded JPEG or PNG) exist; other depths do not.
+        *error = {h->bitCount == 64 || h->bitCount == 0 ? Kind::Unsupported : Kind::Damaged,
+                  QStringLiteral("unsupported BMP bit depth %1").arg(h->bitCount)};
         return false;
     }
     const quint32 c = h->compression;
@@ -112,12 +122,14 @@ bool ParseHeader(QByteArrayView d, DibKind kind, Header* h, QString* error) {
         ((c == kBitFields || c == kAlphaBitFields) && (h->bitCount == 16 || h->bitCount == 32));
     if (!valid) {
         if (c == kJpeg || c == kPng)
-            *error = QStringLiteral("unsupported BMP compression (embedded %1)")
-                         .arg(c == kJpeg ? QStringLiteral("JPEG") : QStringLiteral("PNG"));
+            *error = {Kind::Unsupported,
+                      QStringLiteral("unsupported BMP compression (embedded %1)")
+                          .arg(c == kJpeg ? QStringLiteral("JPEG") : QStringLiteral("PNG"))};
         else
-            *error = QStringLiteral("unsupported BMP compression %1 with %2 bits")
-                         .arg(c)
-                         .arg(h->bitCount);
+            *error = {Kind::Unsupported,
+                      QStringLiteral("unsupported BMP compression %1 with %2 bits")
+                          .arg(c)
+                          .arg(h->bitCount)};
         return false;
     }
 
@@ -146,9 +158,10 @@ bool ParseHeader(QByteArrayView d, DibKind kind, Header* h, QString* error) {
     if (h->bitCount <= 8) {
         const qint64 maxColors = qint64(1) << h->bitCount;
         if (h->colorsUsed > maxColors) {
-            *error = QStringLiteral("unreadable BMP data (%1 palette colours for %2 bits)")
-                         .arg(h->colorsUsed)
-                         .arg(h->bitCount);
+            *error = {Kind::Damaged,
+                      QStringLiteral("unreadable BMP data (%1 palette colours for %2 bits)")
+                          .arg(h->colorsUsed)
+                          .arg(h->bitCount)};
             return false;
         }
         if (h->colorsUsed == 0) h->colorsUsed = maxColors;
@@ -254,7 +267,7 @@ void DecodeUncompressed(QByteArrayView d, const Header& h, const std::vector<QRg
 // walked, which tells a broken stream before the picture is allocated: a
 // few bytes of codes can declare a picture of hundreds of megabytes.
 bool DecodeRle(QByteArrayView d, const Header& h, const std::vector<QRgb>& palette, QImage* image,
-               QString* error) {
+               DecodeError* error) {
     if (image) image->fill(0);
     const auto* data = reinterpret_cast<const uchar*>(d.data());
     const qint64 end = d.size();
@@ -328,11 +341,11 @@ void MakeOpaque(QImage& image) {
 
 } // namespace
 
-QSize DibSize(QByteArrayView data, DibKind kind, QString* error) {
+QSize DibSize(QByteArrayView data, DibKind kind, DecodeError* error) {
     Header h;
     if (!ParseHeader(data, kind, &h, error)) return {};
     if (h.width > INT_MAX || h.height > INT_MAX) {
-        *error = TooLargeMessage(h.width, h.height);
+        *error = TooLargeError(h.width, h.height);
         return {};
     }
     return QSize(static_cast<int>(h.width), static_cast<int>(h.height));
@@ -340,9 +353,9 @@ QSize DibSize(QByteArrayView data, DibKind kind, QString* error) {
 
 DecodedImage DecodeDib(QByteArrayView data, DibKind kind) {
     Header h;
-    QString error;
+    DecodeError error;
     if (!ParseHeader(data, kind, &h, &error)) return Failure(error);
-    if (!WithinPixelLimit(h.width, h.height)) return Failure(TooLargeMessage(h.width, h.height));
+    if (!WithinPixelLimit(h.width, h.height)) return Failure(TooLargeError(h.width, h.height));
     const QSize sourceSize(static_cast<int>(h.width), static_cast<int>(h.height));
     if (h.pixelOffset >= data.size()) return Failure(Truncated(), sourceSize);
 

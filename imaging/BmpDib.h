@@ -4,9 +4,10 @@
 // bitmap entries of icons. Internal to imaging/.
 //
 // It reads every header version (OS/2 1.x core header, BITMAPINFOHEADER and
-// its V2 to V5 successors, OS/2 2.x), 1, 2, 4 and 8 bits with a palette,
-// 16 and 32 bits with or without bit fields, 24 bits, RLE4 and RLE8, bottom-up
-// and top-down rows. Every offset and length is checked against the data.
+// its V2 to V5 successors, OS/2 2.x) and refuses a header of any other size;
+// 1, 2, 4 and 8 bits with a palette, 16 and 32 bits with or without bit
+// fields, 24 bits, RLE4 and RLE8, bottom-up and top-down rows. Every offset
+// and length is checked against the data.
 
 #include "imaging/Decode.h"
 
@@ -22,7 +23,7 @@ enum class DibKind {
 };
 
 // The picture size a DIB header declares, or an empty size and the reason.
-QSize DibSize(QByteArrayView data, DibKind kind, QString* error);
+QSize DibSize(QByteArrayView data, DibKind kind, DecodeError* error);
 
 // Decodes a whole DIB. For a BMP file `data` is the whole file; for an icon
 // entry it is the entry's bytes.

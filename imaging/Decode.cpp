@@ -16,12 +16,13 @@ using namespace decode;
 
 namespace {
 
-QString NotSupported() {
-    return QStringLiteral("not a supported image");
+DecodeError Unrecognised(const QIODevice& device) {
+    return {Kind::NotAnImage, device.size() == 0 ? QStringLiteral("empty file")
+                                                 : QStringLiteral("not a supported image")};
 }
 
-QString Unrecognised(const QIODevice& device) {
-    return device.size() == 0 ? QStringLiteral("empty file") : NotSupported();
+DecodeError CannotOpen(const QString& reason) {
+    return {Kind::CannotRead, QStringLiteral("cannot open the file: %1").arg(reason)};
 }
 
 DecodedImage DecodeDevice(QIODevice& device, QSize target) {
@@ -81,16 +82,15 @@ qint64 DecodeMemoryEstimate(const ImageHeader& header, QSize target) {
     const QSize s = DecodedSize(header, target);
     // A header may declare up to 2^31 pixels a side; counted no further than
     // the pixel limit, beyond which the picture is refused anyway.
-    const qint64 pixels = std::min(qint64(qMax(s.width(), 0)) * qint64(qMax(s.height(), 0)),
-                                   kMaxImagePixels + 1);
+    const qint64 pixels =
+        std::min(qint64(qMax(s.width(), 0)) * qint64(qMax(s.height(), 0)), kMaxImagePixels + 1);
     return pixels * 4 + std::min(header.decoderBytes, qint64(1) << 50);
 }
 
 DecodedImage DecodeImage(const QString& path, QSize target) {
     QFile file;
     QString error;
-    if (!OpenRegularFile(file, path, &error))
-        return Failure(QStringLiteral("cannot open the file: %1").arg(error));
+    if (!OpenRegularFile(file, path, &error)) return Failure(CannotOpen(error));
     return DecodeDevice(file, target);
 }
 
@@ -118,31 +118,32 @@ ImageHeader ReadImageHeader(QIODevice& device) {
     header.format = format->name;
     header.orientation = ValidOrientation(header.orientation);
     header.size = UprightSize(header.size, header.orientation);
-    if (header.error.isEmpty() && header.size.isEmpty())
-        header.error = QStringLiteral("image has no pixels");
+    if (!header.error.failed() && header.size.isEmpty())
+        header.error = {Kind::Damaged, QStringLiteral("image has no pixels")};
     return header;
 }
 
 ImageHeader ReadImageHeader(const QString& path) {
     QFile file;
     QString error;
-    if (!OpenRegularFile(file, path, &error))
-        return HeaderFailure(QStringLiteral("cannot open the file: %1").arg(error));
+    if (!OpenRegularFile(file, path, &error)) return HeaderFailure(CannotOpen(error));
     return ReadImageHeader(file);
 }
 
-std::unique_ptr<RowStream> OpenRows(QIODevice& device, QSize target, QString* error) {
+std::unique_ptr<RowStream> OpenRows(QIODevice& device, QSize target, DecodeError* error) {
     const ImageFormat* format = SniffImage(device);
     if (!format || !format->openRows) {
         if (error)
-            *error = format ? QStringLiteral("no row stream for %1").arg(format->label)
+            *error = format ? DecodeError{Kind::Unsupported,
+                                          QStringLiteral("no row stream for %1").arg(format->label)}
                             : Unrecognised(device);
         return nullptr;
     }
-    QString reason;
+    DecodeError reason;
     std::unique_ptr<RowStream> rows = format->openRows(device, target, &reason);
-    if (!rows && reason.isEmpty())
-        reason = QStringLiteral("no row stream for this %1 file").arg(format->label);
+    if (!rows && !reason.failed())
+        reason = {Kind::Unsupported,
+                  QStringLiteral("no row stream for this %1 file").arg(format->label)};
     if (error) *error = reason;
     return rows;
 }

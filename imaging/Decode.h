@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/DecodeError.h"
 #include "imaging/ExifOrientation.h"
 #include "imaging/RowStream.h"
 
@@ -27,7 +28,7 @@ inline constexpr qint64 kMaxImagePixels = 100'000'000;
 struct DecodedImage {
     QImage image;
     QSize sourceSize;
-    QString error;
+    DecodeError error;
     bool ok() const { return !image.isNull(); }
 };
 
@@ -53,12 +54,12 @@ DecodedImage DecodePreviewDevice(QIODevice& device, QSize cover);
 // `target`, so that the whole picture never lies in memory. Null, with the
 // reason in `error`, when the file cannot be opened, is no JPEG the decoder
 // can start on, or is too large.
-std::unique_ptr<RowStream> OpenJpegRows(const QString& path, QSize target, QString* error);
+std::unique_ptr<RowStream> OpenJpegRows(const QString& path, QSize target, DecodeError* error);
 
 // The same for an open device positioned at the start of the picture, for any
 // format with a row stream; the device must outlive the stream. Null with the
 // reason for a format or a file without one (an interlaced PNG).
-std::unique_ptr<RowStream> OpenRows(QIODevice& device, QSize target, QString* error);
+std::unique_ptr<RowStream> OpenRows(QIODevice& device, QSize target, DecodeError* error);
 
 // The format of the picture on `device` by its first bytes, which stay
 // unread; null when it is none the program reads.
@@ -72,12 +73,12 @@ struct ImageHeader {
     QSize size;
     int orientation = 1; // the source's EXIF orientation, 1 to 8
     QByteArray format;   // ImageFormat::name: "jpeg", "png", "gif", "bmp", "tiff", "ico", ...
-    QString error;
+    DecodeError error;
     // Memory a decoder holds beside the picture itself for the whole decode:
     // a progressive or multi-scan JPEG keeps every DCT coefficient of the
     // full-size picture (128 bytes per 8 x 8 block of each component).
     qint64 decoderBytes = 0;
-    bool ok() const { return error.isEmpty() && size.isValid(); }
+    bool ok() const { return !error.failed() && size.isValid(); }
     QSize StoredSize() const { return UprightSize(size, orientation); }
 };
 ImageHeader ReadImageHeader(const QString& path);

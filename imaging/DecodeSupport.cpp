@@ -14,25 +14,29 @@ bool WithinPixelLimit(qint64 width, qint64 height) {
     return width * height <= kMaxImagePixels;
 }
 
-QString TooLargeMessage(qint64 width, qint64 height) {
-    return QStringLiteral("image too large: %1 x %2 pixels exceed the limit of %3 million")
-        .arg(width)
-        .arg(height)
-        .arg(kMaxImagePixels / 1'000'000);
+DecodeError TooLargeError(qint64 width, qint64 height) {
+    return {Kind::TooLarge,
+            QStringLiteral("image too large: %1 x %2 pixels exceed the limit of %3 million")
+                .arg(width)
+                .arg(height)
+                .arg(kMaxImagePixels / 1'000'000),
+            width, height};
 }
 
-QImage AllocateImage(qint64 width, qint64 height, QImage::Format format, QString* error) {
+QImage AllocateImage(qint64 width, qint64 height, QImage::Format format, DecodeError* error) {
     if (width <= 0 || height <= 0) {
-        *error = QStringLiteral("image has no pixels (%1 x %2)").arg(width).arg(height);
+        *error = {Kind::Damaged,
+                  QStringLiteral("image has no pixels (%1 x %2)").arg(width).arg(height)};
         return {};
     }
     if (!WithinPixelLimit(width, height)) {
-        *error = TooLargeMessage(width, height);
+        *error = TooLargeError(width, height);
         return {};
     }
     QImage image(static_cast<int>(width), static_cast<int>(height), format);
     if (image.isNull())
-        *error = QStringLiteral("not enough memory for %1 x %2 pixels").arg(width).arg(height);
+        *error = {Kind::NoMemory,
+                  QStringLiteral("not enough memory for %1 x %2 pixels").arg(width).arg(height)};
     return image;
 }
 
@@ -54,29 +58,40 @@ void FinishStraightAlpha(QImage& image) {
         image.convertTo(QImage::Format_ARGB32_Premultiplied);
 }
 
-DecodedImage Failure(const QString& reason, QSize sourceSize) {
+DecodeError OutOfOrder(int y) {
+    return {Kind::Damaged, QStringLiteral("row %1 asked out of order").arg(y)};
+}
+
+DecodeError ReadAlready() {
+    return {Kind::Damaged, QStringLiteral("rows were read already")};
+}
+
+DecodedImage Failure(const DecodeError& reason, QSize sourceSize) {
     DecodedImage d;
     d.error = reason;
     d.sourceSize = sourceSize;
     return d;
 }
 
-ImageHeader HeaderFailure(const QString& reason) {
+ImageHeader HeaderFailure(const DecodeError& reason) {
     ImageHeader h;
     h.error = reason;
     return h;
 }
 
-QSize PngSize(const QByteArray& head, QString* error) {
-    // Signature, then the IHDR chunk: length, type, width, height.
+QSize PngSize(const QByteArray& head, DecodeError* error) {
+    // Signature, then the IHDR chunk: length, type, width, height. A file
+    // that ends sooner is cut off; one whose first chunk is another breaks
+    // the format (the message has been the same for both).
     if (head.size() < 24 || head.mid(12, 4) != "IHDR") {
-        *error = QStringLiteral("truncated PNG data");
+        *error = {head.size() < 24 ? Kind::Truncated : Kind::Damaged,
+                  QStringLiteral("truncated PNG data")};
         return {};
     }
     const auto width = qFromBigEndian<quint32>(head.constData() + 16);
     const auto height = qFromBigEndian<quint32>(head.constData() + 20);
     if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) {
-        *error = QStringLiteral("unreadable PNG data (invalid image size)");
+        *error = {Kind::Damaged, QStringLiteral("unreadable PNG data (invalid image size)")};
         return {};
     }
     return QSize(static_cast<int>(width), static_cast<int>(height));

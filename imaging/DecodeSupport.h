@@ -15,6 +15,8 @@ class QIODevice;
 
 namespace pixolt::decode {
 
+using Kind = DecodeErrorKind;
+
 bool WithinPixelLimit(qint64 width, qint64 height);
 
 // The DCT scale M (of M/8, 1 to 8) at which a width x height JPEG is decoded
@@ -26,23 +28,28 @@ int JpegScaleEighths(qint64 width, qint64 height, QSize target);
 int JpegCoverEighths(qint64 width, qint64 height, QSize cover);
 // The size a JPEG of `full` pixels is decoded at for `target`.
 QSize JpegDecodedSize(QSize full, QSize target);
-QString TooLargeMessage(qint64 width, qint64 height);
+DecodeError TooLargeError(qint64 width, qint64 height);
 
 // A w x h picture of `format`, or a null image and the reason in `error`
-// (a size beyond the pixel limit, or not enough memory).
-QImage AllocateImage(qint64 width, qint64 height, QImage::Format format, QString* error);
+// (no pixels, a size beyond the pixel limit, or not enough memory).
+QImage AllocateImage(qint64 width, qint64 height, QImage::Format format, DecodeError* error);
 
 // Turns a picture with straight (not premultiplied) alpha in Format_ARGB32
 // into Format_RGB32 when every pixel is opaque, else into
 // Format_ARGB32_Premultiplied. Works in place.
 void FinishStraightAlpha(QImage& image);
 
-DecodedImage Failure(const QString& reason, QSize sourceSize = {});
-ImageHeader HeaderFailure(const QString& reason);
+// A row stream asked for a row above one it gave, or for the whole picture
+// after rows: the caller's mistake, never the file's, but no picture either.
+DecodeError OutOfOrder(int y);
+DecodeError ReadAlready();
+
+DecodedImage Failure(const DecodeError& reason, QSize sourceSize = {});
+ImageHeader HeaderFailure(const DecodeError& reason);
 
 // The picture size in a PNG file's first 24 bytes (signature and IHDR), or
 // an empty size and the reason.
-QSize PngSize(const QByteArray& head, QString* error);
+QSize PngSize(const QByteArray& head, DecodeError* error);
 
 // Reads up to `size` bytes; fewer only at the end of the data or on a read
 // error. Decoders call it from their libraries' read callbacks.
@@ -54,14 +61,14 @@ qint64 ReadFully(QIODevice& device, char* buffer, qint64 size);
 DecodedImage DecodeJpeg(QIODevice& device, QSize target);
 ImageHeader ReadJpegHeader(QIODevice& device);
 // The rows of a JPEG read from `device`, which must outlive the stream.
-std::unique_ptr<RowStream> OpenJpegRows(QIODevice& device, QSize target, QString* error);
+std::unique_ptr<RowStream> OpenJpegRows(QIODevice& device, QSize target, DecodeError* error);
 // A JPEG decoded for a preview that shows it at `cover` or less (see
 // DecodePreviewDevice).
 DecodedImage DecodeJpegPreview(QIODevice& device, QSize cover);
 DecodedImage DecodePng(QIODevice& device);
 // The rows of a PNG read from `device`, which must outlive the stream. Null
-// with `error` left empty for an interlaced file, which is decoded whole.
-std::unique_ptr<RowStream> OpenPngRows(QIODevice& device, QSize target, QString* error);
+// with no error in `error` for an interlaced file, which is decoded whole.
+std::unique_ptr<RowStream> OpenPngRows(QIODevice& device, QSize target, DecodeError* error);
 ImageHeader ReadPngHeader(QIODevice& device);
 DecodedImage DecodeGif(QIODevice& device);
 ImageHeader ReadGifHeader(QIODevice& device);

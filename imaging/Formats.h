@@ -90,7 +90,7 @@ struct ImageFormat {
     // stream. It gives null with the reason in `error` for a file it cannot
     // read, and null with `error` empty for a file of the format that has
     // no stream (an interlaced PNG), which is to be decoded whole.
-    std::unique_ptr<RowStream> (*openRows)(QIODevice& device, QSize target, QString* error);
+    std::unique_ptr<RowStream> (*openRows)(QIODevice& device, QSize target, DecodeError* error);
     // Null for a format that is only read.
     bool (*encode)(const QImage& frame, const EncodeRequest& request, QIODevice& out,
                    QString* error);

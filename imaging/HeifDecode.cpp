@@ -1,19 +1,26 @@
 // HEIF decoding with libheif, for both of its families: HEIC (HEVC, through
 // libde265) and AVIF (AV1, through dav1d or libaom). The primary image only,
 // with the file's own rotation, mirroring and cropping applied as libheif
-// does by default; the header's size is the one after them. libheif reads the
+// does by default; the header's size is the one after them, read from the
+// boxes (HeifGrid.h) where libheif's own is the coded one. libheif reads the
 // file through the device, so a header read touches only the boxes before
 // the coded data. An ICC profile brings the picture into sRGB; colour
-// described by code points (nclx) is taken as sRGB.
+// described by code points (nclx) is taken as sRGB. An AVIF image sequence
+// libheif cannot open gives its first frame through libavif
+// (AvifSequence.h).
 
+#include "imaging/AvifSequence.h"
 #include "imaging/ColourProfile.h"
 #include "imaging/DecodeSupport.h"
 #include "imaging/HeifGrid.h"
 
 #include <QIODevice>
+#include <QTransform>
 
 #include <libheif/heif.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace pixolt::decode {
@@ -26,6 +33,12 @@ struct Source {
     QIODevice* device;
     qint64 start;
     qint64 size;
+    // libheif asked for data beyond the end: the file is cut short there (or
+    // a box claims more than it holds, which looks the same).
+    bool pastEnd = false;
+    // A read found less than libheif had been told the file holds: the file
+    // became shorter while it was read.
+    bool shrank = false;
 };
 
 int64_t Position(void* userdata) {
@@ -36,19 +49,32 @@ int64_t Position(void* userdata) {
 int Read(void* data, size_t size, void* userdata) {
     auto* s = static_cast<Source*>(userdata);
     const auto n = static_cast<qint64>(size);
-    return ReadFully(*s->device, static_cast<char*>(data), n) == n ? 0 : 1;
+    const qint64 got = ReadFully(*s->device, static_cast<char*>(data), n);
+    if (got == n) return 0;
+    // libheif reads only what it was told lies in the file, and stops the
+    // process on an assertion where such a read fails: it gets zeros, and
+    // the picture is refused afterwards.
+    std::memset(static_cast<char*>(data) + std::max<qint64>(got, 0), 0,
+                size_t(n - std::max<qint64>(got, 0)));
+    s->pastEnd = true;
+    s->shrank = true;
+    return 0;
 }
 
 int Seek(int64_t position, void* userdata) {
     auto* s = static_cast<Source*>(userdata);
+    if (position > s->size) s->pastEnd = true;
     if (position < 0 || position > s->size) return 1;
     return s->device->seek(s->start + position) ? 0 : 1;
 }
 
 heif_reader_grow_status WaitForFileSize(int64_t targetSize, void* userdata) {
     auto* s = static_cast<Source*>(userdata);
-    return targetSize <= s->size ? heif_reader_grow_status_size_reached
-                                 : heif_reader_grow_status_size_beyond_eof;
+    // The file as it is now, which may be shorter than when it was opened.
+    const qint64 now = std::min(s->size, s->device->size() - s->start);
+    if (targetSize <= now) return heif_reader_grow_status_size_reached;
+    s->pastEnd = true;
+    return heif_reader_grow_status_size_beyond_eof;
 }
 
 constexpr heif_reader kReader = {1, Position, Read, Seek, WaitForFileSize};
@@ -66,10 +92,31 @@ struct OptionsFree {
     void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
 };
 
-QString ErrorText(const char* label, const heif_error& error) {
-    return QStringLiteral("unreadable %1 data (%2)")
-        .arg(QLatin1String(label),
-             QString::fromUtf8(error.message ? error.message : "unknown error"));
+DecodeErrorKind KindOf(const heif_error& error, const Source& source) {
+    if (error.subcode == heif_suberror_End_of_data || source.pastEnd) return Kind::Truncated;
+    if (error.subcode == heif_suberror_Security_limit_exceeded) return Kind::TooLarge;
+    switch (error.code) {
+    case heif_error_Unsupported_filetype:
+    case heif_error_Unsupported_feature: // a codec without a decoder among them
+        return Kind::Unsupported;
+    case heif_error_Memory_allocation_error:
+        return Kind::NoMemory;
+    default:
+        return Kind::Damaged;
+    }
+}
+
+DecodeError HeifError(const char* label, const heif_error& error, const Source& source) {
+    return {KindOf(error, source),
+            QStringLiteral("unreadable %1 data (%2)")
+                .arg(QLatin1String(label),
+                     QString::fromUtf8(error.message ? error.message : "unknown error"))};
+}
+
+DecodeError Shrank(const char* label) {
+    return {Kind::Truncated,
+            QStringLiteral("truncated %1 data (the file became shorter while it was read)")
+                .arg(QLatin1String(label))};
 }
 
 // The opened file and its primary image.
@@ -78,33 +125,77 @@ struct Opened {
     std::unique_ptr<heif_context, ContextFree> context;
     std::unique_ptr<heif_image_handle, HandleRelease> handle;
     QSize size;
+    std::optional<HeifLayout> layout; // of the primary image, from the boxes
 };
 
-bool Open(QIODevice& device, const char* label, Opened& o, QString* error) {
+bool Open(QIODevice& device, const char* label, Opened& o, DecodeError* error) {
     o.source = {&device, device.pos(), device.size() - device.pos()};
     o.context.reset(heif_context_alloc());
     if (!o.context) {
-        *error = QStringLiteral("not enough memory");
+        *error = {Kind::NoMemory, QStringLiteral("not enough memory")};
         return false;
     }
     heif_error e = heif_context_read_from_reader(o.context.get(), &kReader, &o.source, nullptr);
+    if (o.source.shrank) {
+        *error = Shrank(label);
+        return false;
+    }
     if (e.code != heif_error_Ok) {
-        *error = ErrorText(label, e);
+        *error = HeifError(label, e, o.source);
         return false;
     }
     heif_image_handle* handle = nullptr;
     e = heif_context_get_primary_image_handle(o.context.get(), &handle);
     o.handle.reset(handle);
     if (e.code != heif_error_Ok || !handle) {
-        *error = ErrorText(label, e);
+        *error = HeifError(label, e, o.source);
         return false;
     }
     o.size = QSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+    // libheif (1.15) gives the handle the coded size where the item lists
+    // it after its rotation or crop; the boxes tell the size it shows.
+    heif_item_id primary = 0;
+    if (heif_context_get_primary_image_ID(o.context.get(), &primary).code == heif_error_Ok) {
+        const qint64 position = device.pos();
+        o.layout = HeifItemLayout(device, o.source.start, o.source.size, primary);
+        if (o.layout) o.size = o.layout->shown;
+        device.seek(position);
+    }
     if (o.size.width() <= 0 || o.size.height() <= 0) {
-        *error = QStringLiteral("unreadable %1 data (invalid image size)").arg(label);
+        *error = {Kind::Damaged,
+                  QStringLiteral("unreadable %1 data (invalid image size)").arg(label)};
         return false;
     }
     return true;
+}
+
+// Whether a file libheif could not open is an AVIF image sequence, which
+// libavif reads from its tracks (libheif reads items only, and refuses a
+// sequence without a still image for its brands); the device is then back
+// at the file's start.
+bool SequenceOnly(QIODevice& device, const Opened& o) {
+    return device.seek(o.source.start) && IsAvifSequence(device);
+}
+
+// `image` (as coded) turned, mirrored and cropped by `steps` in their order.
+QImage Transformed(QImage image, const std::vector<HeifStep>& steps) {
+    for (const HeifStep& step : steps) {
+        switch (step.kind) {
+        case HeifStep::Kind::Turn: {
+            QTransform turn;
+            turn.rotate(-90.0 * step.quarterTurns); // anticlockwise on the screen
+            image = image.transformed(turn);
+            break;
+        }
+        case HeifStep::Kind::Mirror:
+            image = image.mirrored(!step.upsideDown, step.upsideDown);
+            break;
+        case HeifStep::Kind::Crop:
+            image = image.copy(step.kept);
+            break;
+        }
+    }
+    return image;
 }
 
 // The primary image's ICC profile, empty when it has none.
@@ -123,11 +214,14 @@ QByteArray Profile(const heif_image_handle* handle) {
 
 DecodedImage DecodeHeif(QIODevice& device, const char* label) {
     Opened o;
-    QString error;
-    if (!Open(device, label, o, &error)) return Failure(error, o.size);
+    DecodeError error;
+    if (!Open(device, label, o, &error)) {
+        if (SequenceOnly(device, o)) return DecodeAvifSequence(device);
+        return Failure(error, o.size);
+    }
     const QSize sourceSize = o.size;
     if (!WithinPixelLimit(sourceSize.width(), sourceSize.height()))
-        return Failure(TooLargeMessage(sourceSize.width(), sourceSize.height()), sourceSize);
+        return Failure(TooLargeError(sourceSize.width(), sourceSize.height()), sourceSize);
 
     // libheif allocates a grid's canvas at the size the grid's own data
     // declares, which a damaged file can make far larger than the image its
@@ -141,18 +235,19 @@ DecodedImage DecodeHeif(QIODevice& device, const char* label) {
         const qint64 declared = qint64(sourceSize.width()) * sourceSize.height();
         if (grid.grid && !grid.canvas)
             return Failure(
-                QStringLiteral("unreadable %1 data (the grid's size cannot be read)").arg(label),
+                {Kind::Damaged,
+                 QStringLiteral("unreadable %1 data (the grid's size cannot be read)").arg(label)},
                 sourceSize);
         const std::optional<QSize>& canvas = grid.canvas;
         if (canvas && (!WithinPixelLimit(canvas->width(), canvas->height()) ||
                        qint64(canvas->width()) * canvas->height() > 4 * declared + (1 << 20)))
-            return Failure(QStringLiteral("unreadable %1 data (a grid of %2 x %3 for an image of "
-                                          "%4 x %5)")
-                               .arg(QLatin1String(label))
-                               .arg(canvas->width())
-                               .arg(canvas->height())
-                               .arg(sourceSize.width())
-                               .arg(sourceSize.height()),
+            return Failure({Kind::Damaged, QStringLiteral("unreadable %1 data (a grid of %2 x %3 "
+                                                          "for an image of %4 x %5)")
+                                               .arg(QLatin1String(label))
+                                               .arg(canvas->width())
+                                               .arg(canvas->height())
+                                               .arg(sourceSize.width())
+                                               .arg(sourceSize.height())},
                            sourceSize);
     }
 
@@ -160,11 +255,26 @@ DecodedImage DecodeHeif(QIODevice& device, const char* label) {
     std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
     if (options) options->convert_hdr_to_8bit = 1;
     heif_image* decoded = nullptr;
-    const heif_error e = heif_decode_image(
-        o.handle.get(), &decoded, heif_colorspace_RGB,
-        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
+    const heif_chroma chroma = alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB;
+    heif_error e =
+        heif_decode_image(o.handle.get(), &decoded, heif_colorspace_RGB, chroma, options.get());
+    // libheif (1.15) mirrors no picture of more than 8 bits a sample: such a
+    // picture is decoded as coded, and turned, mirrored and cropped here by
+    // the same steps.
+    const bool ownSteps =
+        e.code == heif_error_Unsupported_feature && options && o.layout &&
+        std::any_of(o.layout->steps.begin(), o.layout->steps.end(),
+                    [](const HeifStep& s) { return s.kind == HeifStep::Kind::Mirror; });
+    if (ownSteps) {
+        heif_image_release(decoded);
+        decoded = nullptr;
+        options->ignore_transformations = 1;
+        e = heif_decode_image(o.handle.get(), &decoded, heif_colorspace_RGB, chroma, options.get());
+    }
     std::unique_ptr<heif_image, ImageRelease> picture(decoded);
-    if (e.code != heif_error_Ok || !picture) return Failure(ErrorText(label, e), sourceSize);
+    if (o.source.shrank) return Failure(Shrank(label), sourceSize);
+    if (e.code != heif_error_Ok || !picture)
+        return Failure(HeifError(label, e, o.source), sourceSize);
 
     int stride = 0;
     const uint8_t* plane =
@@ -173,7 +283,9 @@ DecodedImage DecodeHeif(QIODevice& device, const char* label) {
     const int height = heif_image_get_height(picture.get(), heif_channel_interleaved);
     const int channels = alpha ? 4 : 3;
     if (!plane || width <= 0 || height <= 0 || stride < width * channels)
-        return Failure(QStringLiteral("unreadable %1 data (no picture)").arg(label), sourceSize);
+        return Failure(
+            {Kind::Damaged, QStringLiteral("unreadable %1 data (no picture)").arg(label)},
+            sourceSize);
 
     QImage image = AllocateImage(width, height, QImage::Format_ARGB32, &error);
     if (image.isNull()) return Failure(error, sourceSize);
@@ -184,6 +296,19 @@ DecodedImage DecodeHeif(QIODevice& device, const char* label) {
             out[x] = qRgba(in[0], in[1], in[2], alpha ? in[3] : 255);
     }
     picture.reset();
+    if (ownSteps) {
+        if (image.size() != o.layout->coded)
+            return Failure({Kind::Damaged,
+                            QStringLiteral("unreadable %1 data (a picture of %2 x %3 for a coded "
+                                           "size of %4 x %5)")
+                                .arg(QLatin1String(label))
+                                .arg(width)
+                                .arg(height)
+                                .arg(o.layout->coded.width())
+                                .arg(o.layout->coded.height())},
+                           sourceSize);
+        image = Transformed(std::move(image), o.layout->steps);
+    }
     // A premultiplied file comes out as it is stored; rare enough to take
     // the round through straight alpha.
     if (alpha && heif_image_handle_is_premultiplied_alpha(o.handle.get())) {
@@ -194,14 +319,18 @@ DecodedImage DecodeHeif(QIODevice& device, const char* label) {
     FinishStraightAlpha(image);
     DecodedImage result;
     result.image = std::move(image);
-    result.sourceSize = sourceSize;
+    // The picture as turned and cropped, whatever the boxes said.
+    result.sourceSize = result.image.size();
     return result;
 }
 
 ImageHeader ReadHeifHeader(QIODevice& device, const char* label) {
     Opened o;
-    QString error;
-    if (!Open(device, label, o, &error)) return HeaderFailure(error);
+    DecodeError error;
+    if (!Open(device, label, o, &error)) {
+        if (SequenceOnly(device, o)) return ReadAvifSequenceHeader(device);
+        return HeaderFailure(error);
+    }
     ImageHeader header;
     header.size = o.size;
     // The coded planes at up to 16 bits a sample and libheif's interleaved

@@ -5,6 +5,10 @@
 #include <QByteArray>
 #include <QIODevice>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace pixolt::decode {
 
 namespace {
@@ -126,12 +130,10 @@ Location Locate(Reader iloc, quint32 itemId) {
     return {};
 }
 
-} // namespace
-
-HeifGrid HeifGridCanvas(QIODevice& device, qint64 start, qint64 size, quint32 itemId) {
-    // The top-level boxes, by their headers alone, up to the meta box.
+// The body of the file's top-level meta box, found by the boxes' headers
+// alone; empty when there is none or it is larger than kMaxMetaBytes.
+QByteArray MetaBox(QIODevice& device, qint64 start, qint64 size) {
     qint64 at = 0;
-    QByteArray meta;
     while (at + 8 <= size) {
         if (!device.seek(start + at)) return {};
         uchar head[16];
@@ -151,12 +153,31 @@ HeifGrid HeifGridCanvas(QIODevice& device, qint64 start, qint64 size, quint32 it
         if (boxSize < header || boxSize > size - at) return {};
         if (type == Fourcc("meta")) {
             if (boxSize - header > kMaxMetaBytes) return {};
-            meta.resize(qsizetype(boxSize - header));
+            QByteArray meta(qsizetype(boxSize - header), Qt::Uninitialized);
             if (ReadFully(device, meta.data(), meta.size()) != meta.size()) return {};
-            break;
+            return meta;
         }
         at += boxSize;
     }
+    return {};
+}
+
+// A fraction of a clean aperture box.
+struct Fraction {
+    qint64 n = 0;
+    qint64 d = 1;
+    double Value() const { return double(n) / double(d); }
+};
+
+// libheif's rounding: half up.
+qint64 Round(double v) {
+    return qint64(std::floor(v + 0.5));
+}
+
+} // namespace
+
+HeifGrid HeifGridCanvas(QIODevice& device, qint64 start, qint64 size, quint32 itemId) {
+    const QByteArray meta = MetaBox(device, start, size);
     if (meta.isEmpty()) return {};
 
     Reader r{reinterpret_cast<const uchar*>(meta.constData()), meta.size()};
@@ -203,6 +224,102 @@ HeifGrid HeifGridCanvas(QIODevice& device, qint64 start, qint64 size, quint32 it
     result.canvas =
         QSize(int(std::min<quint64>(width, 1u << 30)), int(std::min<quint64>(height, 1u << 30)));
     return result;
+}
+
+std::optional<HeifLayout> HeifItemLayout(QIODevice& device, qint64 start, qint64 size,
+                                         quint32 itemId) {
+    const QByteArray meta = MetaBox(device, start, size);
+    if (meta.isEmpty()) return {};
+    Reader r{reinterpret_cast<const uchar*>(meta.constData()), meta.size()};
+    r.Skip(4); // version and flags
+    Box box;
+    Reader iprp{nullptr, 0};
+    while (!r.bad && NextBox(r, box))
+        if (box.type == Fourcc("iprp")) iprp = box.body;
+    if (!iprp.p) return {};
+    // The property boxes, numbered from 1, and the item's associations.
+    std::vector<Box> properties;
+    std::vector<quint32> associated;
+    while (!iprp.bad && NextBox(iprp, box)) {
+        if (box.type == Fourcc("ipco")) {
+            Reader ipco = box.body;
+            Box property;
+            while (!ipco.bad && NextBox(ipco, property))
+                properties.push_back(property);
+        } else if (box.type == Fourcc("ipma")) {
+            Reader ipma = box.body;
+            const int version = int(ipma.Take(1));
+            const bool wide = ipma.Take(3) & 1;
+            const quint64 entries = ipma.Take(4);
+            for (quint64 e = 0; e < entries && !ipma.bad; ++e) {
+                const quint32 id = quint32(ipma.Take(version < 1 ? 2 : 4));
+                const int count = int(ipma.Take(1));
+                for (int k = 0; k < count && !ipma.bad; ++k) {
+                    const quint32 v = quint32(ipma.Take(wide ? 2 : 1));
+                    if (id == itemId) associated.push_back(v & (wide ? 0x7FFFu : 0x7Fu));
+                }
+            }
+        }
+    }
+    auto property = [&](quint32 index) -> const Box* {
+        return index >= 1 && index <= properties.size() ? &properties[index - 1] : nullptr;
+    };
+    // The coded size first, wherever the item lists it.
+    HeifLayout layout;
+    for (quint32 index : associated) {
+        const Box* p = property(index);
+        if (!p || p->type != Fourcc("ispe")) continue;
+        Reader ispe = p->body;
+        ispe.Skip(4);
+        const quint64 w = ispe.Take(4), h = ispe.Take(4);
+        if (ispe.bad || w == 0 || h == 0 || w > (1u << 30) || h > (1u << 30)) return {};
+        layout.coded = QSize(int(w), int(h));
+        break;
+    }
+    if (layout.coded.isEmpty()) return {};
+    QSize shown = layout.coded;
+    for (quint32 index : associated) {
+        const Box* p = property(index);
+        if (!p) continue;
+        if (p->type == Fourcc("irot")) {
+            Reader irot = p->body;
+            const int turns = int(irot.Take(1) & 3);
+            if (irot.bad) return {};
+            if (turns == 0) continue;
+            layout.steps.push_back({HeifStep::Kind::Turn, turns, false, {}});
+            if (turns % 2) shown = shown.transposed();
+        } else if (p->type == Fourcc("imir")) {
+            Reader imir = p->body;
+            const bool axis = imir.Take(1) & 1;
+            if (imir.bad) return {};
+            layout.steps.push_back({HeifStep::Kind::Mirror, 0, !axis, {}});
+        } else if (p->type == Fourcc("clap")) {
+            Reader clap = p->body;
+            Fraction f[4]; // width, height, horizontal and vertical offset
+            for (int i = 0; i < 4; ++i) {
+                const quint32 n = quint32(clap.Take(4)), d = quint32(clap.Take(4));
+                // The width and height are unsigned, the offsets signed.
+                f[i] = {i < 2 ? qint64(n) : qint64(qint32(n)), qint64(d)};
+                if (d == 0) return {};
+            }
+            if (clap.bad || f[0].n <= 0 || f[1].n <= 0) return {};
+            // The crop's edges, as libheif rounds and clamps them.
+            const int w = shown.width(), h = shown.height();
+            const qint64 left =
+                qint64(std::floor(f[2].Value() + (w - 1) / 2.0 - (f[0].Value() - 1) / 2.0));
+            const qint64 right = Round(f[0].Value() - 1 + double(left));
+            const qint64 top = Round(f[3].Value() + (h - 1) / 2.0 - (f[1].Value() - 1) / 2.0);
+            const qint64 bottom = Round(f[1].Value() - 1 + double(top));
+            const qint64 l = std::max<qint64>(left, 0), t = std::max<qint64>(top, 0);
+            const qint64 rr = std::min<qint64>(right, w - 1), b = std::min<qint64>(bottom, h - 1);
+            if (l > rr || t > b) return {};
+            const QRect kept(int(l), int(t), int(rr - l + 1), int(b - t + 1));
+            layout.steps.push_back({HeifStep::Kind::Crop, 0, false, kept});
+            shown = kept.size();
+        }
+    }
+    layout.shown = shown;
+    return layout;
 }
 
 } // namespace pixolt::decode

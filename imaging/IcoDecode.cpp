@@ -34,16 +34,17 @@ QByteArray ReadAt(QIODevice& device, qint64 offset, qint64 length) {
 
 // The entry with the most pixels; on a tie the first. Entries whose data
 // cannot be measured are passed over.
-bool LargestEntry(QIODevice& device, Entry* best, QString* error) {
+bool LargestEntry(QIODevice& device, Entry* best, DecodeError* error) {
     const qint64 fileSize = device.size();
     const QByteArray head = ReadAt(device, 0, 6);
-    if (head.size() < 6) return *error = QStringLiteral("truncated icon data"), false;
+    if (head.size() < 6)
+        return *error = {Kind::Truncated, QStringLiteral("truncated icon data")}, false;
     const int count = qFromLittleEndian<quint16>(head.constData() + 4);
     const QByteArray directory = device.read(count * kDirectoryEntrySize);
     if (directory.size() < count * kDirectoryEntrySize)
-        return *error = QStringLiteral("truncated icon directory"), false;
+        return *error = {Kind::Truncated, QStringLiteral("truncated icon directory")}, false;
 
-    QString firstProblem;
+    DecodeError firstProblem;
     qint64 bestArea = -1;
     for (int i = 0; i < count; ++i) {
         const char* e = directory.constData() + i * kDirectoryEntrySize;
@@ -51,8 +52,10 @@ bool LargestEntry(QIODevice& device, Entry* best, QString* error) {
         entry.length = qFromLittleEndian<quint32>(e + 8);
         entry.offset = qFromLittleEndian<quint32>(e + 12);
         if (entry.offset < 6 || entry.offset >= fileSize) {
-            if (firstProblem.isEmpty())
-                firstProblem = QStringLiteral("icon entry %1 lies outside the file").arg(i);
+            // Past the end is where the entries of a file cut short lie.
+            if (!firstProblem.failed())
+                firstProblem = {entry.offset < 6 ? Kind::Damaged : Kind::Truncated,
+                                QStringLiteral("icon entry %1 lies outside the file").arg(i)};
             continue;
         }
         // Some writers get the length wrong; the data ends with the file.
@@ -60,7 +63,7 @@ bool LargestEntry(QIODevice& device, Entry* best, QString* error) {
         if (entry.length <= 0) entry.length = fileSize - entry.offset;
         const QByteArray data =
             ReadAt(device, entry.offset, std::min(entry.length, kEntryHeadBytes));
-        QString problem;
+        DecodeError problem;
         if (data.startsWith(kPngSignature)) {
             entry.png = true;
             entry.size = PngSize(data, &problem);
@@ -68,8 +71,10 @@ bool LargestEntry(QIODevice& device, Entry* best, QString* error) {
             entry.size = DibSize(data, DibKind::Icon, &problem);
         }
         if (entry.size.isEmpty()) {
-            if (firstProblem.isEmpty())
-                firstProblem = QStringLiteral("icon entry %1: %2").arg(i).arg(problem);
+            if (!firstProblem.failed())
+                firstProblem = {problem.kind,
+                                QStringLiteral("icon entry %1: %2").arg(i).arg(problem.detail),
+                                problem.width, problem.height};
             continue;
         }
         const qint64 area = qint64(entry.size.width()) * entry.size.height();
@@ -79,7 +84,9 @@ bool LargestEntry(QIODevice& device, Entry* best, QString* error) {
         }
     }
     if (bestArea < 0) {
-        *error = firstProblem.isEmpty() ? QStringLiteral("icon contains no image") : firstProblem;
+        *error = firstProblem.failed()
+                     ? firstProblem
+                     : DecodeError{Kind::Damaged, QStringLiteral("icon contains no image")};
         return false;
     }
     return true;
@@ -89,10 +96,10 @@ bool LargestEntry(QIODevice& device, Entry* best, QString* error) {
 
 DecodedImage DecodeIco(QIODevice& device) {
     Entry entry;
-    QString error;
+    DecodeError error;
     if (!LargestEntry(device, &entry, &error)) return Failure(error);
     if (!WithinPixelLimit(entry.size.width(), entry.size.height()))
-        return Failure(TooLargeMessage(entry.size.width(), entry.size.height()), entry.size);
+        return Failure(TooLargeError(entry.size.width(), entry.size.height()), entry.size);
     const QByteArray data = ReadAt(device, entry.offset, entry.length);
     DecodedImage result;
     if (entry.png) {

@@ -17,7 +17,6 @@ namespace {
 
 using jpeg::DecodeJob;
 using jpeg::Decompressor;
-using jpeg::Message;
 
 // Chooses the output colour space and the smallest scale M/8 that keeps the
 // decoded picture at least twice the target in both directions (never more
@@ -46,15 +45,15 @@ public:
     JpegRows(QIODevice& device, QSize target, std::unique_ptr<QIODevice> owned = nullptr)
         : owned_(std::move(owned)) {
         if (!jpeg::ReadHeaderStep(d_.get(), &device, jpeg::kKeepProfile)) {
-            error_ = Message(*d_.get());
+            error_ = jpeg::Reason(*d_.get());
             return;
         }
         if (!WithinPixelLimit(d_->cinfo.image_width, d_->cinfo.image_height)) {
-            error_ = TooLargeMessage(d_->cinfo.image_width, d_->cinfo.image_height);
+            error_ = TooLargeError(d_->cinfo.image_width, d_->cinfo.image_height);
             return;
         }
         if (!PrepareStep(d_.get(), target)) {
-            error_ = Message(*d_.get());
+            error_ = jpeg::Reason(*d_.get());
             return;
         }
         size_ = QSize(int(d_->cinfo.output_width), int(d_->cinfo.output_height));
@@ -62,7 +61,7 @@ public:
         row_ = AllocateImage(size_.width(), 1, QImage::Format_RGB32, &error_);
         if (row_.isNull()) return;
         if (!jpeg::StartStep(d_.get())) {
-            error_ = Message(*d_.get());
+            error_ = jpeg::Reason(*d_.get());
             return;
         }
         started_ = true;
@@ -70,17 +69,17 @@ public:
 
     bool Started() const { return started_; }
     QSize Size() const override { return size_; }
-    QString Error() const override { return error_; }
+    DecodeError Error() const override { return error_; }
 
     const uchar* Row(int y) override {
         if (!started_ || y < next_ || y >= size_.height()) {
-            if (error_.isEmpty()) error_ = QStringLiteral("row %1 asked out of order").arg(y);
+            if (!error_.failed()) error_ = OutOfOrder(y);
             return nullptr;
         }
         uchar* bits = row_.bits();
         while (next_ <= y) {
             if (!ReadRowStep(d_.get(), bits)) {
-                error_ = Message(*d_.get());
+                error_ = jpeg::Reason(*d_.get());
                 started_ = false;
                 return nullptr;
             }
@@ -92,13 +91,13 @@ public:
 
     QImage ReadAll() override {
         if (!started_ || next_ != 0) {
-            if (error_.isEmpty()) error_ = QStringLiteral("rows were read already");
+            if (!error_.failed()) error_ = ReadAlready();
             return {};
         }
         QImage image = AllocateImage(size_.width(), size_.height(), QImage::Format_RGB32, &error_);
         if (image.isNull()) return {};
         if (!jpeg::ReadRowsStep(d_.get(), image.bits(), image.bytesPerLine())) {
-            error_ = Message(*d_.get());
+            error_ = jpeg::Reason(*d_.get());
             started_ = false;
             return {};
         }
@@ -114,7 +113,7 @@ private:
     std::shared_ptr<const ColourConversion> conversion_;
     QImage row_;
     QSize size_;
-    QString error_;
+    DecodeError error_;
     int next_ = 0;
     bool started_ = false;
 };
@@ -122,16 +121,16 @@ private:
 DecodedImage DecodeJpeg(QIODevice& device, QSize target) {
     Decompressor d;
     if (!jpeg::ReadHeaderStep(d.get(), &device, jpeg::kKeepProfile))
-        return Failure(Message(*d.get()));
+        return Failure(jpeg::Reason(*d.get()));
     const QSize sourceSize(static_cast<int>(d->cinfo.image_width),
                            static_cast<int>(d->cinfo.image_height));
     if (!WithinPixelLimit(d->cinfo.image_width, d->cinfo.image_height))
-        return Failure(TooLargeMessage(d->cinfo.image_width, d->cinfo.image_height), sourceSize);
-    if (!PrepareStep(d.get(), target)) return Failure(Message(*d.get()), sourceSize);
+        return Failure(TooLargeError(d->cinfo.image_width, d->cinfo.image_height), sourceSize);
+    if (!PrepareStep(d.get(), target)) return Failure(jpeg::Reason(*d.get()), sourceSize);
     return jpeg::DecodeOutput(d, jpeg::StartStep, sourceSize);
 }
 
-std::unique_ptr<RowStream> OpenJpegRows(QIODevice& device, QSize target, QString* error) {
+std::unique_ptr<RowStream> OpenJpegRows(QIODevice& device, QSize target, DecodeError* error) {
     auto rows = std::make_unique<JpegRows>(device, target);
     if (rows->Started()) return rows;
     if (error) *error = rows->Error();
@@ -141,7 +140,7 @@ std::unique_ptr<RowStream> OpenJpegRows(QIODevice& device, QSize target, QString
 ImageHeader ReadJpegHeader(QIODevice& device) {
     Decompressor d;
     if (!jpeg::ReadHeaderStep(d.get(), &device, jpeg::kKeepExif))
-        return HeaderFailure(Message(*d.get()));
+        return HeaderFailure(jpeg::Reason(*d.get()));
     ImageHeader header;
     header.size =
         QSize(static_cast<int>(d->cinfo.image_width), static_cast<int>(d->cinfo.image_height));
@@ -169,11 +168,13 @@ ImageHeader ReadJpegHeader(QIODevice& device) {
 
 namespace pixolt {
 
-std::unique_ptr<RowStream> OpenJpegRows(const QString& path, QSize target, QString* error) {
+std::unique_ptr<RowStream> OpenJpegRows(const QString& path, QSize target, DecodeError* error) {
     auto file = std::make_unique<QFile>();
     QString reason;
     if (!OpenRegularFile(*file, path, &reason)) {
-        if (error) *error = QStringLiteral("cannot open the file: %1").arg(reason);
+        if (error)
+            *error = {DecodeErrorKind::CannotRead,
+                      QStringLiteral("cannot open the file: %1").arg(reason)};
         return nullptr;
     }
     QIODevice& device = *file;

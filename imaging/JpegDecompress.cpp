@@ -141,17 +141,19 @@ void FinishRows(uchar* bits, qsizetype bytesPerLine, int width, int height,
     }
 }
 
-QString Message(const DecodeJob& job) {
-    return QString::fromLatin1(job.errors.message);
+DecodeError Reason(const DecodeJob& job) {
+    const DecodeErrorKind kind = job.errors.kind;
+    return {kind == DecodeErrorKind::None ? DecodeErrorKind::Damaged : kind,
+            QString::fromLatin1(job.errors.message)};
 }
 
 DecodedImage DecodeOutput(Decompressor& d, bool (*start)(DecodeJob*), QSize sourceSize) {
-    QString error;
+    DecodeError error;
     QImage image = decode::AllocateImage(d->cinfo.output_width, d->cinfo.output_height,
                                          QImage::Format_RGB32, &error);
     if (image.isNull()) return decode::Failure(error, sourceSize);
     if (!start(d.get()) || !ReadRowsStep(d.get(), image.bits(), image.bytesPerLine()))
-        return decode::Failure(Message(*d.get()), sourceSize);
+        return decode::Failure(Reason(*d.get()), sourceSize);
     FinishRows(image.bits(), image.bytesPerLine(), image.width(), image.height(), d->cinfo,
                ConversionOf(d.get()).get());
     DecodedImage result;

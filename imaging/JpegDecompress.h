@@ -3,7 +3,7 @@
 // The libjpeg decompressor steps the whole-picture decoder, the row stream
 // and the preview decoder share. Internal to imaging/. Each step that calls
 // libjpeg sets its own jump point (see JpegSupport.h) and returns false when
-// libjpeg stopped it; the reason is then in Message().
+// libjpeg stopped it; the reason is then in Reason().
 
 #include "imaging/Decode.h"
 #include "imaging/JpegSupport.h"
@@ -71,7 +71,7 @@ std::shared_ptr<const ColourConversion> ConversionOf(DecodeJob* job);
 void FinishRows(uchar* bits, qsizetype bytesPerLine, int width, int height,
                 const jpeg_decompress_struct& cinfo, const ColourConversion* conversion);
 
-QString Message(const DecodeJob& job);
+DecodeError Reason(const DecodeJob& job);
 
 // The whole output picture of a decompressor whose header was read with
 // kKeepProfile and whose output was chosen: `start` begins the decode, after

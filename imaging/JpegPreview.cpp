@@ -67,14 +67,14 @@ bool StartDcStep(DecodeJob* job) {
 DecodedImage DecodeJpegPreview(QIODevice& device, QSize cover) {
     jpeg::Decompressor d;
     if (!jpeg::ReadHeaderStep(d.get(), &device, jpeg::kKeepProfile))
-        return Failure(jpeg::Message(*d.get()));
+        return Failure(jpeg::Reason(*d.get()));
     const jpeg_decompress_struct& cinfo = d->cinfo;
     const QSize sourceSize(static_cast<int>(cinfo.image_width),
                            static_cast<int>(cinfo.image_height));
     if (!WithinPixelLimit(cinfo.image_width, cinfo.image_height))
-        return Failure(TooLargeMessage(cinfo.image_width, cinfo.image_height), sourceSize);
+        return Failure(TooLargeError(cinfo.image_width, cinfo.image_height), sourceSize);
     const int eighths = JpegCoverEighths(cinfo.image_width, cinfo.image_height, cover);
-    if (!jpeg::OutputStep(d.get(), eighths)) return Failure(jpeg::Message(*d.get()), sourceSize);
+    if (!jpeg::OutputStep(d.get(), eighths)) return Failure(jpeg::Reason(*d.get()), sourceSize);
     // Larger scales transform AC coefficients as well, which a progressive
     // file may send in its very last scans: such a file is read whole.
     const bool dcOnly = cinfo.progressive_mode && eighths == kDcOnlyEighths;

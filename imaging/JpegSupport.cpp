@@ -14,8 +14,40 @@ ErrorManager* Errors(j_common_ptr cinfo) {
     return reinterpret_cast<ErrorManager*>(cinfo->err);
 }
 
+// What a decoder's error says of the file. Once the data ran out every error
+// is the cut's doing (the made-up end marker stands where data should be).
+DecodeErrorKind KindOf(const ErrorManager& errors, int code) {
+    if (errors.endOfData) return DecodeErrorKind::Truncated;
+    switch (code) {
+    case JERR_INPUT_EMPTY:
+    case JERR_INPUT_EOF:
+        return DecodeErrorKind::Truncated;
+    case JERR_FILE_READ:
+        return DecodeErrorKind::CannotRead;
+    case JERR_OUT_OF_MEMORY:
+        return DecodeErrorKind::NoMemory;
+    case JERR_IMAGE_TOO_BIG:
+    case JERR_WIDTH_OVERFLOW:
+    case JERR_NO_BACKING_STORE: // the memory bound set on libjpeg
+        return DecodeErrorKind::TooLarge;
+    case JERR_ARITH_NOTIMPL:
+    case JERR_BAD_PRECISION: // 12-bit samples
+    case JERR_CCIR601_NOTIMPL:
+    case JERR_CONVERSION_NOTIMPL:
+    case JERR_EMPTY_IMAGE: // a height given by a DNL marker
+    case JERR_FRACT_SAMPLE_NOTIMPL:
+    case JERR_NOTIMPL:
+    case JERR_NOT_COMPILED:
+    case JERR_SOF_UNSUPPORTED: // lossless and hierarchical processes
+        return DecodeErrorKind::Unsupported;
+    default:
+        return DecodeErrorKind::Damaged;
+    }
+}
+
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
     ErrorManager* errors = Errors(cinfo);
+    errors->kind = KindOf(*errors, cinfo->err->msg_code);
     char text[JMSG_LENGTH_MAX];
     cinfo->err->format_message(cinfo, text);
     std::snprintf(errors->message, sizeof errors->message,
@@ -130,11 +162,13 @@ void UseErrorManager(jpeg_common_struct* cinfo, ErrorManager* errors) {
     errors->pub.emit_message = EmitMessage;
     errors->pub.output_message = OutputMessage;
     errors->message[0] = '\0';
+    errors->kind = DecodeErrorKind::None;
     errors->endOfData = false;
 }
 
 void Fail(jpeg_common_struct* cinfo, const char* message) {
     ErrorManager* errors = Errors(cinfo);
+    errors->kind = errors->endOfData ? DecodeErrorKind::Truncated : DecodeErrorKind::Damaged;
     std::strncpy(errors->message, message, sizeof errors->message - 1);
     errors->message[sizeof errors->message - 1] = '\0';
     std::longjmp(errors->jump, 1);

@@ -8,6 +8,8 @@
 // every step that calls libjpeg is a function of its own whose locals are all
 // plain data, and the pictures and buffers live in its caller.
 
+#include "imaging/DecodeError.h"
+
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio> // jpeglib.h needs size_t and FILE declared first
@@ -22,6 +24,7 @@ struct ErrorManager {
     jpeg_error_mgr pub; // first, so that cinfo->err leads back here
     std::jmp_buf jump;
     char message[2 * JMSG_LENGTH_MAX];
+    DecodeErrorKind kind; // of the decoder's failure, beside the message
     // The source ran out of data and libjpeg went on with a made-up end
     // marker. Harmless when only the end marker was missing; when the
     // entropy decoder then needs more bits, the picture is cut off and the
@@ -33,7 +36,8 @@ struct ErrorManager {
 // before the object is created.
 void UseErrorManager(jpeg_common_struct* cinfo, ErrorManager* errors);
 
-// Stops the running step with a message of our own; never returns.
+// Stops the running step with a message of our own; never returns. The data
+// is damaged, or cut off when the source had already run out.
 [[noreturn]] void Fail(jpeg_common_struct* cinfo, const char* message);
 
 // A data source that reads from a QIODevice, allocated in the libjpeg object's

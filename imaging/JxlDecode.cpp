@@ -46,13 +46,14 @@ class Decoding {
 public:
     Decoding(QIODevice& device, bool pixels) : device_(device), pixels_(pixels) {}
 
-    bool Run(QString* error) {
+    bool Run(DecodeError* error) {
         decoder_.reset(JxlDecoderCreate(nullptr));
-        if (!decoder_) return Fail(error, QStringLiteral("not enough memory"));
+        if (!decoder_) return Fail(error, Kind::NoMemory, QStringLiteral("not enough memory"));
         const int events =
             JXL_DEC_BASIC_INFO | (pixels_ ? JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE : 0);
         if (JxlDecoderSubscribeEvents(decoder_.get(), events) != JXL_DEC_SUCCESS)
-            return Fail(error, QStringLiteral("JPEG XL decoder refused its setup"));
+            return Fail(error, Kind::Unsupported,
+                        QStringLiteral("JPEG XL decoder refused its setup"));
         if (pixels_) {
             runner_.reset(JxlResizableParallelRunnerCreate(nullptr));
             if (runner_ && JxlDecoderSetParallelRunner(decoder_.get(), JxlResizableParallelRunner,
@@ -62,7 +63,8 @@ public:
         for (;;) {
             switch (JxlDecoderProcessInput(decoder_.get())) {
             case JXL_DEC_NEED_MORE_INPUT:
-                if (!Feed()) return Fail(error, QStringLiteral("truncated JPEG XL data"));
+                if (!Feed())
+                    return Fail(error, Kind::Truncated, QStringLiteral("truncated JPEG XL data"));
                 break;
             case JXL_DEC_BASIC_INFO:
                 if (!BasicInfo(error)) return false;
@@ -77,10 +79,11 @@ public:
             case JXL_DEC_FULL_IMAGE:
             case JXL_DEC_SUCCESS:
                 if (image_.isNull() || !haveInfo_)
-                    return Fail(error, QStringLiteral("JPEG XL file without a picture"));
+                    return Fail(error, Kind::Damaged,
+                                QStringLiteral("JPEG XL file without a picture"));
                 return true;
             case JXL_DEC_ERROR:
-                return Fail(error, QStringLiteral("unreadable JPEG XL data"));
+                return Fail(error, Kind::Damaged, QStringLiteral("unreadable JPEG XL data"));
             default:
                 break; // an event not subscribed to; go on
             }
@@ -93,12 +96,18 @@ public:
     const QByteArray& profile() const { return profile_; }
 
 private:
-    static bool Fail(QString* error, const QString& reason) {
+    static bool Fail(DecodeError* error, DecodeErrorKind kind, const QString& reason) {
+        *error = {kind, reason};
+        return false;
+    }
+    static bool Fail(DecodeError* error, const DecodeError& reason) {
         *error = reason;
         return false;
     }
 
     // Gives the decoder what it has not used and the next piece of the file.
+    // The input is never marked closed: a decoder that then wants more than
+    // the file holds asks for it, which tells a file cut short from damage.
     bool Feed() {
         const size_t unused = buffer_.isEmpty() ? 0 : JxlDecoderReleaseInput(decoder_.get());
         const QByteArray more = device_.read(kPieceBytes);
@@ -108,22 +117,22 @@ private:
                                reinterpret_cast<const uint8_t*>(buffer_.constData()),
                                size_t(buffer_.size())) != JXL_DEC_SUCCESS)
             return false;
-        if (device_.atEnd()) JxlDecoderCloseInput(decoder_.get());
         return true;
     }
 
-    bool BasicInfo(QString* error) {
+    bool BasicInfo(DecodeError* error) {
         JxlBasicInfo info;
         if (JxlDecoderGetBasicInfo(decoder_.get(), &info) != JXL_DEC_SUCCESS)
-            return Fail(error, QStringLiteral("unreadable JPEG XL data"));
+            return Fail(error, Kind::Damaged, QStringLiteral("unreadable JPEG XL data"));
         size_ = UprightSize(info);
         if (size_.isEmpty())
-            return Fail(error, QStringLiteral("unreadable JPEG XL data (invalid image size)"));
+            return Fail(error, Kind::Damaged,
+                        QStringLiteral("unreadable JPEG XL data (invalid image size)"));
         haveInfo_ = true;
         colourChannels_ = info.num_color_channels;
         if (!pixels_) return true;
         if (!WithinPixelLimit(size_.width(), size_.height()))
-            return Fail(error, TooLargeMessage(size_.width(), size_.height()));
+            return Fail(error, TooLargeError(size_.width(), size_.height()));
         if (runner_)
             JxlResizableParallelRunnerSetThreads(
                 runner_.get(), JxlResizableParallelRunnerSuggestThreads(info.xsize, info.ysize));
@@ -155,8 +164,9 @@ private:
             profile_ = std::move(profile);
     }
 
-    bool OutBuffer(QString* error) {
-        if (!haveInfo_) return Fail(error, QStringLiteral("unreadable JPEG XL data"));
+    bool OutBuffer(DecodeError* error) {
+        if (!haveInfo_)
+            return Fail(error, Kind::Damaged, QStringLiteral("unreadable JPEG XL data"));
         // R, G, B, A bytes, whatever the machine's byte order.
         image_ = AllocateImage(size_.width(), size_.height(), QImage::Format_RGBA8888, error);
         if (image_.isNull()) return false;
@@ -167,7 +177,7 @@ private:
             needed > size_t(image_.sizeInBytes()) ||
             JxlDecoderSetImageOutBuffer(decoder_.get(), &format, image_.bits(),
                                         size_t(image_.sizeInBytes())) != JXL_DEC_SUCCESS)
-            return Fail(error, QStringLiteral("unreadable JPEG XL data"));
+            return Fail(error, Kind::Damaged, QStringLiteral("unreadable JPEG XL data"));
         return true;
     }
 
@@ -187,11 +197,12 @@ private:
 
 DecodedImage DecodeJxl(QIODevice& device) {
     Decoding decoding(device, true);
-    QString error;
+    DecodeError error;
     if (!decoding.Run(&error)) return Failure(error, decoding.size());
     QImage& image = decoding.image();
     image.convertTo(QImage::Format_ARGB32);
-    if (image.isNull()) return Failure(QStringLiteral("not enough memory"), decoding.size());
+    if (image.isNull())
+        return Failure({Kind::NoMemory, QStringLiteral("not enough memory")}, decoding.size());
     ConvertToSrgb(image, decoding.profile());
     FinishStraightAlpha(image);
     DecodedImage result;
@@ -202,7 +213,7 @@ DecodedImage DecodeJxl(QIODevice& device) {
 
 ImageHeader ReadJxlHeader(QIODevice& device) {
     Decoding decoding(device, false);
-    QString error;
+    DecodeError error;
     if (!decoding.Run(&error)) return HeaderFailure(error);
     ImageHeader header;
     header.size = decoding.size();

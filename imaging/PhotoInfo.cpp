@@ -1,5 +1,7 @@
 #include "imaging/PhotoInfo.h"
 
+#include "imaging/ExivSourceIo.h"
+
 #include <QFile>
 
 #include <cstring>
@@ -139,7 +141,8 @@ PhotoInfo ReadPhotoInfo(const QString& path, bool dropLocation) {
     InitialiseExiv2();
     PhotoInfo info;
     try {
-        Exiv2::BasicIo::AutoPtr file(new Exiv2::FileIo(QFile::encodeName(path).toStdString()));
+        // Never a mapping of the source itself (see ExivSourceIo.h).
+        Exiv2::BasicIo::AutoPtr file(new SourceFileIo(QFile::encodeName(path).toStdString()));
         auto image = Exiv2::ImageFactory::open(file);
         // Unlike the open by name, the open by stream answers a format it
         // does not know (GIF, ICO, BigTIFF) with null rather than throwing.
@@ -156,6 +159,104 @@ PhotoInfo ReadPhotoInfo(const QString& path, bool dropLocation) {
         // output goes without.
     }
     return info;
+}
+
+namespace {
+
+// An EXIF text as written: ASCII padded with NULs or blanks by many cameras.
+// A key this exiv2 does not know gives nothing.
+QString ExifText(const Exiv2::ExifData& exif, const char* key) {
+    std::string value;
+    try {
+        const auto it = exif.findKey(Exiv2::ExifKey(key));
+        if (it == exif.end()) return {};
+        value = it->toString();
+    } catch (...) {
+        return {};
+    }
+    QString text = QString::fromUtf8(value.c_str(), qsizetype(value.size()));
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0) text.truncate(nul);
+    return text.trimmed();
+}
+
+// "2024:07:14 12:30:05" (the EXIF form; some writers use dashes in the
+// date): the date and time, or nothing. A camera without a set clock writes
+// blanks or zeros, which name no day.
+bool ParseExifDateTime(const QString& text, QDate& date, QTime& time) {
+    if (text.size() < 19 || text[10] != QLatin1Char(' ')) return false;
+    bool ok[6] = {};
+    const int y = text.mid(0, 4).toInt(&ok[0]);
+    const int mo = text.mid(5, 2).toInt(&ok[1]);
+    const int d = text.mid(8, 2).toInt(&ok[2]);
+    const int h = text.mid(11, 2).toInt(&ok[3]);
+    const int mi = text.mid(14, 2).toInt(&ok[4]);
+    const int s = text.mid(17, 2).toInt(&ok[5]);
+    for (bool b : ok)
+        if (!b) return false;
+    date = QDate(y, mo, d);
+    // A leap second, as written by some clocks, is the last second of the minute.
+    time = QTime(h, mi, s == 60 ? 59 : s);
+    if (!date.isValid() || !time.isValid() || y < 1) {
+        date = QDate();
+        time = QTime();
+        return false;
+    }
+    return true;
+}
+
+// "+02:00" or "-05:30": seconds ahead of UTC.
+std::optional<int> ParseExifOffset(const QString& text) {
+    if (text.size() != 6 || (text[0] != QLatin1Char('+') && text[0] != QLatin1Char('-')) ||
+        text[3] != QLatin1Char(':'))
+        return std::nullopt;
+    bool okH = false, okM = false;
+    const int h = text.mid(1, 2).toInt(&okH);
+    const int m = text.mid(4, 2).toInt(&okM);
+    if (!okH || !okM || h > 14 || m > 59) return std::nullopt;
+    const int seconds = (h * 60 + m) * 60;
+    return text[0] == QLatin1Char('-') ? -seconds : seconds;
+}
+
+// "123" of SubSecTimeOriginal: the digits after the second's decimal point.
+qint32 ParseSubSeconds(const QString& text) {
+    qint32 ns = 0;
+    int digits = 0;
+    for (const QChar c : text) {
+        if (!c.isDigit()) break;
+        if (digits == 9) break;
+        ns = ns * 10 + (c.unicode() - '0');
+        ++digits;
+    }
+    if (digits == 0) return 0;
+    for (; digits < 9; ++digits)
+        ns *= 10;
+    return ns;
+}
+
+} // namespace
+
+PhotoFacts ReadPhotoFacts(const QString& path) {
+    InitialiseExiv2();
+    PhotoFacts facts;
+    try {
+        Exiv2::BasicIo::AutoPtr file(new Exiv2::FileIo(QFile::encodeName(path).toStdString()));
+        auto image = Exiv2::ImageFactory::open(file);
+        if (!image.get()) return facts;
+        image->readMetadata();
+        const Exiv2::ExifData& exif = image->exifData();
+        facts.make = ExifText(exif, "Exif.Image.Make");
+        facts.model = ExifText(exif, "Exif.Image.Model");
+        if (ParseExifDateTime(ExifText(exif, "Exif.Photo.DateTimeOriginal"), facts.date,
+                              facts.time)) {
+            facts.nanoseconds = ParseSubSeconds(ExifText(exif, "Exif.Photo.SubSecTimeOriginal"));
+            facts.offsetSeconds = ParseExifOffset(ExifText(exif, "Exif.Photo.OffsetTimeOriginal"));
+        }
+    } catch (...) {
+        // A file exiv2 cannot make sense of tells nothing.
+        facts = PhotoFacts();
+    }
+    return facts;
 }
 
 bool EmbedPhotoInfo(QByteArray& encoded, const PhotoInfo& info, QSize size) {

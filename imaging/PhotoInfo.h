@@ -8,10 +8,13 @@
 // nothing here ever fails a conversion. Safe on any thread.
 
 #include <QByteArray>
+#include <QDate>
 #include <QSize>
 #include <QString>
+#include <QTime>
 
 #include <memory>
+#include <optional>
 
 namespace pixolt {
 
@@ -40,6 +43,27 @@ private:
 // read. With `dropLocation`, without its GPS fields. Reads only the file's
 // metadata, never its pixels.
 PhotoInfo ReadPhotoInfo(const QString& path, bool dropLocation);
+
+// When and with what a photo was taken, as its EXIF says: for output names
+// and for output file times.
+struct PhotoFacts {
+    // DateTimeOriginal as the camera's clock showed it, to the second; a null
+    // date when the file has none (or one no calendar holds).
+    QDate date;
+    QTime time;
+    qint32 nanoseconds = 0; // SubSecTimeOriginal's fraction of the second
+    // OffsetTimeOriginal: how far the camera's clock was ahead of UTC, in
+    // seconds; without it the clock is taken as this computer's time zone.
+    std::optional<int> offsetSeconds;
+    // Make and Model as written, blanks at the ends and the padding NULs cut.
+    QString make;
+    QString model;
+    bool HasCaptureTime() const { return date.isValid(); }
+};
+
+// The source's capture time and camera; empty facts when it has none or
+// exiv2 cannot read it. Reads only the file's metadata. Safe on any thread.
+PhotoFacts ReadPhotoFacts(const QString& path);
 
 // Writes `info` into the encoded file `encoded` (of a format whose
 // InfoRoute is Rewrite) for a picture of `size` pixels. False, with

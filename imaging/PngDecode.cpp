@@ -25,6 +25,7 @@ void ReadData(png_structp png, png_bytep data, size_t length) {
     const auto want = static_cast<qint64>(length);
     if (ReadFully(*job->device, reinterpret_cast<char*>(data), want) != want) {
         std::snprintf(job->message, sizeof job->message, "truncated PNG data");
+        job->kind = DecodeErrorKind::Truncated;
         png_longjmp(png, 1);
     }
 }
@@ -103,12 +104,13 @@ public:
         job_.device = &device;
         job_.context = "unreadable PNG data";
         std::snprintf(job_.message, sizeof job_.message, "not enough memory for the PNG reader");
+        job_.kind = DecodeErrorKind::NoMemory;
     }
     ~Reader() { png_destroy_read_struct(&job_.png, job_.info ? &job_.info : nullptr, nullptr); }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
     Job* get() { return &job_; }
-    QString Message() const { return QString::fromLatin1(job_.message); }
+    DecodeError Error() const { return {job_.kind, QString::fromLatin1(job_.message)}; }
     // Opens the file and reads everything up to the pixels.
     bool Start() { return CreateStep(&job_) && ReadInfoStep(&job_); }
 
@@ -165,20 +167,21 @@ bool DataCanHold(QIODevice& device, size_t rowBytes, png_uint_32 height) {
 // and against what the rest of the file can hold, and asks libpng for the
 // rows' layout. Empty when the rows can come; else the reason, with `size`
 // set once the header was read.
-QString Prepare(Reader& reader, QIODevice& device, QSize* size, bool* hasAlpha) {
-    if (!reader.Start()) return reader.Message();
+DecodeError Prepare(Reader& reader, QIODevice& device, QSize* size, bool* hasAlpha) {
+    if (!reader.Start()) return reader.Error();
     Job* job = reader.get();
     const png_uint_32 width = png_get_image_width(job->png, job->info);
     const png_uint_32 height = png_get_image_height(job->png, job->info);
     *size = QSize(static_cast<int>(width), static_cast<int>(height));
-    if (!WithinPixelLimit(width, height)) return TooLargeMessage(width, height);
+    if (!WithinPixelLimit(width, height)) return TooLargeError(width, height);
     if (!DataCanHold(device, png_get_rowbytes(job->png, job->info), height))
-        return QStringLiteral("truncated PNG data (too little for %1 x %2 pixels)")
-            .arg(width)
-            .arg(height);
+        return {Kind::Truncated,
+                QStringLiteral("truncated PNG data (too little for %1 x %2 pixels)")
+                    .arg(width)
+                    .arg(height)};
     *hasAlpha = (png_get_color_type(job->png, job->info) & PNG_COLOR_MASK_ALPHA) ||
                 png_get_valid(job->png, job->info, PNG_INFO_tRNS);
-    if (!TransformStep(job)) return reader.Message();
+    if (!TransformStep(job)) return reader.Error();
     return {};
 }
 
@@ -189,11 +192,11 @@ QString Prepare(Reader& reader, QIODevice& device, QSize* size, bool* hasAlpha) 
 // no stream: it is decoded whole.
 class PngRows final : public RowStream {
 public:
-    // Reads up to the pixels; Error() says why when it failed, and is empty
+    // Reads up to the pixels; Error() says why when it failed, and is none
     // when the file is interlaced. `device` must outlive the rows.
     explicit PngRows(QIODevice& device) : reader_(device) {
         error_ = Prepare(reader_, device, &size_, &hasAlpha_);
-        if (!error_.isEmpty()) return;
+        if (error_.failed()) return;
         Job* job = reader_.get();
         if (png_get_interlace_type(job->png, job->info) != PNG_INTERLACE_NONE) return;
         conversion_ = ConversionToSrgb(Profile(job));
@@ -204,11 +207,11 @@ public:
     bool Started() const { return started_; }
     QSize Size() const override { return size_; }
     bool HasAlpha() const override { return hasAlpha_; }
-    QString Error() const override { return error_; }
+    DecodeError Error() const override { return error_; }
 
     const uchar* Row(int y) override {
         if (!started_ || y < next_ || y >= size_.height()) {
-            if (error_.isEmpty()) error_ = QStringLiteral("row %1 asked out of order").arg(y);
+            if (!error_.failed()) error_ = OutOfOrder(y);
             return nullptr;
         }
         // The row held the last one premultiplied.
@@ -224,7 +227,7 @@ public:
 
     QImage ReadAll() override {
         if (!started_ || next_ != 0) {
-            if (error_.isEmpty()) error_ = QStringLiteral("rows were read already");
+            if (!error_.failed()) error_ = ReadAlready();
             return {};
         }
         QImage image = AllocateImage(size_.width(), size_.height(), QImage::Format_ARGB32, &error_);
@@ -239,13 +242,13 @@ public:
     bool Finish() override {
         while (started_ && next_ < size_.height())
             if (!ReadNext(row_.bits())) return false;
-        return error_.isEmpty();
+        return !error_.failed();
     }
 
 private:
     bool ReadNext(uchar* row) {
         if (!ReadRowStep(reader_.get(), row)) {
-            error_ = reader_.Message();
+            error_ = reader_.Error();
             started_ = false;
             return false;
         }
@@ -257,7 +260,7 @@ private:
     std::shared_ptr<const ColourConversion> conversion_;
     QImage row_;
     QSize size_;
-    QString error_;
+    DecodeError error_;
     int next_ = 0;
     bool hasAlpha_ = false;
     bool started_ = false;
@@ -267,17 +270,17 @@ DecodedImage DecodePng(QIODevice& device) {
     Reader reader(device);
     QSize sourceSize;
     bool hasAlpha = false;
-    const QString reason = Prepare(reader, device, &sourceSize, &hasAlpha);
-    if (!reason.isEmpty()) return Failure(reason, sourceSize);
+    const DecodeError reason = Prepare(reader, device, &sourceSize, &hasAlpha);
+    if (reason.failed()) return Failure(reason, sourceSize);
     Job* job = reader.get();
-    QString error;
+    DecodeError error;
     QImage image =
         AllocateImage(sourceSize.width(), sourceSize.height(), QImage::Format_ARGB32, &error);
     if (image.isNull()) return Failure(error, sourceSize);
     std::vector<png_bytep> rows(size_t(sourceSize.height()));
     for (int y = 0; y < sourceSize.height(); ++y)
         rows[size_t(y)] = image.scanLine(y);
-    if (!ReadImageStep(job, rows.data())) return Failure(reader.Message(), sourceSize);
+    if (!ReadImageStep(job, rows.data())) return Failure(reader.Error(), sourceSize);
     ConvertToSrgb(image, Profile(job));
     FinishStraightAlpha(image);
     DecodedImage result;
@@ -286,7 +289,7 @@ DecodedImage DecodePng(QIODevice& device) {
     return result;
 }
 
-std::unique_ptr<RowStream> OpenPngRows(QIODevice& device, QSize, QString* error) {
+std::unique_ptr<RowStream> OpenPngRows(QIODevice& device, QSize, DecodeError* error) {
     auto rows = std::make_unique<PngRows>(device);
     if (rows->Started()) return rows;
     // Empty for an interlaced file, which is decoded whole.
@@ -298,7 +301,7 @@ ImageHeader ReadPngHeader(QIODevice& device) {
     ImageHeader header;
     const qint64 start = device.pos();
     header.size = PngSize(device.read(24), &header.error);
-    if (header.error.isEmpty()) header.orientation = PngOrientation(device, start);
+    if (!header.error.failed()) header.orientation = PngOrientation(device, start);
     return header;
 }
 

@@ -7,6 +7,8 @@
 // JPEG, each step is a function of its own with plain-data locals, so no C++
 // destructor is ever skipped.
 
+#include "imaging/DecodeError.h"
+
 #include <png.h>
 
 class QIODevice;
@@ -19,8 +21,11 @@ struct Job {
     QIODevice* device;
     const char* context; // put before libpng's own messages, or null
     char message[256];
+    DecodeErrorKind kind; // of a reader's failure, beside the message
 };
 
+// libpng tells its errors apart only by their words: running out of memory
+// and its own size bounds from the rest, which break the format's rules.
 [[noreturn]] void OnError(png_structp png, png_const_charp text);
 // Warnings are dropped.
 void OnWarning(png_structp png, png_const_charp text);

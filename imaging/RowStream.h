@@ -1,8 +1,9 @@
 #pragma once
 
+#include "imaging/DecodeError.h"
+
 #include <QImage>
 #include <QSize>
-#include <QString>
 
 namespace pixolt {
 
@@ -27,8 +28,8 @@ public:
     // Reads the rows below the last one asked for, so that a file damaged
     // there fails as its whole decode would, although no pixel of those
     // rows was needed. False when a row cannot be read: Error() says why.
-    virtual bool Finish() { return Error().isEmpty(); }
-    virtual QString Error() const = 0;
+    virtual bool Finish() { return !Error().failed(); }
+    virtual DecodeError Error() const = 0;
 };
 
 } // namespace pixolt

@@ -11,16 +11,14 @@ namespace pixolt::tiff {
 
 namespace {
 
-// The largest single buffer libtiff may allocate for one handle: enough for
-// one strip of the largest allowed picture at 16 bits a sample with alpha.
-constexpr tmsize_t kMaxSingleAllocation = tmsize_t(1) << 30;
-
 QIODevice* Device(thandle_t handle) {
     return static_cast<Client*>(handle)->device;
 }
 
 tmsize_t Read(thandle_t handle, void* buffer, tmsize_t size) {
-    return decode::ReadFully(*Device(handle), static_cast<char*>(buffer), size);
+    const qint64 n = decode::ReadFully(*Device(handle), static_cast<char*>(buffer), size);
+    if (n < size) static_cast<Client*>(handle)->shortRead = true;
+    return n;
 }
 
 tmsize_t Write(thandle_t handle, void* buffer, tmsize_t size) {

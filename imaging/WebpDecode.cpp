@@ -1,17 +1,22 @@
 // WebP decoding with libwebp: still pictures straight into the picture's
 // rows, an animation's first frame through the demuxer, which composes it on
 // the canvas. The whole file is read first: libwebp decodes from memory, and
-// a WebP file is small beside the pixels it holds.
+// a WebP file is small beside the pixels it holds. The picture comes out as
+// stored: the conversion turns it by the orientation of the file's EXIF
+// chunk, which the header reports.
 
 #include "imaging/ColourProfile.h"
 #include "imaging/DecodeSupport.h"
+#include "imaging/ExifOrientation.h"
 
 #include <QIODevice>
+#include <QtEndian>
 
 #include <webp/decode.h>
 #include <webp/demux.h>
 #include <webp/mux_types.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace pixolt::decode {
@@ -22,42 +27,79 @@ namespace {
 // canvas size sits in the VP8X chunk at the same place.
 constexpr qint64 kHeaderBytes = 64;
 
-QString StatusText(VP8StatusCode status) {
+DecodeError StatusError(VP8StatusCode status) {
     switch (status) {
     case VP8_STATUS_OK:
         break;
     case VP8_STATUS_OUT_OF_MEMORY:
-        return QStringLiteral("not enough memory to decode the WebP picture");
+        return {Kind::NoMemory, QStringLiteral("not enough memory to decode the WebP picture")};
     case VP8_STATUS_NOT_ENOUGH_DATA:
-        return QStringLiteral("truncated WebP data");
+        return {Kind::Truncated, QStringLiteral("truncated WebP data")};
     case VP8_STATUS_UNSUPPORTED_FEATURE:
-        return QStringLiteral("unsupported WebP feature");
+        return {Kind::Unsupported, QStringLiteral("unsupported WebP feature")};
     default:
         break;
     }
-    return QStringLiteral("unreadable WebP data");
+    return {Kind::Damaged, QStringLiteral("unreadable WebP data")};
 }
 
-bool Features(const QByteArray& data, WebPBitstreamFeatures* features, QString* error) {
+bool Features(const QByteArray& data, WebPBitstreamFeatures* features, DecodeError* error) {
     const VP8StatusCode status = WebPGetFeatures(reinterpret_cast<const uint8_t*>(data.constData()),
                                                  static_cast<size_t>(data.size()), features);
     if (status != VP8_STATUS_OK) {
-        *error = StatusText(status);
+        *error = StatusError(status);
         return false;
     }
     if (features->width <= 0 || features->height <= 0) {
-        *error = QStringLiteral("unreadable WebP data (invalid image size)");
+        *error = {Kind::Damaged, QStringLiteral("unreadable WebP data (invalid image size)")};
         return false;
     }
     return true;
 }
 
+// An EXIF block longer than this is read no further: the orientation sits in
+// its first directory.
+constexpr qint64 kMaxExifBytes = 64 * 1024;
+// Chunks looked through for the EXIF chunk: an animation has one a frame.
+constexpr int kMaxChunks = 1 << 16;
+
+// The orientation in the EXIF chunk of an extended file (a VP8X chunk first),
+// 1 for a file without one. The EXIF chunk follows the picture's data, so the
+// chunks are walked by their headers, each body skipped, never read. The
+// chunk is taken whatever the VP8X flags say, as the photo information that
+// goes to the output takes it. `start` is where the file starts on the
+// device; `head` its first bytes.
+int ExifChunkOrientation(QIODevice& device, qint64 start, const QByteArray& head) {
+    if (head.size() < 16 || QByteArrayView(head).sliced(12, 4) != "VP8X") return kUpright;
+    qint64 end = start + 8 + qint64(qFromLittleEndian<quint32>(head.constData() + 4));
+    if (!device.isSequential()) end = std::min(end, device.size());
+    qint64 at = start + 12;
+    for (int i = 0; i < kMaxChunks && at + 8 <= end; ++i) {
+        char chunk[8];
+        if (!device.seek(at) || ReadFully(device, chunk, 8) != 8) break;
+        const quint32 size = qFromLittleEndian<quint32>(chunk + 4);
+        if (std::memcmp(chunk, "EXIF", 4) == 0)
+            return ExifOrientation(device.read(std::min<qint64>(size, kMaxExifBytes)));
+        at += 8 + qint64(size) + (size & 1); // a chunk of odd length is padded
+    }
+    return kUpright;
+}
+
+// Why an animation's frames cannot be had: the demuxer, reading what there
+// is, tells a file cut short from a broken one.
+DecodeError AnimationError(const WebPData& webp) {
+    WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;
+    WebPDemuxDelete(WebPDemuxPartial(&webp, &state));
+    const bool cut = state == WEBP_DEMUX_PARSING_HEADER || state == WEBP_DEMUX_PARSED_HEADER;
+    return {cut ? Kind::Truncated : Kind::Damaged, QStringLiteral("unreadable WebP animation")};
+}
+
 // The first frame of an animation, composed on its canvas, into `image`
 // (Format_ARGB32 of the canvas size).
-bool DecodeFirstFrame(const QByteArray& data, QImage& image, QString* error) {
+bool DecodeFirstFrame(const QByteArray& data, QImage& image, DecodeError* error) {
     WebPAnimDecoderOptions options;
     if (!WebPAnimDecoderOptionsInit(&options)) {
-        *error = QStringLiteral("WebP decoder version mismatch");
+        *error = {Kind::Unsupported, QStringLiteral("WebP decoder version mismatch")};
         return false;
     }
     options.color_mode = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? MODE_BGRA : MODE_ARGB;
@@ -66,7 +108,7 @@ bool DecodeFirstFrame(const QByteArray& data, QImage& image, QString* error) {
                   static_cast<size_t>(data.size())};
     WebPAnimDecoder* decoder = WebPAnimDecoderNew(&webp, &options);
     if (!decoder) {
-        *error = QStringLiteral("unreadable WebP animation");
+        *error = AnimationError(webp);
         return false;
     }
     WebPAnimInfo info;
@@ -81,7 +123,7 @@ bool DecodeFirstFrame(const QByteArray& data, QImage& image, QString* error) {
         for (int y = 0; y < image.height(); ++y)
             std::memcpy(image.scanLine(y), canvas + rowBytes * size_t(y), rowBytes);
     } else {
-        *error = QStringLiteral("unreadable WebP animation");
+        *error = AnimationError(webp);
     }
     WebPAnimDecoderDelete(decoder);
     return ok;
@@ -114,7 +156,7 @@ QByteArray Profile(const QByteArray& data) {
 DecodedImage DecodeWebp(QIODevice& device) {
     const QByteArray data = device.readAll();
     WebPBitstreamFeatures features;
-    QString error;
+    DecodeError error;
     if (!Features(data, &features, &error)) return Failure(error);
     const QSize sourceSize(features.width, features.height);
     QImage image = AllocateImage(features.width, features.height, QImage::Format_ARGB32, &error);
@@ -125,7 +167,8 @@ DecodedImage DecodeWebp(QIODevice& device) {
     } else {
         WebPDecoderConfig config;
         if (!WebPInitDecoderConfig(&config))
-            return Failure(QStringLiteral("WebP decoder version mismatch"), sourceSize);
+            return Failure({Kind::Unsupported, QStringLiteral("WebP decoder version mismatch")},
+                           sourceSize);
         // QImage's 32-bit pixels are B, G, R, A in memory on little-endian
         // machines and A, R, G, B on big-endian ones.
         config.output.colorspace = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? MODE_BGRA : MODE_ARGB;
@@ -136,7 +179,7 @@ DecodedImage DecodeWebp(QIODevice& device) {
         const VP8StatusCode status = WebPDecode(reinterpret_cast<const uint8_t*>(data.constData()),
                                                 static_cast<size_t>(data.size()), &config);
         WebPFreeDecBuffer(&config.output);
-        if (status != VP8_STATUS_OK) return Failure(StatusText(status), sourceSize);
+        if (status != VP8_STATUS_OK) return Failure(StatusError(status), sourceSize);
     }
     ConvertToSrgb(image, Profile(data));
     FinishStraightAlpha(image);
@@ -148,12 +191,14 @@ DecodedImage DecodeWebp(QIODevice& device) {
 
 ImageHeader ReadWebpHeader(QIODevice& device) {
     const qint64 fileSize = device.size();
+    const qint64 start = device.pos();
     const QByteArray head = device.read(kHeaderBytes);
     WebPBitstreamFeatures features;
-    QString error;
+    DecodeError error;
     if (!Features(head, &features, &error)) return HeaderFailure(error);
     ImageHeader header;
     header.size = QSize(features.width, features.height);
+    header.orientation = ExifChunkOrientation(device, start, head);
     // The decoder holds the whole file.
     header.decoderBytes = qMax<qint64>(fileSize, 0);
     return header;

@@ -24,6 +24,16 @@ inline constexpr int kMaxReferenceSide = 1000000;
 inline constexpr int kMaxJobThreads = 1024;
 inline constexpr int kMaxSetOutputs = 64;
 inline constexpr qint64 kMaxJobBytes = qint64(1) << 40; // a byte limit: at most 1 TiB
+// Percent of a source's side, and megapixels of an output: above 0, at most this.
+inline constexpr double kMaxPercent = 10000.0;
+inline constexpr double kMaxMegapixels = double(kMaxImagePixels) / 1e6;
+
+// Fill's and pad's frame is the W x H box itself, so a box beyond the pixel
+// limit is known to fail every source before any is read.
+inline bool BoxBeyondPixelLimit(const SizeRules& size) {
+    return (size.mode == SizeMode::Fill || size.mode == SizeMode::Pad) &&
+           qint64(size.width) * size.height > kMaxImagePixels;
+}
 
 // Everything a run needs except its sources: how big the outputs are, in
 // which format and with which encoder settings they are written, where and
@@ -45,6 +55,11 @@ struct Job {
     bool autoOrient = key::AutoOrient.def;
     bool stripInfo = key::StripInfo.def;
     bool stripLocation = key::StripLocation.def;
+    // An animated source gives its first frame alone.
+    bool firstFrameOnly = key::FirstFrameOnly.def;
+    // Which time each output file gets (the settings' number is the
+    // enumeration's).
+    KeepDates keepDates = KeepDates(key::KeepDates.def);
     // The edits every source gets (the converter's; the window's rows keep
     // their own).
     RowSettings edits;
@@ -71,10 +86,13 @@ struct Job {
         p.autoOrient = autoOrient;
         p.stripInfo = stripInfo;
         p.stripLocation = stripLocation;
+        p.firstFrameOnly = firstFrameOnly;
+        p.keepDates = keepDates;
         p.also = outputs;
         return p;
     }
     bool HasWatermark() const { return !edits.WatermarkText.isEmpty(); }
+    bool HasLogo() const { return !edits.LogoFile.isEmpty(); }
 };
 
 } // namespace pixolt

@@ -1,7 +1,9 @@
 #include "job/JobFile.h"
 
+#include "imageops/Logo.h"
 #include "imaging/SaveFile.h"
 #include "job/JobWords.h"
+#include "lang/Language.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -31,7 +33,13 @@ QJsonObject SizeObject(const SizeRules& size) {
                        {"keep_proportions", size.keepProportions},
                        {"fixed_height", size.fixedHeight},
                        {"original_size", size.originalSize},
-                       {"shrink_only", size.shrinkOnly}};
+                       {"shrink_only", size.shrinkOnly},
+                       {"mode", SizeModeWordOf(size.mode)},
+                       {"anchor", AnchorWordOf(size.anchor)},
+                       {"pad_color", PadColorText(size.padColor)},
+                       {"percent", QJsonArray{size.percentX, size.percentY}},
+                       {"edge", size.edge},
+                       {"megapixels", size.megapixels}};
 }
 
 // The format and encoder fields an output of the job and each output of a
@@ -114,6 +122,35 @@ public:
         out = T(n);
     }
 
+    // A number above 0 and at most `high`, fractions allowed.
+    void Positive(const QJsonObject& o, const QString& path, const char* key, double high,
+                  double& out) {
+        const QJsonValue* v = Member(o, key);
+        if (!v) return;
+        if (!v->isDouble() || !InRange(v->toDouble(), high)) {
+            Refuse(Join(path, key), Above0(high));
+            return;
+        }
+        out = v->toDouble();
+    }
+
+    // One such number for both sides, or two [a, b].
+    void PositivePair(const QJsonObject& o, const QString& path, const char* key, double high,
+                      double& a, double& b) {
+        const QJsonValue* v = Member(o, key);
+        if (!v) return;
+        const QJsonArray arr = v->toArray();
+        if (v->isDouble() && InRange(v->toDouble(), high)) {
+            a = b = v->toDouble();
+        } else if (v->isArray() && arr.size() == 2 && arr[0].isDouble() && arr[1].isDouble() &&
+                   InRange(arr[0].toDouble(), high) && InRange(arr[1].toDouble(), high)) {
+            a = arr[0].toDouble();
+            b = arr[1].toDouble();
+        } else {
+            Refuse(Join(path, key), Above0(high) + QStringLiteral(", or two of them [a, b]"));
+        }
+    }
+
     void Text(const QJsonObject& o, const QString& path, const char* key, QString& out) {
         const QJsonValue* v = Member(o, key);
         if (!v) return;
@@ -175,6 +212,12 @@ private:
         return true;
     }
 
+    static bool InRange(double d, double high) { return d > 0.0 && d <= high; }
+
+    static QString Above0(double high) {
+        return QStringLiteral("wants a number above 0, at most %1").arg(high);
+    }
+
     static QString Range(qint64 low, qint64 high) {
         return QStringLiteral("wants a whole number from %1 to %2").arg(low).arg(high);
     }
@@ -190,7 +233,7 @@ void ReadSize(Reader& r, const QJsonObject& root, const QString& parent, SizeRul
     if (!r.Object(root, parent, "size", o) ||
         !r.Known(o, p,
                  {"width", "height", "keep_proportions", "fixed_height", "original_size",
-                  "shrink_only"}))
+                  "shrink_only", "mode", "anchor", "pad_color", "percent", "edge", "megapixels"}))
         return;
     r.Int(o, p, "width", 1, kMaxJobSide, size.width);
     r.Int(o, p, "height", 1, kMaxJobSide, size.height);
@@ -198,6 +241,31 @@ void ReadSize(Reader& r, const QJsonObject& root, const QString& parent, SizeRul
     r.Bool(o, p, "fixed_height", size.fixedHeight);
     r.Bool(o, p, "original_size", size.originalSize);
     r.Bool(o, p, "shrink_only", size.shrinkOnly);
+    int mode = -1;
+    r.Word(o, p, "mode", SizeModeWords(), mode);
+    if (mode >= 0) size.mode = SizeMode(mode);
+    int anchor = -1;
+    r.Word(o, p, "anchor", AnchorWords(), anchor);
+    if (anchor >= 0) size.anchor = Anchor(anchor);
+    QString pad = PadColorText(size.padColor);
+    r.Text(o, p, "pad_color", pad);
+    if (r.ok()) {
+        if (const auto color = ParsePadColor(pad))
+            size.padColor = *color;
+        else
+            r.Refuse(p + QStringLiteral(".pad_color"),
+                     QStringLiteral("wants RRGGBB, as ff8000, or transparent"));
+    }
+    r.PositivePair(o, p, "percent", kMaxPercent, size.percentX, size.percentY);
+    r.Int(o, p, "edge", 1, kMaxJobSide, size.edge);
+    r.Positive(o, p, "megapixels", kMaxMegapixels, size.megapixels);
+    if (r.ok() && BoxBeyondPixelLimit(size))
+        r.Refuse(p, QStringLiteral("%1's frame of %2 x %3 is beyond the pixel limit (%4 "
+                                   "million pixels)")
+                        .arg(SizeModeWordOf(size.mode))
+                        .arg(size.width)
+                        .arg(size.height)
+                        .arg(kMaxImagePixels / 1'000'000));
 }
 
 void ReadEncoder(Reader& r, const QJsonObject& o, const QString& p, int& formatIndex,
@@ -242,7 +310,7 @@ void ReadOutputs(Reader& r, const QJsonObject& root, Job& job) {
         ReadEncoder(r, o, p, out.formatIndex, out.encoder);
         r.Text(o, p, "name", out.name);
         QString why;
-        if (r.ok() && !NameTemplate::Parse(out.name, &why))
+        if (r.ok() && !SetNameTemplate::Parse(out.name, &why))
             r.Refuse(p + QStringLiteral(".name"), why);
         job.outputs.push_back(out);
     }
@@ -258,7 +326,9 @@ QString JobFileError::Text(const QString& fileName) const {
 QByteArray JobToJson(const Job& job) {
     const RowSettings& e = job.edits;
     const QJsonObject size = SizeObject(job.size);
-    QJsonObject output{{"folder", job.folder}, {"existing", ExistingWordOf(job.existing)}};
+    QJsonObject output{{"folder", job.folder},
+                       {"existing", ExistingWordOf(job.existing)},
+                       {"keep_dates", KeepDatesWords()[int(job.keepDates)]}};
     PutEncoder(output, job.formatIndex, job.encoder);
     QJsonArray outputs;
     for (const SetOutput& o : job.outputs) {
@@ -269,10 +339,12 @@ QByteArray JobToJson(const Job& job) {
     QJsonObject naming{{"replace", job.naming.changeFileName},
                        {"replace_name", job.naming.replaceName},
                        {"add", NamingAddWord(job.naming.fileNameMode)},
-                       {"text", job.naming.nameText}};
+                       {"text", job.naming.nameText},
+                       {"template", job.naming.nameTemplate}};
     QJsonObject source{{"auto_orient", job.autoOrient},
                        {"strip_info", job.stripInfo},
                        {"strip_location", job.stripLocation},
+                       {"first_frame", job.firstFrameOnly},
                        {"recursive", job.recursive}};
     QJsonObject watermark{{"text", e.WatermarkText},
                           {"font", e.WatermarkFont},
@@ -282,13 +354,22 @@ QByteArray JobToJson(const Job& job) {
                           {"position", Pair(e.WatermarkX, e.WatermarkY)},
                           {"reference", Pair(e.WatermarkRefWidth, e.WatermarkRefHeight)},
                           {"reference_from_source", job.referenceFromSource}};
+    const auto wordOf = [](const QStringList& words, int i) {
+        return i >= 0 && i < words.size() ? words[i] : words[0];
+    };
+    QJsonObject logo{{"file", e.LogoFile},
+                     {"opacity", e.LogoOpacity},
+                     {"width", e.LogoWidth},
+                     {"width_unit", wordOf(LogoUnitWords(), e.LogoWidthUnit)},
+                     {"anchor", wordOf(LogoAnchorWords(), e.LogoAnchor)},
+                     {"offset", Pair(e.LogoX, e.LogoY)},
+                     {"reference", Pair(e.LogoRefWidth, e.LogoRefHeight)}};
     QJsonObject edits{{"rotate", e.Angle},
                       {"flip", e.FlipScaleY != 0},
                       {"mirror", e.MirrorScaleX != 0},
-                      {"filter", e.Filter >= 0 && e.Filter < FilterWords().size()
-                                     ? FilterWords()[e.Filter]
-                                     : FilterWords()[0]},
-                      {"watermark", watermark}};
+                      {"filter", wordOf(FilterWords(), e.Filter)},
+                      {"watermark", watermark},
+                      {"logo", logo}};
     QJsonObject root{{"version", kJobFileVersion},
                      {"size", size},
                      {"output", output},
@@ -336,16 +417,20 @@ std::optional<Job> JobFromJson(const QByteArray& text, const Job& base, JobFileE
     if (r.Object(root, {}, "output", o) &&
         r.Known(o, QStringLiteral("output"),
                 {"format", "quality", "tiff_compression", "png_level", "max_bytes",
-                 "keep_if_smaller", "folder", "existing"})) {
+                 "keep_if_smaller", "folder", "existing", "keep_dates"})) {
         const QString p = QStringLiteral("output");
         ReadEncoder(r, o, p, job.formatIndex, job.encoder);
         r.Text(o, p, "folder", job.folder);
         int existing = -1;
         r.Word(o, p, "existing", ExistingWords(), existing);
         if (existing >= 0) job.existing = *ExistingOfWord(ExistingWords()[existing]);
+        int keep = -1;
+        r.Word(o, p, "keep_dates", KeepDatesWords(), keep);
+        if (keep >= 0) job.keepDates = KeepDates(keep);
     }
     if (r.Object(root, {}, "naming", o) &&
-        r.Known(o, QStringLiteral("naming"), {"replace", "replace_name", "add", "text"})) {
+        r.Known(o, QStringLiteral("naming"),
+                {"replace", "replace_name", "add", "text", "template"})) {
         const QString p = QStringLiteral("naming");
         r.Bool(o, p, "replace", job.naming.changeFileName);
         r.Text(o, p, "replace_name", job.naming.replaceName);
@@ -355,19 +440,29 @@ std::optional<Job> JobFromJson(const QByteArray& text, const Job& base, JobFileE
         r.Word(o, p, "add", adds, add);
         if (add >= 0) job.naming.fileNameMode = add;
         r.Text(o, p, "text", job.naming.nameText);
+        r.Text(o, p, "template", job.naming.nameTemplate);
+        // A template that would name nothing or lead out of the folder is
+        // refused with the file, as by the converter's --name.
+        if (r.ok() && !job.naming.nameTemplate.isEmpty()) {
+            NameTemplateProblem problem;
+            if (!NameTemplate::Parse(job.naming.nameTemplate, &problem))
+                r.Refuse(QStringLiteral("naming.template"), problem.Text(kEnglish));
+        }
     }
     if (r.Object(root, {}, "source", o) &&
         r.Known(o, QStringLiteral("source"),
-                {"auto_orient", "strip_info", "strip_location", "recursive"})) {
+                {"auto_orient", "strip_info", "strip_location", "first_frame", "recursive"})) {
         const QString p = QStringLiteral("source");
         r.Bool(o, p, "auto_orient", job.autoOrient);
         r.Bool(o, p, "strip_info", job.stripInfo);
         r.Bool(o, p, "strip_location", job.stripLocation);
+        r.Bool(o, p, "first_frame", job.firstFrameOnly);
         r.Bool(o, p, "recursive", job.recursive);
     }
     RowSettings& e = job.edits;
     if (r.Object(root, {}, "edits", o) &&
-        r.Known(o, QStringLiteral("edits"), {"rotate", "flip", "mirror", "filter", "watermark"})) {
+        r.Known(o, QStringLiteral("edits"),
+                {"rotate", "flip", "mirror", "filter", "watermark", "logo"})) {
         const QString p = QStringLiteral("edits");
         int rotate = e.Angle;
         r.Int(o, p, "rotate", -36000, 36000, rotate);
@@ -406,6 +501,30 @@ std::optional<Job> JobFromJson(const QByteArray& text, const Job& base, JobFileE
             r.Pair(w, wp, "reference", 0, kMaxReferenceSide, e.WatermarkRefWidth,
                    e.WatermarkRefHeight);
             r.Bool(w, wp, "reference_from_source", job.referenceFromSource);
+        }
+        QJsonObject l;
+        const QString lp = QStringLiteral("edits.logo");
+        if (r.Object(o, p, "logo", l) &&
+            r.Known(l, lp,
+                    {"file", "opacity", "width", "width_unit", "anchor", "offset", "reference"})) {
+            QString file = e.LogoFile;
+            r.Text(l, lp, "file", file);
+            // A logo new to the job starts placed as everywhere else, not
+            // invisible at its own size: a file may name only the picture.
+            if (e.LogoFile.isEmpty() && !file.isEmpty())
+                StartLogo(e, file);
+            else
+                e.LogoFile = file;
+            r.Int(l, lp, "opacity", 0, 100, e.LogoOpacity);
+            r.Word(l, lp, "width_unit", LogoUnitWords(), e.LogoWidthUnit);
+            r.Int(l, lp, "width", 0, kMaxLogoPixels, e.LogoWidth);
+            if (r.ok() && e.LogoWidthUnit == kLogoPercent && e.LogoWidth > kMaxLogoPercent)
+                r.Refuse(lp + QStringLiteral(".width"),
+                         QStringLiteral("wants a whole number from 0 to %1 (percent)")
+                             .arg(kMaxLogoPercent));
+            r.Word(l, lp, "anchor", LogoAnchorWords(), e.LogoAnchor);
+            r.Pair(l, lp, "offset", -kMaxWatermarkOffset, kMaxWatermarkOffset, e.LogoX, e.LogoY);
+            r.Pair(l, lp, "reference", 0, kMaxReferenceSide, e.LogoRefWidth, e.LogoRefHeight);
         }
     }
     r.Int(root, {}, "threads", 0, kMaxJobThreads, job.threads);

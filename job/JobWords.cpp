@@ -2,6 +2,8 @@
 
 #include "imaging/Formats.h"
 
+#include <cctype>
+
 namespace pixolt {
 
 const QStringList& FormatWords() {
@@ -43,6 +45,20 @@ const QStringList& FilterWords() {
     return words;
 }
 
+const QStringList& LogoAnchorWords() {
+    static const QStringList words = {
+        QStringLiteral("top-left"),    QStringLiteral("top"),    QStringLiteral("top-right"),
+        QStringLiteral("left"),        QStringLiteral("centre"), QStringLiteral("right"),
+        QStringLiteral("bottom-left"), QStringLiteral("bottom"), QStringLiteral("bottom-right"),
+    };
+    return words;
+}
+
+const QStringList& LogoUnitWords() {
+    static const QStringList words = {QStringLiteral("percent"), QStringLiteral("pixels")};
+    return words;
+}
+
 const QStringList& ExistingWords() {
     static const QStringList words = {QStringLiteral("overwrite"), QStringLiteral("rename"),
                                       QStringLiteral("skip")};
@@ -68,8 +84,69 @@ QString ExistingWordOf(ExistingFileChoice choice) {
     return ExistingWords()[2];
 }
 
+const QStringList& SizeModeWords() {
+    static const QStringList words = {QStringLiteral("rules"),      QStringLiteral("fit"),
+                                      QStringLiteral("fill"),       QStringLiteral("pad"),
+                                      QStringLiteral("percent"),    QStringLiteral("long-edge"),
+                                      QStringLiteral("short-edge"), QStringLiteral("megapixels")};
+    return words;
+}
+
+std::optional<SizeMode> SizeModeOfWord(const QString& word) {
+    const int i = IndexOfWord(SizeModeWords(), word);
+    if (i < 0) return std::nullopt;
+    return SizeMode(i);
+}
+
+QString SizeModeWordOf(SizeMode mode) {
+    return SizeModeWords().value(int(mode), SizeModeWords()[0]);
+}
+
+const QStringList& AnchorWords() {
+    static const QStringList words = {QStringLiteral("centre"),       QStringLiteral("top"),
+                                      QStringLiteral("bottom"),       QStringLiteral("left"),
+                                      QStringLiteral("right"),        QStringLiteral("top-left"),
+                                      QStringLiteral("top-right"),    QStringLiteral("bottom-left"),
+                                      QStringLiteral("bottom-right"), QStringLiteral("attention")};
+    return words;
+}
+
+std::optional<Anchor> AnchorOfWord(const QString& word) {
+    const int i = IndexOfWord(AnchorWords(), word);
+    if (i < 0) return std::nullopt;
+    return Anchor(i);
+}
+
+QString AnchorWordOf(Anchor anchor) {
+    return AnchorWords().value(int(anchor), AnchorWords()[0]);
+}
+
+std::optional<QRgb> ParsePadColor(const QString& text) {
+    if (text.compare(QLatin1String("transparent"), Qt::CaseInsensitive) == 0)
+        return kTransparentPad;
+    // Six hex digits and nothing else: no sign, no blank, no "0x".
+    if (text.size() != 6) return std::nullopt;
+    for (const QChar c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c.toLatin1()))) return std::nullopt;
+    return QRgb(0xff000000u | text.toUInt(nullptr, 16));
+}
+
+QString PadColorText(QRgb color) {
+    if (qAlpha(color) == 0) return QStringLiteral("transparent");
+    return QStringLiteral("%1").arg(color & 0xffffffu, 6, 16, QLatin1Char('0'));
+}
+
+const QStringList& KeepDatesWords() {
+    static const QStringList words = {QStringLiteral("off"), QStringLiteral("modified"),
+                                      QStringLiteral("capture")};
+    return words;
+}
+
 int IndexOfWord(const QStringList& words, const QString& word) {
-    return int(words.indexOf(word.toLower()));
+    const QString lower = word.toLower();
+    // The American spelling of the middle anchor is taken too.
+    if (lower == QLatin1String("center")) return int(words.indexOf(QStringLiteral("centre")));
+    return int(words.indexOf(lower));
 }
 
 std::optional<qint32> ParseRgb(const QString& text) {

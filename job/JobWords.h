@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/ExistingFile.h"
+#include "convert/TargetSize.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,13 +26,40 @@ const QStringList& TiffWords();
 // Filters by index: none, then the nine filters.
 const QStringList& FilterWords();
 
+// The logo's anchors by number (imageops/Logo.h), row by row from the top
+// left: top-left, top, top-right, left, centre, right, bottom-left, bottom,
+// bottom-right.
+const QStringList& LogoAnchorWords();
+// The logo's width units by number: percent, pixels.
+const QStringList& LogoUnitWords();
+
 // What to do with outputs already there: overwrite, rename, skip.
 const QStringList& ExistingWords();
 std::optional<ExistingFileChoice> ExistingOfWord(const QString& word);
 QString ExistingWordOf(ExistingFileChoice choice);
 
+// Which time outputs get, by KeepDates' order: off, modified, capture.
+const QStringList& KeepDatesWords();
+
 // The index of `word` (any letter case) in `words`, or -1.
 int IndexOfWord(const QStringList& words, const QString& word);
+
+// Sizing modes by SizeMode: rules, fit, fill, pad, percent, long-edge,
+// short-edge, megapixels.
+const QStringList& SizeModeWords();
+std::optional<SizeMode> SizeModeOfWord(const QString& word);
+QString SizeModeWordOf(SizeMode mode);
+
+// Anchors by Anchor: centre, top, bottom, left, right, top-left, top-right,
+// bottom-left, bottom-right, attention.
+const QStringList& AnchorWords();
+std::optional<Anchor> AnchorOfWord(const QString& word);
+QString AnchorWordOf(Anchor anchor);
+
+// Pad's border colour: RRGGBB (opaque) or "transparent" (kTransparentPad),
+// stored as 0xAARRGGBB.
+std::optional<QRgb> ParsePadColor(const QString& text);
+QString PadColorText(QRgb color);
 
 // Watermark colours as RRGGBB; stored with red in the lowest byte.
 std::optional<qint32> ParseRgb(const QString& text);

@@ -257,6 +257,9 @@ constexpr auto kEntries = std::to_array<Entry>({
     {"FailEmptyLng", u"файл пуст", u"empty file"},
     {"FailPixelLimitLng", u"%1 × %2 пикселей — больше предела в %3 млн",
      u"%1 x %2 pixels exceed the limit of %3 million"},
+    {"FailFrameLimitLng",
+     u"%1 кадров по %2 × %3 пикселей — больше предела анимации в %4 млн пикселей",
+     u"%1 frames of %2 x %3 pixels exceed the animation limit of %4 million pixels"},
     {"FailNoSuchOutputLng", u"нет формата сохранения с номером %1",
      u"there is no output format %1"},
     {"FailOnlyReadLng", u"%1 (этот формат программа только читает)", u"%1"},
@@ -320,6 +323,141 @@ constexpr auto kEntries = std::to_array<Entry>({
     // The same for a format without a quality to lower.
     {"LimitMissedPlainLng", u"%1 байт — больше предела в %2 байт",
      u"%1 bytes, over the limit of %2 bytes"},
+    // The logo: why its file cannot be used (before a run and for a row),
+    // and the watermark window's logo page.
+    {"FailLogoLng", u"логотип %1 не читается: %2", u"the logo %1 cannot be read: %2"},
+    {"LogoWatermarkOptLng", u"Логотип", u"Logo"},
+    {"LogoFileOptLng", u"Файл логотипа:", u"Logo file:"},
+    {"ChooseLogoOptLng", u"Выбрать логотип", u"Choose logo"},
+    {"RemoveLogoOptLng", u"Убрать логотип", u"Remove logo"},
+    {"LogoFilterOptLng", u"Изображения и SVG", u"Images and SVG"},
+    {"LogoOpacityOptLng", u"Непрозрачность: ", u"Opacity: "},
+    {"LogoWidthOptLng", u"Ширина:", u"Width:"},
+    {"LogoPercentOptLng", u"% ширины", u"% of width"},
+    {"LogoPixelsOptLng", u"пикселей", u"pixels"},
+    {"LogoAnchorOptLng", u"Положение:", u"Position:"},
+    {"LogoOffsetOptLng", u"Отступ:", u"Offset:"},
+    {"LogoTopLeftLng", u"Слева вверху", u"Top left"},
+    {"LogoTopLng", u"Вверху по центру", u"Top centre"},
+    {"LogoTopRightLng", u"Справа вверху", u"Top right"},
+    {"LogoLeftLng", u"Слева по центру", u"Centre left"},
+    {"LogoCenterLng", u"По центру", u"Centre"},
+    {"LogoRightLng", u"Справа по центру", u"Centre right"},
+    {"LogoBottomLeftLng", u"Слева внизу", u"Bottom left"},
+    {"LogoBottomLng", u"Внизу по центру", u"Bottom centre"},
+    {"LogoBottomRightLng", u"Справа внизу", u"Bottom right"},
+    // Why a name template, or a name it gave one file, is refused; the
+    // template's refusal in the window; a date an output could not be given.
+    {"NameTplUnknownLng", u"неизвестное поле {%1}", u"unknown field {%1}"},
+    {"NameTplNoFormatLng", u"поле {%1} не принимает формата после «:»",
+     u"the field {%1} takes no format after \":\""},
+    {"NameTplNumberLng", u"ширина номера «%1» пишется как в {n:04}",
+     u"the number's width \"%1\" is written as in {n:04}"},
+    {"NameTplDateLng", u"в формате даты нет поля «%1» (есть %Y %y %m %d %H %M %S %j %F %%)",
+     u"the date format has no field \"%1\" (there are %Y %y %m %d %H %M %S %j %F %%)"},
+    {"NameTplOpenLng", u"«{» без закрывающей «}» (сама скобка пишется {{)",
+     u"a \"{\" without its \"}\" (a brace itself is written {{)"},
+    {"NameTplCloseLng", u"«}» без открывающей «{» (сама скобка пишется }})",
+     u"a \"}\" without its \"{\" (a brace itself is written }})"},
+    {"NameTplCharLng", u"знак %1 не может стоять в имени файла",
+     u"the character %1 cannot be in a file name"},
+    {"NameTplBlankLng", u"шаблон не даёт имени", u"the template gives no name"},
+    {"NameTplDotsLng", u"«.» и «..» — не имена файлов", u"\".\" and \"..\" are no file names"},
+    {"NameTemplateBadLng", u"Шаблон имени «%1» не подходит: %2. Измените его в настройках.",
+     u"The name template \"%1\" cannot be used: %2. Change it in the settings."},
+    {"FailKeepDateLng", u"файл записан, но его дату не удалось установить: %1",
+     u"the file was written, but its date could not be set: %1"},
+    // The settings dialog's name template, its example for a sample photo,
+    // and the choice of the outputs' file dates.
+    {"NameTemplateOptLng", u"Шаблон имени:", u"Name template:"},
+    {"NameTemplateHintLng",
+     u"Поля: {name} имя, {ext} расширение, {folder} папка исходного файла, {n} номер "
+     u"({n:04} — четыре цифры), {date} дата съёмки или файла ({date:%Y-%m-%d_%H%M%S}), "
+     u"{camera} камера, {width} и {height} размер нового изображения. Если шаблон задан, он "
+     u"заменяет правила выше; расширение добавляется всегда.",
+     u"Fields: {name} name, {ext} extension, {folder} folder of the source, {n} number "
+     u"({n:04}: four digits), {date} capture or file date ({date:%Y-%m-%d_%H%M%S}), "
+     u"{camera} camera, {width} and {height} of the output. When given, the template replaces "
+     u"the rules above; the extension always follows."},
+    {"NameExampleLng", u"Пример: %1", u"Example: %1"},
+    {"NameExampleBadLng", u"Не подходит: %1", u"Cannot be used: %1"},
+    {"KeepDatesOptLng", u"Дата файлов:", u"File dates:"},
+    {"KeepDatesOffLng", u"Время сохранения", u"When saved"},
+    {"KeepDatesModifiedLng", u"Как у исходного файла", u"As the source file"},
+    {"KeepDatesCaptureLng", u"Время съёмки (EXIF)", u"When taken (EXIF)"},
+    // The file-type column's names of image types that the desktop's MIME
+    // database may have in English only.
+    {"TypeAvifLng", u"Изображение AVIF", u"AVIF image"},
+    {"TypeJxlLng", u"Изображение JPEG XL", u"JPEG XL image"},
+    // Beside the settings' JPEG quality: the WebP and AVIF outputs take it too.
+    {"QualityFormatsLng", u"Также для WebP и AVIF", u"Also for WebP and AVIF"},
+    // The options' check box that lets the list share its thumbnails with
+    // the desktop's file managers.
+    {"UseThumbnailCacheLng", u"Хранить эскизы в общем кэше рабочего стола",
+     u"Keep thumbnails in the desktop's shared cache"},
+    // The job group's sizing modes: the mode list and its items, fill's and
+    // pad's anchor (the nine positions are the logo's), pad's border, the
+    // modes' numbers, and why a row gets no output when one is missing.
+    {"SizeModeLng", u"Режим:", u"Mode:"},
+    {"SizeModeRulesLng", u"Ширина и высота", u"Width and height"},
+    {"SizeModeFitLng", u"Вписать", u"Fit inside"},
+    {"SizeModeFillLng", u"С обрезкой", u"Fill and crop"},
+    {"SizeModePadLng", u"Вписать с полями", u"Pad to size"},
+    {"SizeModePercentLng", u"В процентах", u"Percent"},
+    {"SizeModeLongEdgeLng", u"Длинная сторона", u"Long edge"},
+    {"SizeModeShortEdgeLng", u"Короткая сторона", u"Short edge"},
+    {"SizeModeMegapixelsLng", u"Мегапиксели", u"Megapixels"},
+    {"AnchorLng", u"Привязка:", u"Anchor:"},
+    {"AnchorAttentionLng", u"По деталям", u"Most detail"},
+    {"PadColorLng", u"Поля:", u"Border:"},
+    {"PadColorChooseLng", u"Цвет полей", u"Border colour"},
+    {"PadTransparentLng", u"прозрачные", u"transparent"},
+    {"PercentLng", u"Процент:", u"Percent:"},
+    {"EdgeLng", u"Пикселей:", u"Pixels:"},
+    {"MegapixelsLng", u"Мегапикселей:", u"Megapixels:"},
+    {"FailModeNumberLng", u"в поле режима размера нет подходящего числа",
+     u"a field of the sizing mode holds no number it can use"},
+    // The preset box, the File menu's job files, and what they report.
+    {"PresetLng", u"Набор:", u"Preset:"},
+    {"PresetNoneLng", u"(нет)", u"(none)"},
+    {"PresetSaveLng", u"Сохранить как…", u"Save as…"},
+    {"PresetRenameLng", u"Переименовать", u"Rename"},
+    {"PresetNameAskLng", u"Имя набора:", u"Preset name:"},
+    {"PresetReplaceLng", u"Набор «%1» уже есть. Заменить его?",
+     u"A preset named \"%1\" exists. Replace it?"},
+    {"PresetExistsLng", u"Набор «%1» уже есть.", u"A preset named \"%1\" exists already."},
+    {"PresetDeleteAskLng", u"Удалить набор «%1»?", u"Delete the preset \"%1\"?"},
+    {"PresetMissingLng", u"Набора «%1» больше нет в папке %2.",
+     u"The preset \"%1\" is no longer in the folder %2."},
+    {"PresetNameBadLng", u"Это имя набора не подходит: %1", u"That name cannot name a preset: %1"},
+    {"PresetNameEmptyLng", u"имя пустое", u"it is empty"},
+    {"PresetNameSeparatorLng", u"в имени есть / или \\", u"it holds / or \\"},
+    {"PresetNameDotLng", u"имя начинается с точки", u"it starts with a dot"},
+    {"PresetNameControlLng", u"в имени есть управляющие символы", u"it holds control characters"},
+    {"PresetNameLongLng", u"имя слишком длинное для имени файла",
+     u"it is too long for a file name"},
+    {"SaveJobMenuLng", u"Сохранить задание как…", u"Save job as…"},
+    {"OpenJobMenuLng", u"Открыть задание…", u"Open job…"},
+    {"JobFilesLng", u"Файлы заданий", u"Job files"},
+    {"JobFileRefusedLng", u"Файл задания не принят, текущее задание не изменилось:\n%1",
+     u"The job file was refused; the current job is unchanged:\n%1"},
+    {"JobFileNotWrittenLng", u"Задание не сохранено:\n%1", u"The job was not saved:\n%1"},
+    {"JobEditsKeptLng",
+     u"Правки для всех изображений из этого задания (поворот, фильтр, водяной знак, логотип) "
+     u"сохраняются в задании и выполняются программой pixoltx-cli; в окне у каждого "
+     u"изображения свои правки.",
+     u"This job's edits for every image (turns, filter, watermark, logo) are kept in the job "
+     u"and run by pixoltx-cli; in the window each image keeps its own edits."},
+    // Animated sources: what an output holds, told beside its row; the
+    // preview's mark and the properties' row; the first-frame choice.
+    {"FirstFrameOfLng", u"первый кадр из %1", u"first frame of %1"},
+    {"AnimationCutLng", u"файл обрывается после %1 целых кадров: записаны они",
+     u"the file ends after %1 whole frames: those were written"},
+    {"FramesMarkLng", u"кадров: %1", u"%1 frames"},
+    {"FramesPropertyLng", u"Кадры", u"Frames"},
+    {"FramesValueLng", u"%1 (%2 с)", u"%1 (%2 s)"},
+    {"FirstFrameOnlyLng", u"Из анимации (GIF, WebP) брать только первый кадр",
+     u"Take only the first frame of animations (GIF, WebP)"},
 });
 
 constexpr std::size_t kCount = kEntries.size();

@@ -30,6 +30,16 @@ int CheckWritable(const QByteArray& path);
 // A folder only this user may enter.
 bool MakePrivateFolder(const QByteArray& path);
 
+// Makes the folder `path` and every missing folder above it, as `mkdir -p`:
+// 0 when it is there afterwards, or else why the first missing folder could
+// not be made (EACCES below a folder this user may not write, ENOTDIR where
+// a file stands in the path).
+int MakeFolders(const QByteArray& path);
+
+// The first part of `path` that is there (the path itself, or the nearest
+// folder above it), by going up from the path; empty when none is.
+QByteArray NearestExisting(const QByteArray& path);
+
 // A symbolic link at `link` to `target`.
 bool MakeSymbolicLink(const QByteArray& target, const QByteArray& link);
 

@@ -1,6 +1,10 @@
 #include "platform/FolderWalk.h"
 
+#include "platform/NaturalOrder.h"
+
 #include <QByteArrayView>
+
+#include <algorithm>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -30,6 +34,18 @@ Kind KindOf(int dirFd, const dirent& entry) {
     // A broken link names nothing.
     if (::fstatat(dirFd, entry.d_name, &st, 0) != 0) return Kind::Other;
     return S_ISREG(st.st_mode) ? Kind::File : Kind::Other;
+}
+
+// By name in natural order (NaturalOrder.h), each name's key made once.
+void SortByName(std::vector<FolderEntry>& entries) {
+    std::vector<std::pair<NaturalKey, FolderEntry>> keyed;
+    keyed.reserve(entries.size());
+    for (FolderEntry& e : entries)
+        keyed.emplace_back(MakeNaturalKey(e.name), std::move(e));
+    std::sort(keyed.begin(), keyed.end(),
+              [](const auto& x, const auto& y) { return NaturalKeyLess(x.first, y.first); });
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i] = std::move(keyed[i].second);
 }
 
 } // namespace
@@ -84,6 +100,7 @@ FolderListing* FolderWalk::Next() {
                 {name, kind == Kind::Folder, !QByteArrayView(name).isValidUtf8()});
         }
         ::closedir(dir);
+        SortByName(current_.entries);
         return &current_;
     }
     return nullptr;

@@ -25,13 +25,16 @@ struct FolderEntry {
 
 // One folder of a walk and what it holds, hidden names included.
 struct FolderListing {
-    QByteArray path;                  // the walk's folder as given, joined with `relative`
-    QByteArray relative;              // below the walk's folder; empty for the folder itself
-    std::vector<FolderEntry> entries; // in the order the file system lists them
+    QByteArray path;     // the walk's folder as given, joined with `relative`
+    QByteArray relative; // below the walk's folder; empty for the folder itself
+    // By name in natural order (b2 before b10, see NaturalOrder.h), not in
+    // the order the file system happens to list them: a walk stopped half
+    // way has then taken the names before a point, as a person reads them.
+    std::vector<FolderEntry> entries;
 };
 
 // Walks a folder tree depth first: each folder's listing, then each of its
-// subfolders in listing order with everything below it. A folder met a second
+// subfolders in the listing's order with everything below it. A folder met a second
 // time (a bind mount of an ancestor, an excluded folder) is passed over, so
 // the walk ends; the walk's own folder is always listed. A folder that cannot
 // be read is passed over too.

@@ -29,7 +29,8 @@ QString SingleInstance::LockFolder() {
 SingleInstance::SingleInstance(const QString& name) {
     const QString folder = LockFolder();
     if (folder.isEmpty() || name.isEmpty()) return;
-    const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name + QStringLiteral(".lock"));
+    const QByteArray path =
+        QFile::encodeName(folder + QLatin1Char('/') + name + QStringLiteral(".lock"));
     int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -33,6 +33,8 @@ PIXOLT_TEST_PACKAGES=(
   desktop-file-utils appstream file
   # GNU parallel: the converter's shards run as on many machines
   parallel
+  # the tree's format is checked against .clang-format
+  clang-format
 )
 
 pixolt_missing() {

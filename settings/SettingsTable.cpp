@@ -17,7 +17,7 @@ SettingDef Def(const TextSetting& s) {
     return {s.name, SettingType::Text, s.hasDefault ? QVariant(s.def.toString()) : QVariant()};
 }
 
-const std::array<SettingDef, 42> kTable = {{
+const std::array<SettingDef, 46> kTable = {{
     // The main window and the welcome window.
     Def(key::WidthForm),
     Def(key::HeightForm),
@@ -50,6 +50,10 @@ const std::array<SettingDef, 42> kTable = {{
     Def(key::StripLocation),
     Def(key::IncludeSubfolders),
     Def(key::ShrinkOnly),
+    Def(key::FirstFrameOnly),
+    Def(key::NameTemplate),
+    Def(key::KeepDates),
+    Def(key::UseThumbnailCache),
     // Column widths of the image list.
     Def(key::FileNameTable),
     Def(key::FileSize),

@@ -92,6 +92,17 @@ inline constexpr TruthSetting StripLocation{"StripLocation", false};
 // never made larger than their sources.
 inline constexpr TruthSetting IncludeSubfolders{"IncludeSubfolders", false};
 inline constexpr TruthSetting ShrinkOnly{"ShrinkOnly", false};
+// Our own: an animated GIF or WebP source gives its first frame alone, as
+// before animations were kept.
+inline constexpr TruthSetting FirstFrameOnly{"FirstFrameOnly", false};
+// Our own: a name template for the outputs (empty: none, the renaming rules
+// above hold), and which time the outputs get: 0 the time of writing, 1 the
+// source's modification time, 2 the photo's capture time.
+inline constexpr TextSetting NameTemplate{"NameTemplate", {}};
+inline constexpr NumberSetting KeepDates{"KeepDates", 0};
+// Our own: the list's thumbnails are read from and written to the desktop's
+// shared thumbnail cache.
+inline constexpr TruthSetting UseThumbnailCache{"UseThumbnailCache", true};
 inline constexpr NumberSetting FileNameTable{"FileNameTable", 213};
 inline constexpr NumberSetting FileSize{"FileSize", 100};
 inline constexpr NumberSetting FilePath{"FilePath", 150};

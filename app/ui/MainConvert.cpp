@@ -1,5 +1,7 @@
 #include "app/ui/MainModule.h"
 
+#include "app/ui/ListPanel.h"
+#include "app/ui/MainDesktop.h"
 #include "convert/BatchRun.h"
 #include "convert/ConvertTexts.h"
 #include "convert/JobValidation.h"
@@ -7,22 +9,19 @@
 #include "convert/ui/CreatedFileModule.h"
 #include "imagelist/ui/ImageListWidget.h"
 #include "imagelist/ui/PictureBox.h"
-#include "imaging/Formats.h"
+#include "imageops/Logo.h"
+#include "job/Job.h"
 #include "lang/Language.h"
 #include "platform/Desktop.h"
 #include "settings/LiveSettings.h"
-#include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStandardItemModel>
 
 #include <utility>
@@ -30,67 +29,20 @@
 namespace pixolt {
 
 namespace {
-
-// Width and height of the standard sizes, by list index; 0, 1 and 2 are
-// handled apart (no change, original size, the screen).
-struct StandardSize {
-    int width;
-    int height;
-};
-constexpr StandardSize kStandardSizes[26] = {
-    {0, 0},       {0, 0},      {0, 0},       {320, 200},   {640, 480},   {800, 600},   {1024, 768},
-    {1200, 900},  {1280, 800}, {1600, 1280}, {1920, 1200}, {2048, 1536}, {220, 176},   {320, 240},
-    {480, 320},   {480, 320},  {960, 640},   {1136, 640},  {1134, 750},  {1920, 1080}, {1024, 768},
-    {2048, 1536}, {480, 272},  {1920, 720},  {1920, 1080}, {1024, 768}};
-constexpr int kOriginalSizeItem = 1;
-constexpr int kScreenItem = 2;
-
 // How many failed files the end-of-run message names before it counts the rest.
 constexpr int kFailuresShown = 25;
-
 } // namespace
-
-void TPixoltForm::ConnectJobControls() {
-    // A pick by mouse or keyboard fires `activated`, also for the item already
-    // chosen; a change through the accessibility interface only changes the
-    // index. Both apply the size; doing so twice changes nothing.
-    connect(ChangeImageComboBox, &QComboBox::activated, this,
-            &TPixoltForm::ChangeImageComboBoxClick);
-    connect(ChangeImageComboBox, &QComboBox::currentIndexChanged, this,
-            &TPixoltForm::ChangeImageComboBoxClick);
-    connect(OutputImageComboBox, &QComboBox::currentIndexChanged, this,
-            &TPixoltForm::OutputImageComboBoxChange);
-    connect(SaveFolderButton, &QPushButton::clicked, this, &TPixoltForm::SaveFolderButtonClick);
-    connect(ResizeButton, &QPushButton::clicked, this, &TPixoltForm::ResizeButtonClick);
-
-    CreatedFileForm = new TCreatedFileForm(this);
-    CreatedFileForm->LanguageSource = [this] { return LanguageIndex(); };
-}
-
-QSize ScreenPixels(const QScreen* screen) {
-    // The screen's own pixels, not the scaled units of a high-density display.
-    if (!screen) return {};
-    const QSize logical = screen->size();
-    const qreal ratio = screen->devicePixelRatio();
-    return {qRound(logical.width() * ratio), qRound(logical.height() * ratio)};
-}
 
 void TPixoltForm::ChangeImageComboBoxClick() {
     ApplyStandardSize(ChangeImageComboBox->currentIndex());
 }
 
 void TPixoltForm::ApplyStandardSize(int index) {
-    if (index < kScreenItem || index >= int(std::size(kStandardSizes))) return;
-    StandardSize size = kStandardSizes[index];
-    if (index == kScreenItem) {
-        const QSize pixels = ScreenPixels(QGuiApplication::primaryScreen());
-        if (pixels.isEmpty()) return;
-        size = {pixels.width(), pixels.height()};
-    }
-    // The fields' four-digit limit binds typing only (their validator): a
-    // larger screen's width is written whole.
-    WidthImage->setText(QString::number(size.width));
-    HeightImage->setText(QString::number(size.height));
+    InformationGroupBox->ApplyStandardSize(index);
+}
+
+QString TPixoltForm::ChooseFolder() {
+    return pixolt::ChooseFolder(this, LanguageIndex());
 }
 
 void TPixoltForm::SaveFolderButtonClick() {
@@ -103,58 +55,49 @@ void TPixoltForm::OutputImageComboBoxChange() {
         ChangeStBar(OutputImageComboBox->currentData().toInt(), LanguageIndex()));
 }
 
-NamingOptions TPixoltForm::CurrentNamingOptions() const {
-    NamingOptions naming;
+Job TPixoltForm::ReadJob(std::string_view* problem) const {
+    Job job = jobBase_;
+    const std::string_view fields = InformationGroupBox->ReadInto(job);
+    if (problem) *problem = fields;
+    // The rest the settings dialog states, read at each use.
     const LiveSettings& live = Live();
-    naming.fileNameMode = live.Int(key::FileName);
-    naming.replaceName = live.Text(key::ReplaceName);
-    naming.nameText = live.Text(key::NameFile);
-    naming.changeFileName = live.Bool(key::ChangeFileName);
-    return naming;
-}
-
-EncoderSettings TPixoltForm::CurrentEncoderSettings() const {
-    EncoderSettings encoder;
-    encoder.jpegQuality = Live().Int(key::JPEG_Quality);
-    encoder.tiffCompression = Live().Int(key::Compression_TIFF);
-    return encoder;
+    job.size.shrinkOnly = live.Bool(key::ShrinkOnly);
+    job.encoder.jpegQuality = live.Int(key::JPEG_Quality);
+    job.encoder.tiffCompression = live.Int(key::Compression_TIFF);
+    job.naming.fileNameMode = live.Int(key::FileName);
+    job.naming.replaceName = live.Text(key::ReplaceName);
+    job.naming.nameText = live.Text(key::NameFile);
+    job.naming.changeFileName = live.Bool(key::ChangeFileName);
+    job.naming.nameTemplate = live.Text(key::NameTemplate);
+    const int keepDates = live.Int(key::KeepDates);
+    job.keepDates = keepDates >= 0 && keepDates <= 2 ? KeepDates(keepDates) : KeepDates::Off;
+    job.firstFrameOnly = live.Bool(key::FirstFrameOnly);
+    job.autoOrient = live.Bool(key::AutoOrient);
+    job.stripInfo = live.Bool(key::StripInfo);
+    job.stripLocation = live.Bool(key::StripLocation);
+    return job;
 }
 
 JobParams TPixoltForm::ReadJobParams() const {
-    JobParams job;
-    const auto width = ParseSizeField(WidthImage->text());
-    const auto height = ParseSizeField(HeightImage->text());
-    if (!width || !height) job.problem = "FailNoNumberLng";
-    job.size.width = width.value_or(0);
-    job.size.height = height.value_or(0);
-    job.size.keepProportions = ProportionalCheckBox->isChecked();
-    job.size.fixedHeight = FixedHeightCheckBox->isChecked();
-    job.size.originalSize = ChangeImageComboBox->currentIndex() == kOriginalSizeItem;
-    job.size.shrinkOnly = Live().Bool(key::ShrinkOnly);
-    // Each item carries its output number ("same as the source" included).
-    const QVariant format = OutputImageComboBox->currentData();
-    job.formatIndex = format.isValid() ? format.toInt() : -1;
-    job.folder = SaveFolderLabeledEdit->text();
-    job.naming = CurrentNamingOptions();
-    job.autoOrient = Live().Bool(key::AutoOrient);
-    job.stripInfo = Live().Bool(key::StripInfo);
-    job.stripLocation = Live().Bool(key::StripLocation);
-    return job;
+    std::string_view problem;
+    JobParams params = ReadJob(&problem).Params();
+    params.problem = problem;
+    return params;
 }
 
 bool TPixoltForm::ValidateJob(const QString& widthText, const QString& heightText,
                               const QString& folderText, int rowCount) {
     const int lang = LanguageIndex();
     const JobCheck check =
-        ValidateJobParams(widthText, heightText, folderText, rowCount, CurrentNamingOptions());
+        ValidateJobParams(widthText, heightText, folderText, rowCount, ReadJob().naming);
     switch (check.problem) {
     case JobCheck::Ok:
         return true;
     case JobCheck::Parameters:
-        ErrorMessage(LangText("ErrorMesLng", lang), LangText("ErrorMesParamLng", lang));
+        ShowError(this, LangText("ErrorMesLng", lang), LangText("ErrorMesParamLng", lang));
         return false;
     case JobCheck::Naming:
-        ErrorMessage(LangText("ErrorMesLng", lang), NamingProblemText(check.naming, lang));
+        ShowError(this, LangText("ErrorMesLng", lang), NamingProblemText(check.naming, lang));
         return false;
     }
     return false;
@@ -169,7 +112,16 @@ void TPixoltForm::ResizeButtonClick() {
     }
     if (!ValidateJob(WidthImage->text(), HeightImage->text(), SaveFolderLabeledEdit->text(),
                      ImageListView->RowCount())) {
-        WindowImage->Clear();
+        ImageGroupBox->Clear();
+        return;
+    }
+    // A logo that cannot be read stops the run before it starts.
+    RowSettingsTable records;
+    records.SizeRowSettings(Rows().Count());
+    for (int row = 0; row < Rows().Count(); ++row)
+        records.Ref(row) = Rows().At(row);
+    if (const QString problem = LogoProblemOfRows(records, LanguageIndex()); !problem.isEmpty()) {
+        ShowError(this, LangText("ErrorMesLng", LanguageIndex()), problem);
         return;
     }
 
@@ -178,6 +130,7 @@ void TPixoltForm::ResizeButtonClick() {
 
     BatchRun::Sources sources;
     sources.rowCount = ImageListView->RowCount();
+    // Each row takes the job as it stands when the row is read.
     sources.rowJob = [this](int row) {
         RowJob job;
         job.path = ImageListView->Model()->index(row, 2).data().toString();
@@ -185,7 +138,7 @@ void TPixoltForm::ResizeButtonClick() {
         job.job = ReadJobParams();
         return job;
     };
-    sources.encoderSettings = [this] { return CurrentEncoderSettings(); };
+    sources.encoderSettings = [this] { return ReadJob().encoder; };
     sources.asker = CreatedFileForm;
     batch_ = new BatchRun(std::move(sources), this);
 
@@ -195,11 +148,12 @@ void TPixoltForm::ResizeButtonClick() {
         selection->select(model->index(row, 0),
                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     };
-    auto progress = [this](int done, int total) {
+    QProgressBar* bar = status_->Progress();
+    auto progress = [this, bar](int done, int total) {
         StatusPanel(5)->setText(LangText("ModifiedLng", LanguageIndex()) + QString::number(done) +
                                 QLatin1Char('\\') + QString::number(total));
-        RunProgress->setRange(0, total);
-        RunProgress->setValue(done);
+        bar->setRange(0, total);
+        bar->setValue(done);
     };
     connect(batch_, &BatchRun::RowStarted, this, selectOnly);
     connect(batch_, &BatchRun::RowOffsets, this, [this](int row, qint32 x, qint32 y) {
@@ -217,18 +171,19 @@ void TPixoltForm::ResizeButtonClick() {
         progress(total, total);
     });
     connect(batch_, &BatchRun::Finished, this, &TPixoltForm::FinishBatch, Qt::QueuedConnection);
-    RunProgress->setRange(0, batch_->RowCount());
-    RunProgress->setValue(0);
+    // The progress text at its longest fits its panel, in Russian too.
+    const QString total = QString::number(batch_->RowCount());
+    status_->FitProgressText(LangText("ModifiedLng", LanguageIndex()) + total + QLatin1Char('\\') +
+                             total);
+    bar->setRange(0, batch_->RowCount());
+    bar->setValue(0);
     ShowRunControls(true);
     batch_->Start();
 }
 
 void TPixoltForm::ShowRunControls(bool running) {
-    RunProgress->setVisible(running);
-    LayoutPanels();
-    ResizeButton->setText(
-        LangText(running ? "StopConvertLng" : "StartConvertLVLng", LanguageIndex()));
-    ResizeButton->setEnabled(true);
+    status_->ShowProgress(running);
+    InformationGroupBox->ShowRunning(running, LanguageIndex());
 }
 
 bool TPixoltForm::StopRunForClose() {
@@ -253,7 +208,7 @@ void TPixoltForm::FinishBatch() {
     BatchRun* run = batch_;
     if (!run) return;
     batch_ = nullptr;
-    WindowImage->Clear();
+    ImageGroupBox->Clear();
     ShowRunControls(false);
     SetListCommandsEnabled(true);
     const int lang = LanguageIndex();
@@ -268,8 +223,8 @@ void TPixoltForm::FinishBatch() {
     if (!run->Failures().empty()) {
         const QString failures =
             FailedRowsText(run->Failures(), run->RowCount(), run->Written(), lang, kFailuresShown);
-        ErrorMessage(LangText("ErrorMesLng", lang),
-                     stopped.isEmpty() ? failures : stopped + QLatin1Char('\n') + failures);
+        ShowError(this, LangText("ErrorMesLng", lang),
+                  stopped.isEmpty() ? failures : stopped + QLatin1Char('\n') + failures);
     } else if (!stopped.isEmpty()) {
         CurrentDesktop().ShowMessage(this, Desktop::Icon::Information,
                                      LangText("InformationLVLng", lang), stopped, true);

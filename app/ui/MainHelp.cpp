@@ -1,31 +1,18 @@
 #include "app/ui/MainModule.h"
 
+#include "app/ui/ApplyLanguage.h"
+#include "app/ui/ListPanel.h"
 #include "dialogs/HelpLinks.h"
 #include "dialogs/ui/AboutModule.h"
 #include "dialogs/ui/HelpMenuModule.h"
-#include "dialogs/ui/Pictures.h"
+#include "dialogs/ui/OptionsModule.h"
+#include "imagelist/ui/ImageListWidget.h"
 #include "online/ui/NewsFeed.h"
 #include "online/ui/UpdateCheck.h"
 #include "settings/LiveSettings.h"
 #include "settings/SettingsTable.h"
 
-#include <QAction>
-#include <QCheckBox>
-#include <QSystemTrayIcon>
-
 namespace pixolt {
-
-void TPixoltForm::ConnectHelp() {
-    TrayIcon1 = new QSystemTrayIcon(this);
-    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
-    TrayIcon1->setToolTip(QStringLiteral("Quorna - Pixolt X"));
-    TrayIcon1->setIcon(ProgramIcon());
-    connect(N25, &QAction::triggered, this, &TPixoltForm::N25Click);
-    connect(N8, &QAction::triggered, this, &TPixoltForm::N8Click);
-    connect(Y1, &QAction::triggered, this, &TPixoltForm::Y1Click);
-    connect(N3, &QAction::triggered, this, &TPixoltForm::N3Click);
-    connect(N14, &QAction::triggered, this, &TPixoltForm::N14Click);
-}
 
 void TPixoltForm::N25Click() {
     OpenHelp(this, LanguageIndex());
@@ -55,16 +42,7 @@ void TPixoltForm::N14Click() {
     CheckUpdate(UpdateInputs(this));
 }
 
-bool TPixoltForm::AutoCheckUpdate() {
-    return CheckUpdate1(UpdateInputs(this)) == UpdateCheckResult::NewerVersionShown;
-}
-
 void TPixoltForm::StartUp(bool wireUpdateCheck) {
-    ArmNewsTimer();
-    CreateOptionsForm(wireUpdateCheck);
-}
-
-void TPixoltForm::ArmNewsTimer() {
     ArmOpenNewsTimer(this, [this] {
         NewsInputs in;
         in.mainWindow = this;
@@ -72,6 +50,33 @@ void TPixoltForm::ArmNewsTimer() {
         in.newsEnabled = Live().Bool(key::CheckNews);
         return in;
     });
+    CreateOptionsForm(wireUpdateCheck);
+}
+
+void TPixoltForm::CreateOptionsForm(bool wireUpdateCheck) {
+    // From here on the dialog publishes its controls to the live settings,
+    // which every text and option of the window follows.
+    Options = new TOptionsForm(this, Live());
+    // What the dialog applies, this window does to its own list and texts.
+    connect(Options, &TOptionsForm::gridLinesApplied, ImageListView,
+            &ImageListWidget::SetGridLines);
+    connect(Options, &TOptionsForm::tableFontApplied, ImageListView,
+            &ImageListWidget::SetFontPointSize);
+    connect(Options, &TOptionsForm::columnWidthsApplied, list_, &ListPanel::ApplyColumnWidths);
+    connect(Options, &TOptionsForm::languageApplied, this,
+            [this](int language) { ApplyLanguage(*this, *Options, language); });
+    // The update check talks to the maker's server; tests leave it unwired.
+    // It is wired before the dialog's creation runs it: the automatic check of
+    // the start, when turned on; true when a newer version was shown.
+    if (wireUpdateCheck)
+        Options->AutoCheckUpdate = [this] {
+            return CheckUpdate1(UpdateInputs(this)) == UpdateCheckResult::NewerVersionShown;
+        };
+    Options->FormCreate();
+}
+
+void TPixoltForm::OptionsButtonClick() {
+    if (Options) Options->exec();
 }
 
 } // namespace pixolt

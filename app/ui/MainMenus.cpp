@@ -1,120 +1,100 @@
 #include "app/ui/MainModule.h"
 
-#include <QAction>
-#include <QMenu>
+#include "app/ui/EditCommands.h"
+#include "app/ui/ListPanel.h"
+#include "app/ui/MenuItem.h"
+#include "lang/Language.h"
+
 #include <QMenuBar>
 
 namespace pixolt {
-
-namespace {
-QAction* Item(QMenu* menu, const char* name, const QString& text,
-              const QKeySequence& shortcut = {}) {
-    QAction* a = menu->addAction(text);
-    a->setObjectName(QLatin1String(name));
-    if (!shortcut.isEmpty()) a->setShortcut(shortcut);
-    return a;
-}
-
-QMenu* Menu(QWidget* owner, const char* name, const QString& text) {
-    auto* m = new QMenu(text, owner);
-    m->setObjectName(QLatin1String(name));
-    return m;
-}
-
-// The nine filter names are the same words in every language.
-const char* const kFilterNames[10] = {nullptr,   "Laplace",      "Hipass",       "Find edges",
-                                      "Sharpen", "Edge enhance", "Color emboss", "Soften",
-                                      "Blur",    "Soften (less)"};
-const char* const kMainFilterObjects[10] = {"NoFilterButton",          "LaplaceFilterButton",
-                                            "HipassFilterButton",      "FindEdgesFilterButton",
-                                            "SharpenFilterButton",     "EdgeEnhanceFilterButton",
-                                            "ColorEmbossFilterButton", "SoftenFilterButton",
-                                            "BlurFilterButton",        "SoftenLessFilterButton"};
-const char* const kPopupFilterObjects[10] = {
-    "N33",          "Laplace1",     "Hipass1", "Findedges1", "Sharpen1",
-    "Edgeenhance1", "Coloremboss1", "Soften1", "Blur1",      "Softenless1"};
-} // namespace
 
 void TPixoltForm::BuildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
 
-    A1 = Menu(this, "A1", QStringLiteral("&Файл"));
-    N1 = Item(A1, "N1", QStringLiteral("Добавить файл"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    AddFolderButton = Item(A1, "AddFolderButton", QStringLiteral("Добавить папку"),
-                           QKeySequence(Qt::CTRL | Qt::Key_F));
-    A1->addSeparator()->setObjectName(QStringLiteral("N9"));
-    DeleteButton =
-        Item(A1, "DeleteButton", QStringLiteral("Удалить"), QKeySequence(Qt::Key_Delete));
-    ClearAllButton = Item(A1, "ClearAllButton", QStringLiteral("Удалить все"),
-                          QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    // The window's own menus and items, each with the key of its text.
+    const auto menu = [this](const char* name, const QString& text, const char* key) {
+        auto* m = new QMenu(text, this);
+        m->setObjectName(QLatin1String(name));
+        if (key) ownTexts_.push_back({m->menuAction(), key});
+        return m;
+    };
+    const auto item = [this](QMenu* m, const char* name, const QString& text, const char* key,
+                             void (TPixoltForm::*handler)(), const QKeySequence& shortcut = {}) {
+        QAction* a = AddMenuItem(m, name, text, shortcut);
+        ownTexts_.push_back({a, key});
+        connect(a, &QAction::triggered, this, handler);
+    };
+
+    A1 = menu("A1", QStringLiteral("&Файл"), "FileMenuLng");
+    list_->AddFileCommands(A1);
     A1->addSeparator()->setObjectName(QStringLiteral("N10"));
-    OptionsButton =
-        Item(A1, "OptionsButton", QStringLiteral("Настройки"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    item(A1, "OpenJobButton", LangText("OpenJobMenuLng", kRussian), "OpenJobMenuLng",
+         &TPixoltForm::OpenJobClick);
+    item(A1, "SaveJobButton", LangText("SaveJobMenuLng", kRussian), "SaveJobMenuLng",
+         &TPixoltForm::SaveJobClick);
+    A1->addSeparator()->setObjectName(QStringLiteral("JobFileSeparator"));
+    item(A1, "OptionsButton", QStringLiteral("Настройки"), "OptionsMenuLng",
+         &TPixoltForm::OptionsButtonClick, QKeySequence(Qt::CTRL | Qt::Key_O));
     A1->addSeparator()->setObjectName(QStringLiteral("N11"));
-    CloseButton = Item(A1, "CloseButton", QStringLiteral("Выход"));
+    item(A1, "CloseButton", QStringLiteral("Выход"), "ExitMenuLng", &TPixoltForm::CloseButtonClick);
 
-    N21 = Menu(this, "N21", QStringLiteral("&Вид"));
-    N110 = Item(N21, "N110", QStringLiteral("Маленькие иконки"));
-    N22 = Item(N21, "N22", QStringLiteral("Список"));
-    N31 = Item(N21, "N31", QStringLiteral("Таблица"));
-    for (QAction* a : {N110, N22, N31})
-        a->setCheckable(true);
+    N21 = menu("N21", QStringLiteral("&Вид"), "ViewMenuLng");
+    list_->AddViewCommands(N21);
 
-    N4 = Menu(this, "N4", QStringLiteral("&Редактировать"));
-    G1 = Item(N4, "G1", QStringLiteral("Повернуть влево на 90°"));
-    N901 = Item(N4, "N901", QStringLiteral("Повернуть вправо на 90°"));
-    N5 = Item(N4, "N5", QStringLiteral("Зеркально отразить (сверху  вниз)"));
-    N6 = Item(N4, "N6", QStringLiteral("Зеркально отразить (слева направо)"));
+    N4 = menu("N4", QStringLiteral("&Редактировать"), "EditMenuLng");
+    edits_->AddTo(MainPlace::Edit, N4);
+    N27 = menu("N27", QStringLiteral("&Фильтры"), "FiltersMenuLng");
+    edits_->AddTo(MainPlace::Filters, N27);
 
-    N27 = Menu(this, "N27", QStringLiteral("&Фильтры"));
-    for (int i = 0; i < 10; ++i) {
-        const QString text =
-            i == 0 ? QStringLiteral("Без фильтра") : QLatin1String(kFilterNames[i]);
-        MainFilterItems[i] = Item(N27, kMainFilterObjects[i], text);
-        MainFilterItems[i]->setCheckable(true);
-    }
+    QMenu* help = menu("N2", QStringLiteral("&Помощь"), "HelpMenuLng");
+    item(help, "N25", QStringLiteral("Справка"), "ContentsMenuLng", &TPixoltForm::N25Click,
+         QKeySequence(Qt::Key_F1));
+    help->addSeparator()->setObjectName(QStringLiteral("N15"));
+    item(help, "N14", QStringLiteral("Проверить обновления"), "CheckNewVersionMenuLng",
+         &TPixoltForm::N14Click);
+    help->addSeparator()->setObjectName(QStringLiteral("N13"));
+    item(help, "Y1", QStringLiteral("Написать нам"), "SendMessageMenuLng", &TPixoltForm::Y1Click);
+    item(help, "N8", QStringLiteral("Посетить официальный сайт"), "VisitWEBMenuLng",
+         &TPixoltForm::N8Click);
+    help->addSeparator()->setObjectName(QStringLiteral("N7"));
+    item(help, "N3", QStringLiteral("О программе"), "AboutButton", &TPixoltForm::N3Click);
 
-    N2 = Menu(this, "N2", QStringLiteral("&Помощь"));
-    N25 = Item(N2, "N25", QStringLiteral("Справка"), QKeySequence(Qt::Key_F1));
-    N2->addSeparator()->setObjectName(QStringLiteral("N15"));
-    N14 = Item(N2, "N14", QStringLiteral("Проверить обновления"));
-    N2->addSeparator()->setObjectName(QStringLiteral("N13"));
-    Y1 = Item(N2, "Y1", QStringLiteral("Написать нам"));
-    N8 = Item(N2, "N8", QStringLiteral("Посетить официальный сайт"));
-    N2->addSeparator()->setObjectName(QStringLiteral("N7"));
-    N3 = Item(N2, "N3", QStringLiteral("О программе"));
-
-    for (QMenu* m : {A1, N21, N4, N27, N2})
+    for (QMenu* m : {A1, N21, N4, N27, help})
         bar->addMenu(m);
 
-    PopupMenu1 = Menu(this, "PopupMenu1", QString());
-    N16 = Item(PopupMenu1, "N16", QStringLiteral("Удалить"));
-    N17 = Item(PopupMenu1, "N17", QStringLiteral("Удалить все"));
+    PopupMenu1 = menu("PopupMenu1", QString(), nullptr);
+    list_->AddPopupCommands(PopupMenu1);
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N34"));
-    N37 = Item(PopupMenu1, "N37", QStringLiteral("Наложить водяной знак"));
+    edits_->AddTo(PopupPlace::Marks, PopupMenu1);
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N18"));
-    N29 = Menu(this, "N29", QStringLiteral("Фильтры"));
-    PopupMenu1->addMenu(N29);
-    for (int i = 0; i < 10; ++i) {
-        const QString text =
-            i == 0 ? QStringLiteral("Без фильтра") : QLatin1String(kFilterNames[i]);
-        PopupFilterItems[i] = Item(N29, kPopupFilterObjects[i], text);
-        PopupFilterItems[i]->setCheckable(true);
-    }
-    PopupFilterItems[0]->setChecked(true);
+    QMenu* filters = menu("N29", QStringLiteral("Фильтры"), "FiltersMenuLng");
+    PopupMenu1->addMenu(filters);
+    edits_->AddTo(PopupPlace::Filters, filters);
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N30"));
-    N902 = Item(PopupMenu1, "N902", QStringLiteral("Повернуть влево на 90°"));
-    N903 = Item(PopupMenu1, "N903", QStringLiteral("Повернуть вправо на 90°"));
-    N19 = Item(PopupMenu1, "N19", QStringLiteral("Зеркально отразить (сверху  вниз)"));
-    N20 = Item(PopupMenu1, "N20", QStringLiteral("Зеркально отразить (слева направо)"));
+    edits_->AddTo(PopupPlace::Turns, PopupMenu1);
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N23"));
-    N24 = Item(PopupMenu1, "N24", QStringLiteral("Свойства"));
+    list_->AddPropertiesCommand(PopupMenu1);
 
-    connect(CloseButton, &QAction::triggered, this, &TPixoltForm::CloseButtonClick);
-    connect(N110, &QAction::triggered, this, &TPixoltForm::N110Click);
-    connect(N22, &QAction::triggered, this, &TPixoltForm::N22Click);
-    connect(N31, &QAction::triggered, this, &TPixoltForm::N31Click);
+    DeleteButton = list_->DeleteItem();
+    N110 = list_->ViewItem(1);
+    N22 = list_->ViewItem(2);
+    N31 = list_->ViewItem(3);
+    for (int i = 0; i < 10; ++i) {
+        const EditCommand* filter = FilterCommandOf(i);
+        MainFilterItems[i] = edits_->MainItem(filter->id);
+        PopupFilterItems[i] = edits_->PopupItem(filter->id);
+    }
+    // The pop-up menu's "no filter" stands ticked until a menu shows a row's filter.
+    PopupFilterItems[0]->setChecked(true);
+
+    // Opening any menu shows the selected row's filter in both filter menus.
+    connect(A1, &QMenu::aboutToShow, this, &TPixoltForm::A1Click);
+    connect(N21, &QMenu::aboutToShow, this, &TPixoltForm::N21Click);
+    connect(N4, &QMenu::aboutToShow, this, &TPixoltForm::N4Click);
+    connect(N27, &QMenu::aboutToShow, this, &TPixoltForm::N27Click);
+    connect(help, &QMenu::aboutToShow, this, &TPixoltForm::N2Click);
 }
 
 } // namespace pixolt

@@ -1,38 +1,27 @@
 #include "app/ui/MainModule.h"
 
+#include "app/ui/EditCommands.h"
+#include "app/ui/ListPanel.h"
 #include "convert/SavingFormatText.h"
 #include "imagelist/ui/ImageListWidget.h"
-#include "imaging/Formats.h"
 #include "lang/Language.h"
 #include "settings/LiveSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 #include "settings/StartLanguage.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QDir>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScreen>
-#include <QStatusBar>
 #include <QStatusTipEvent>
 
 namespace pixolt {
-
-namespace {
-// Design widths of the status panels; panel 0 follows the window's width.
-constexpr int kPanelWidths[7] = {210, 100, 100, 120, 130, 120, 200};
-constexpr int kRunProgressWidth = 120;
-} // namespace
 
 TPixoltForm::TPixoltForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("PixoltForm"));
@@ -40,20 +29,13 @@ TPixoltForm::TPixoltForm(QWidget* parent) : QMainWindow(parent) {
     live_ = new LiveSettings(this);
     BuildControls();
     BuildMenus();
-    BuildStatusBar();
-    ConnectJobControls();
-    ConnectImageList();
-    ConnectOptions();
-    ConnectHelp();
+    status_ = new MainStatusBar(this);
+    setStatusBar(status_);
+    ConnectPanels();
     FormCreate();
 }
 
 TPixoltForm::~TPixoltForm() = default;
-
-void TPixoltForm::SetHint(QWidget* w, const QString& hint) {
-    w->setToolTip(hint);
-    w->setStatusTip(hint);
-}
 
 void TPixoltForm::BuildControls() {
     client_ = new QWidget(this);
@@ -62,173 +44,41 @@ void TPixoltForm::BuildControls() {
     setCentralWidget(client_);
     client_->installEventFilter(this);
 
-    ImageListView = new ImageListWidget(client_);
-    ImageListView->setObjectName(QStringLiteral("ImageListView"));
-    ImageListView->setAccessibleName(QStringLiteral("ImageListView"));
-    ImageListView->setGeometry(8, 8, 937, 150);
-
-    ImageGroupBox = new QGroupBox(QStringLiteral("Изображение"), client_);
-    ImageGroupBox->setObjectName(QStringLiteral("ImageGroupBox"));
-    ImageGroupBox->setGeometry(8, 164, 297, 272);
-
-    InformationGroupBox = new QGroupBox(QStringLiteral("Информация"), client_);
-    InformationGroupBox->setObjectName(QStringLiteral("InformationGroupBox"));
-    InformationGroupBox->setGeometry(311, 164, 634, 272);
-    BuildJobControls();
-}
-
-void TPixoltForm::BuildJobControls() {
-    QWidget* box = InformationGroupBox;
-    auto label = [box](const char* name, const QString& text, int x, int y) {
-        auto* l = new QLabel(text, box);
-        l->setObjectName(QLatin1String(name));
-        l->move(x, y);
-        l->adjustSize();
-        return l;
-    };
-    auto digits = [box](const char* name, const QString& text, int x, int y) {
-        auto* e = new QLineEdit(text, box);
-        e->setObjectName(QLatin1String(name));
-        // Four digits by hand; a screen's five-digit width is set whole.
-        e->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), e));
-        e->setGeometry(x, y, 60, 21);
-        return e;
-    };
-
-    Label1 = label("Label1", QStringLiteral("Ширина"), 16, 27);
-    WidthImage = digits("WidthImage", QStringLiteral("1280"), 80, 24);
-    Label1->setBuddy(WidthImage);
-    Label2 = label("Label2", QStringLiteral("Высота"), 16, 54);
-    HeightImage = digits("HeightImage", QStringLiteral("1024"), 80, 51);
-    Label2->setBuddy(HeightImage);
-
-    ProportionalCheckBox = new QCheckBox(QStringLiteral("Сохранять соотношение сторон"), box);
-    ProportionalCheckBox->setObjectName(QStringLiteral("ProportionalCheckBox"));
-    ProportionalCheckBox->move(160, 26);
-    ProportionalCheckBox->adjustSize();
-    FixedHeightCheckBox = new QCheckBox(QStringLiteral("Фиксированная высота"), box);
-    FixedHeightCheckBox->setObjectName(QStringLiteral("FixedHeightCheckBox"));
-    FixedHeightCheckBox->move(160, 53);
-    FixedHeightCheckBox->adjustSize();
-
-    Label4 = label("Label4", QStringLiteral("Установить размер:"), 16, 92);
-    ChangeImageComboBox = new QComboBox(box);
-    ChangeImageComboBox->setObjectName(QStringLiteral("ChangeImageComboBox"));
-    ChangeImageComboBox->addItems({QStringLiteral("Выбрать станартный размер"),
-                                   QStringLiteral("Оригинальный размер"),
-                                   QStringLiteral("Размер экрана"),
-                                   QStringLiteral("320x200"),
-                                   QStringLiteral("640x480"),
-                                   QStringLiteral("800x600"),
-                                   QStringLiteral("1024x768"),
-                                   QStringLiteral("1200x900"),
-                                   QStringLiteral("1280x800"),
-                                   QStringLiteral("1600x1200"),
-                                   QStringLiteral("1920x1200"),
-                                   QStringLiteral("2048x1536"),
-                                   QStringLiteral("iPod 220x176"),
-                                   QStringLiteral("iPod Classic/Nano 320x240"),
-                                   QStringLiteral("iPod Touch 480x320"),
-                                   QStringLiteral("iPhone 480x320"),
-                                   QStringLiteral("iPhone 4/4S 960x640"),
-                                   QStringLiteral("iPhone 5/5S 1136x640"),
-                                   QStringLiteral("iPhone 6 1334x750"),
-                                   QStringLiteral("iPhone 6 Plus 1920x1080"),
-                                   QStringLiteral("iPad 1/2 1024x768"),
-                                   QStringLiteral("iPad 3/4/Air/Air2 2048x1536"),
-                                   QStringLiteral("Sony PSP 480x272"),
-                                   QStringLiteral("HD TV 1920x720"),
-                                   QStringLiteral("HD TV 1920x1080"),
-                                   QStringLiteral("EMail 1024x768")});
-    ChangeImageComboBox->setGeometry(Label4->x() + Label4->width() + 4, 88, 300, 21);
-    Label4->setBuddy(ChangeImageComboBox);
-
-    Label3 = label("Label3", QStringLiteral("Формат изображения:"), 16, 122);
-    OutputImageComboBox = new QComboBox(box);
-    OutputImageComboBox->setObjectName(QStringLiteral("OutputImageComboBox"));
-    // Items in the order of the output numbers, each carrying its number;
-    // "same as the source" (8) stands between ICO and the later formats.
-    const auto addSource = [this] {
-        OutputImageComboBox->addItem(QStringLiteral("Как у исходного изображения"),
-                                     kSourceFormatIndex);
-    };
-    for (const OutputFormat& f : OutputFormats()) {
-        if (f.number > kSourceFormatIndex && OutputImageComboBox->findData(kSourceFormatIndex) < 0)
-            addSource();
-        OutputImageComboBox->addItem(QString::fromLatin1(f.itemText), f.number);
-    }
-    if (OutputImageComboBox->findData(kSourceFormatIndex) < 0) addSource();
-    OutputImageComboBox->setGeometry(Label3->x() + Label3->width() + 4, 118, 300, 21);
-    Label3->setBuddy(OutputImageComboBox);
-    // Both lists end at the same right edge.
-    const int right = 380;
-    ChangeImageComboBox->setFixedWidth(right - ChangeImageComboBox->x());
-    OutputImageComboBox->setFixedWidth(right - OutputImageComboBox->x());
-
-    SaveFolderLabel = label("SaveFolderLabel", QStringLiteral("Сохранить изображение: "), 16, 190);
-    SaveFolderLabeledEdit = new QLineEdit(box);
-    SaveFolderLabeledEdit->setObjectName(QStringLiteral("SaveFolderLabeledEdit"));
-    SaveFolderLabeledEdit->setReadOnly(true);
-    SaveFolderLabeledEdit->setGeometry(16, 206, 569, 21);
-    SaveFolderLabel->setBuddy(SaveFolderLabeledEdit);
-
-    SaveFolderButton = new QPushButton(QStringLiteral("..."), box);
-    SaveFolderButton->setObjectName(QStringLiteral("SaveFolderButton"));
-    SaveFolderButton->setGeometry(591, 206, 21, 21);
-    SaveFolderButton->setAccessibleName(QStringLiteral("Сохранить изображение"));
-
-    ResizeButton = new QPushButton(QStringLiteral("Начать"), box);
-    ResizeButton->setObjectName(QStringLiteral("ResizeButton"));
-    ResizeButton->setGeometry(16, 233, 601, 25);
-}
-
-void TPixoltForm::BuildStatusBar() {
-    InformationStatusBar = new QStatusBar(this);
-    InformationStatusBar->setObjectName(QStringLiteral("InformationStatusBar"));
-    InformationStatusBar->setSizeGripEnabled(false);
-    InformationStatusBar->setFixedHeight(kStatusHeight);
-    // The panels sit side by side at their own widths; those that do not fit
-    // are cut at the right edge instead of widening the window.
-    panelStrip_ = new QWidget(InformationStatusBar);
-    panelStrip_->setObjectName(QStringLiteral("StatusPanels"));
-    panelStrip_->setMinimumSize(0, kStatusHeight);
-    for (int i = 0; i < 7; ++i) {
-        panels_[i] = new QLabel(panelStrip_);
-        panels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panels_[i]->setFrameShape(QFrame::StyledPanel);
-        panels_[i]->setFrameShadow(QFrame::Sunken);
-        panels_[i]->setTextFormat(Qt::PlainText);
-        panelWidths_[i] = kPanelWidths[i];
-    }
-    RunProgress = new QProgressBar(panelStrip_);
-    RunProgress->setObjectName(QStringLiteral("RunProgress"));
-    RunProgress->setTextVisible(false);
-    RunProgress->hide();
-    LayoutPanels();
-    InformationStatusBar->addWidget(panelStrip_, 1);
-    setStatusBar(InformationStatusBar);
-}
-
-void TPixoltForm::LayoutPanels() {
-    // During a run the progress bar comes right after the progress text; the
-    // first panel, which holds the hints, gives up the room.
-    const bool bar = RunProgress && !RunProgress->isHidden();
-    int x = 0;
-    for (int i = 0; i < 7; ++i) {
-        const int width =
-            (i == 0 && bar) ? std::max(panelWidths_[0] - kRunProgressWidth, 0) : panelWidths_[i];
-        panels_[i]->setGeometry(x, 0, width, kStatusHeight);
-        x += width;
-        if (i == 5 && bar) {
-            RunProgress->setGeometry(x, 0, kRunProgressWidth, kStatusHeight);
-            x += kRunProgressWidth;
+    const auto language = [this] { return LanguageIndex(); };
+    edits_ = new EditCommands(this);
+    list_ = new ListPanel(client_, this, Live(), language);
+    ImageGroupBox =
+        new PreviewPanel(*list_->View(), Live(), *edits_, LanguageIndex(), language, client_);
+    InformationGroupBox = new JobPanel(client_);
+    // The keys go from the list through the job's controls to the preview
+    // and its buttons.
+    QWidget* last = InformationGroupBox->ResizeButton;
+    for (QWidget* w : ImageGroupBox->findChildren<QWidget*>()) {
+        if (w->focusPolicy() & Qt::TabFocus) {
+            setTabOrder(last, w);
+            last = w;
         }
     }
+
+    ImageListView = list_->View();
+    WindowImage = ImageGroupBox->WindowImage;
+    const JobPanel& job = *InformationGroupBox;
+    Label1 = job.Label1;
+    Label2 = job.Label2;
+    Label3 = job.Label3;
+    Label4 = job.Label4;
+    WidthImage = job.WidthImage;
+    HeightImage = job.HeightImage;
+    ProportionalCheckBox = job.ProportionalCheckBox;
+    ChangeImageComboBox = job.ChangeImageComboBox;
+    OutputImageComboBox = job.OutputImageComboBox;
+    SaveFolderLabeledEdit = job.SaveFolderLabeledEdit;
+    SaveFolderButton = job.SaveFolderButton;
+    ResizeButton = job.ResizeButton;
 }
 
 QLabel* TPixoltForm::StatusPanel(int index) const {
-    return (index >= 0 && index < 7) ? panels_[index] : nullptr;
+    return status_->Panel(index);
 }
 
 int TPixoltForm::LanguageIndex() const {
@@ -249,7 +99,7 @@ void TPixoltForm::FormCreate() {
 
     // The first format text takes the stored language number as it stands.
     const int storedLanguage = store.ReadInt(key::Language).value_or(0);
-    panels_[6]->setText(ChangeStBar(0, storedLanguage));
+    StatusPanel(6)->setText(ChangeStBar(0, storedLanguage));
 
     // First placed at the design size in the centre of the desktop.
     SetOuterSize(kMinOuterWidth, kMinOuterHeight);
@@ -264,31 +114,19 @@ void TPixoltForm::FormCreate() {
         setWindowState(windowState() | Qt::WindowMaximized);
 
     // Missing or of the wrong type: the default view; another number ticks none.
-    ShowView(store.ReadInt(key::StyleWindow).value_or(3));
+    list_->ShowView(store.ReadInt(key::StyleWindow).value_or(3));
 
-    const QSize s = ScreenPixels(QGuiApplication::primaryScreen());
-    if (!s.isEmpty())
-        ChangeImageComboBox->setItemText(
-            2, ChangeImageComboBox->itemText(2) +
-                   QStringLiteral(" [%1x%2]").arg(s.width()).arg(s.height()));
-}
-
-void TPixoltForm::ShowView(int style) {
-    if (style < 1 || style > 3) return; // other numbers change nothing
-    N110->setChecked(style == 1);
-    N22->setChecked(style == 2);
-    N31->setChecked(style == 3);
-    ImageListView->SetView(static_cast<ImageListWidget::View>(style));
+    InformationGroupBox->ShowScreenSize();
 }
 
 void TPixoltForm::N110Click() {
-    ShowView(1);
+    list_->ShowView(1);
 }
 void TPixoltForm::N22Click() {
-    ShowView(2);
+    list_->ShowView(2);
 }
 void TPixoltForm::N31Click() {
-    ShowView(3);
+    list_->ShowView(3);
 }
 void TPixoltForm::CloseButtonClick() {
     close();
@@ -306,7 +144,7 @@ void TPixoltForm::SetOuterSize(int width, int height) {
     const int menuHeight =
         menuBar()->isVisible() || !isVisible() ? menuBar()->sizeHint().height() : 0;
     resize(width - kFrameWidth,
-           height - kFrameHeight - kStatusHeight + menuHeight + InformationStatusBar->height());
+           height - kFrameHeight - kStatusHeight + menuHeight + status_->height());
     FormCanResize(width, height);
 }
 
@@ -320,12 +158,11 @@ void TPixoltForm::FormCanResize(int NewWidth, int NewHeight) {
     SaveFolderLabeledEdit->resize(W - 400, SaveFolderLabeledEdit->height());
     SaveFolderButton->move(W - 378, SaveFolderButton->y());
     ResizeButton->resize(W - 368, ResizeButton->height());
-    panelWidths_[0] = std::max(W - 770, 0);
-    LayoutPanels();
+    status_->SetFirstPanelWidth(W - 770);
 }
 
 void TPixoltForm::DisplayHint(const QString& hint) {
-    panels_[0]->setText(hint);
+    StatusPanel(0)->setText(hint);
 }
 
 bool TPixoltForm::event(QEvent* e) {
@@ -351,7 +188,7 @@ void TPixoltForm::closeEvent(QCloseEvent* e) {
     }
     // A folder still being read (or hanging in the file system) does not keep
     // the program: its progress window goes with this one.
-    CancelFolderScan();
+    list_->CancelFolderScan();
     FormClose();
     e->accept();
 }
@@ -361,15 +198,11 @@ void TPixoltForm::FormClose() {
     const QSize outer = OuterSize();
     store.WriteInt(key::WidthForm, outer.width());
     store.WriteInt(key::HeightForm, outer.height());
-    if (N110->isChecked())
-        store.WriteInt(key::StyleWindow, 1);
-    else if (N22->isChecked())
-        store.WriteInt(key::StyleWindow, 2);
-    else if (N31->isChecked())
-        store.WriteInt(key::StyleWindow, 3);
+    // None ticked: the stored view stays.
+    if (const int view = list_->TickedView()) store.WriteInt(key::StyleWindow, view);
     store.WriteText(key::SaveFoler, SaveFolderLabeledEdit->text());
     store.WriteBool(key::MaxWindow, isMaximized());
-    StoreColumnWidths();
+    list_->StoreColumnWidths();
     store.Sync();
 }
 

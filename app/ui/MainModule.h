@@ -1,34 +1,42 @@
 #pragma once
 
+#include "app/ui/JobPanel.h"
+#include "app/ui/MainStatusBar.h"
+#include "app/ui/PreviewPanel.h"
 #include "imagelist/ImageListModel.h"
+#include "job/Job.h"
 
 #include <QMainWindow>
 
-#include <QList>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QProgressBar;
 class QPushButton;
-class QScreen;
-class QStatusBar;
 class QSystemTrayIcon;
 
 namespace pixolt {
 
+class EditCommands;
+enum class EditId;
 class ImageListWidget;
+class ListPanel;
+struct JobParams;
+struct PresetError;
 
-// A screen's size in its own pixels (not the scaled units of a high-density
-// display); empty without a screen.
-QSize ScreenPixels(const QScreen* screen);
-
-// The main window: the image list, the preview group, the job group, the
-// menus and the seven-panel status bar.
+// The main window: the image list, the preview group and the job group, each
+// a panel of its own, the menus (the per-image edits among them made from
+// one table, app/ui/EditCommands.h) and the seven-panel status bar. The
+// window lays its panels out, ties them together and keeps the specified
+// handlers, which run the panels' commands.
 class TPixoltForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -44,7 +52,7 @@ public:
     static constexpr int kMinOuterHeight = 537;
     static constexpr int kFrameWidth = kMinOuterWidth - kDesignClientWidth;    // 16
     static constexpr int kFrameHeight = kMinOuterHeight - kDesignClientHeight; // 59
-    static constexpr int kStatusHeight = 19;
+    static constexpr int kStatusHeight = MainStatusBar::kHeight;
 
     // The outer size the layout rule and the stored window size speak of.
     QSize OuterSize() const;
@@ -76,9 +84,14 @@ public:
         return *live_;
     }
 
+    // The list's rows with their edit records (the list view's model).
+    ImageListModel& Rows();
+
+    // The panels' controls by their specified names.
     ImageListWidget* ImageListView = nullptr;
-    QGroupBox* ImageGroupBox = nullptr;
-    QGroupBox* InformationGroupBox = nullptr;
+    PreviewPanel* ImageGroupBox = nullptr;
+    JobPanel* InformationGroupBox = nullptr;
+    PictureBox* WindowImage = nullptr;
     QLabel* Label1 = nullptr; // width caption
     QLabel* Label2 = nullptr; // height caption
     QLabel* Label3 = nullptr; // output format caption
@@ -86,67 +99,36 @@ public:
     QLineEdit* WidthImage = nullptr;
     QLineEdit* HeightImage = nullptr;
     QCheckBox* ProportionalCheckBox = nullptr;
-    QCheckBox* FixedHeightCheckBox = nullptr;
     QComboBox* ChangeImageComboBox = nullptr;
     QComboBox* OutputImageComboBox = nullptr;
-    QLabel* SaveFolderLabel = nullptr;
     QLineEdit* SaveFolderLabeledEdit = nullptr;
     QPushButton* SaveFolderButton = nullptr;
     QPushButton* ResizeButton = nullptr;
-    QStatusBar* InformationStatusBar = nullptr;
 
-    // Main menu: the five menus and their items.
+    // Menus; every item is also found by its object name.
     QMenu* A1 = nullptr;  // File
     QMenu* N21 = nullptr; // View
     QMenu* N4 = nullptr;  // Edit
     QMenu* N27 = nullptr; // Filters
-    QMenu* N2 = nullptr;  // Help
-    QAction* N1 = nullptr;
-    QAction* AddFolderButton = nullptr;
+    QMenu* PopupMenu1 = nullptr;
     QAction* DeleteButton = nullptr;
-    QAction* ClearAllButton = nullptr;
-    QAction* OptionsButton = nullptr;
-    QAction* CloseButton = nullptr;
     QAction* N110 = nullptr;
     QAction* N22 = nullptr;
     QAction* N31 = nullptr;
-    QAction* G1 = nullptr;   // rotate left
-    QAction* N901 = nullptr; // rotate right
-    QAction* N5 = nullptr;   // flip top to bottom
-    QAction* N6 = nullptr;   // mirror left to right
     // Filter items by filter index: 0 is "no filter".
     QAction* MainFilterItems[10] = {};
-    QAction* N25 = nullptr; // help contents
-    QAction* N14 = nullptr; // check for updates
-    QAction* Y1 = nullptr;  // write to us
-    QAction* N8 = nullptr;  // web site
-    QAction* N3 = nullptr;  // about
-
-    // The image list's pop-up menu.
-    QMenu* PopupMenu1 = nullptr;
-    QMenu* N29 = nullptr; // filters submenu
-    QAction* N16 = nullptr;
-    QAction* N17 = nullptr;
-    QAction* N37 = nullptr; // watermark
     QAction* PopupFilterItems[10] = {};
-    QAction* N902 = nullptr;
-    QAction* N903 = nullptr;
-    QAction* N19 = nullptr;
-    QAction* N20 = nullptr;
-    QAction* N24 = nullptr; // properties
 
-    // The list's rows with their edit records (the list view's model).
-    ImageListModel& Rows();
+    // The existing-file question; created with the window.
+    class TCreatedFileForm* CreatedFileForm = nullptr;
+    class TOptionsForm* Options = nullptr;
+    QSystemTrayIcon* TrayIcon1 = nullptr;
 
-public slots:
+    // --- View, job and batch run (app/ui/MainModule.cpp, app/ui/MainConvert.cpp) ---
     void N110Click();
     void N22Click();
     void N31Click();
     void CloseButtonClick();
-
-    // --- Job controls and the batch run (app/ui/MainConvert.cpp) ---
-public:
-    void ConnectJobControls();
     void ChangeImageComboBoxClick();
     // Writes the standard size of a list item into the width and height fields.
     void ApplyStandardSize(int index);
@@ -159,46 +141,42 @@ public:
     // The folder chooser the output folder and the add-folder command share:
     // the chosen folder, or empty when cancelled.
     QString ChooseFolder();
-
-    // The settings the conversion reads at each use.
-    struct NamingOptions CurrentNamingOptions() const;
-    struct EncoderSettings CurrentEncoderSettings() const;
-    // The job as the controls state it now.
-    struct JobParams ReadJobParams() const;
-
-    // The existing-file question; created with the window.
-    class TCreatedFileForm* CreatedFileForm = nullptr;
+    // The job as the job controls and the live settings state it now; when
+    // a size field holds no number, `problem` gets why no output can be made
+    // (a catalogue key).
+    Job ReadJob(std::string_view* problem = nullptr) const;
+    // What the rendering of one row reads of that job, with that problem.
+    JobParams ReadJobParams() const;
     // The run going on, or null.
     class BatchRun* RunningBatch() const {
         return batch_;
     }
 
-    // Beside the progress text (StatusPanel(5)) while a run goes on.
-    QProgressBar* RunProgress = nullptr;
+    // --- Job files and presets (app/ui/MainJobFile.cpp) ---
+    // Shows a job in the window: the job group's controls, and the settings
+    // it holds published and stored as the settings dialog stores them.
+    void ShowJob(const Job& job);
+    // Reads a job file into the window; a file refused (damaged, of a newer
+    // version, with a field the job does not know) is reported with the
+    // file and the field, and the window's job stays as it was.
+    bool OpenJobFile(const QString& path);
+    // Writes the window's job as a job file, which pixoltx-cli --job runs.
+    bool SaveJobFile(const QString& path);
+    void OpenJobClick();
+    void SaveJobClick();
+    void PresetChosen(const QString& name);
+    void PresetSaveClick();
+    void PresetRenameClick();
+    void PresetDeleteClick();
+    // The questions these ask that the desktop interface has no form for:
+    // a file to write (empty: cancelled) and a line of text (none:
+    // cancelled). Qt's dialogs unless a test answers in their place.
+    std::function<QString(const QString& title, const QString& filter)> AskSaveFile;
+    std::function<std::optional<QString>(const QString& title, const QString& label,
+                                         const QString& text)>
+        AskText;
 
-private:
-    void FinishBatch();
-    // Shows or hides the run's progress bar and the start button's two faces.
-    void ShowRunControls(bool running);
-    // Asked when the window closes during a run: true when it may close
-    // (the run has been told to stop).
-    bool StopRunForClose();
-    class BatchRun* batch_ = nullptr;
-    // --- end of job controls ---
-
-    // --- Image list, preview and per-image edits (app/ui/MainImageList.cpp, app/ui/MainEdit.cpp)
-    // ---
-public:
-    void ConnectImageList();
-
-    // The preview and the four orientation buttons under it.
-    class PictureBox* WindowImage = nullptr;
-    QPushButton* LeftRotateSpeedButton = nullptr;
-    QPushButton* RightRotateSpeedButton = nullptr;
-    QPushButton* Scale = nullptr;            // flip top to bottom
-    QPushButton* ReflectionButton = nullptr; // mirror left to right
-
-    // List commands.
+    // --- Image list and preview (app/ui/MainImageList.cpp) ---
     void N1Click();
     void AddFolderButtonClick();
     // Starts reading a folder's supported files into the list; the progress
@@ -206,8 +184,6 @@ public:
     // another folder is still being read.
     bool AddFolderImages(const QString& folder);
     bool FolderScanRunning() const;
-    // Stops a folder scan for the window (at close): the rows read so far stay.
-    void CancelFolderScan();
     // Adds one file; false (and the file noted for the message after the
     // command) when it cannot be read.
     bool AddImageFile(const QString& path);
@@ -226,23 +202,16 @@ public:
     void ImageListViewClick();
     void WindowImageClick();
     void N24Click();
-    void N37Click();
-
-    // The list's look: grid lines, font size (0, 1, 2: 8, 10, 12 points), and
-    // the column widths stored while the option asks for it.
+    // The list's look: grid lines, font size (0, 1, 2: 8, 10, 12 points).
     void ApplyListAppearance(bool ShowGrid, qint32 SizeTable);
-    void ApplyStoredColumnWidths();
-    // Column widths in column order; a list of any other length changes nothing.
-    void ApplyColumnWidths(const QList<int>& widths);
-    // Stores the list's column widths when they are to be remembered.
-    void StoreColumnWidths();
-
     // Holds back (false) or gives back the commands that change the list or a
     // row's edits, for the time of a batch run.
     void SetListCommandsEnabled(bool enabled);
+    // Whether a preview is still being decoded (tests wait for it).
+    bool PreviewPending() const;
 
-    // Filters, orientation and the status bar.
-    void AddFilter(class PictureBox* Image, qint32 IndexFilter);
+    // --- Per-image edits and the status bar (app/ui/MainEdit.cpp) ---
+    void AddFilter(PictureBox* Image, qint32 IndexFilter);
     void ClearFilterMarks();
     void MarkFilterMenu();
     void NoFilterButtonClick();
@@ -259,6 +228,7 @@ public:
     void RightRotateSpeedButtonClick();
     void ScaleClick();
     void ReflectionButtonClick();
+    void N37Click();
     void UpdateStatusbar();
     void A1Click();
     void N21Click();
@@ -267,70 +237,23 @@ public:
     void N2Click();
     void PopupMenu1Popup();
 
-private:
-    // An error box over the window (through the desktop interface).
-    void ErrorMessage(const QString& caption, const QString& text);
-    void BuildPreview();
-    void ConnectEditCommands();
-    void FilterCommand(qint32 index);
-    void OrientationCommand(void (*change)(RowSettings&));
-    void ShowPicturesCount();
-    void ClearPreview();
-    void ReportSkippedFiles();
-    void FinishFolderScan();
-    void OpenPendingPaths();
-    // Shows the selected row's preview with its filter. The file is
-    // decoded off this thread (the newest request wins; a stale result is
-    // dropped) and kept while the row stays selected, so turns and filters
-    // only draw again; `fresh` reads the file again. A failure empties the
-    // preview, and with `report` says why in a message.
-    void RenderPreview(bool fresh, bool report);
-    void DrawKeptPreview();
-    class PreviewState;
-    PreviewState* preview_ = nullptr;
-
-public:
-    // Whether a preview is still being decoded (tests wait for it).
-    bool PreviewPending() const;
-
-private:
-    class ImageListState;
-    class ScanChannel;
-    ImageListState* listState_ = nullptr;
-    // --- end of image list ---
-
-    // --- Settings dialog and language (app/ui/MainOptions.cpp) ---
-public:
-    void ConnectOptions();
+    // --- Settings dialog, help, update check and news (app/ui/MainHelp.cpp) ---
     // Creates the settings dialog, which loads the settings into its controls
     // and publishes them to Live(); what it applies (grid lines, table size,
     // column widths, language) it announces, and this window follows. The
     // automatic update check runs at its creation only when wired here.
     void CreateOptionsForm(bool wireUpdateCheck = true);
     void OptionsButtonClick();
-    class TOptionsForm* Options = nullptr;
-    // --- end of settings dialog ---
-
-    // --- Help, about, update check and news (app/ui/MainHelp.cpp) ---
-public:
-    void ConnectHelp();
     void N25Click(); // help contents
     void N8Click();  // web site
     void Y1Click();  // write to us
     void N3Click();  // about
     void N14Click(); // check for updates
-    // The automatic update check of the start, run by the settings dialog's
-    // creation when it is turned on: true when a newer version was shown.
-    bool AutoCheckUpdate();
-    // Starts the one-shot news timer.
-    void ArmNewsTimer();
-    // The start once this window is built: the news timer is armed as the
-    // last step of this window's creation, then the settings dialog is
+    // The start once this window is built: the one-shot news timer is armed
+    // as the last step of this window's creation, then the settings dialog is
     // created. That order lets the news come up even while the notice of the
     // automatic update check, which the dialog's creation runs, is still open.
     void StartUp(bool wireUpdateCheck = true);
-    QSystemTrayIcon* TrayIcon1 = nullptr;
-    // --- end of help ---
 
 protected:
     bool event(QEvent* e) override;
@@ -339,21 +262,41 @@ protected:
 
 private:
     void BuildControls();
-    void BuildJobControls();
     void BuildMenus();
-    void BuildStatusBar();
+    void ConnectPanels();
+    void ConnectJobFiles();
+    // The preset box lists the presets there are, the current one chosen.
+    void ShowPresets();
+    void ShowPresetError(const PresetError& error, const QString& name, const char* failedKey);
+    // A name asked for a preset, refused with the reason when it cannot be one.
+    std::optional<QString> AskPresetName(const char* titleKey, const QString& shown);
     void FormCreate();
     void FormClose();
-    void SetHint(QWidget* w, const QString& hint);
-    void ShowView(int style);
+    // Runs a per-image edit command of the table on the selected row.
+    void RunEditCommand(EditId id);
+    void ShowPicturesCount();
+    void ClearPreview();
+    void FinishBatch();
+    // Shows or hides the run's progress bar and the start button's two faces.
+    void ShowRunControls(bool running);
+    // Asked when the window closes during a run: true when it may close
+    // (the run has been told to stop).
+    bool StopRunForClose();
 
     QWidget* client_ = nullptr;
-    void LayoutPanels();
-    QWidget* panelStrip_ = nullptr;
-    QLabel* panels_[7] = {};
-    int panelWidths_[7] = {};
+    ListPanel* list_ = nullptr;
+    EditCommands* edits_ = nullptr;
+    MainStatusBar* status_ = nullptr;
+    class BatchRun* batch_ = nullptr;
     class LiveSettings* live_ = nullptr;
     int startLanguage_ = 0;
+    // The job last opened, chosen or saved as a preset: what of it the
+    // window has no control for stays as it was.
+    Job jobBase_;
+    QString currentPreset_;
+    // The window's own menus and items with their texts' keys (the panels
+    // re-text theirs).
+    std::vector<std::pair<QAction*, const char*>> ownTexts_;
 };
 
 } // namespace pixolt

@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
 
 namespace pixolt {
 
@@ -14,6 +17,39 @@ namespace {
 
 constexpr int kClientWidth = 380;
 constexpr int kClientHeight = 144;
+// The design's button grid: width, height, left edge, gap between columns,
+// rows' tops.
+constexpr int kButtonWidth = 108;
+constexpr int kButtonHeight = 25;
+constexpr int kButtonLeft = 8;
+constexpr int kButtonGap = 20;
+constexpr int kButtonTops[2] = {75, 112};
+
+// The buttons in their grid order with their catalogue keys.
+struct ButtonText {
+    QPushButton* TCreatedFileForm::*button;
+    const char* key;
+};
+constexpr ButtonText kButtonTexts[6] = {
+    {&TCreatedFileForm::OverwriteButton, "OverwriteLng"},
+    {&TCreatedFileForm::RenameButton, "RenameLng"},
+    {&TCreatedFileForm::SkipButton, "SkipLng"},
+    {&TCreatedFileForm::OverwriteAllButton, "OverwriteAllLng"},
+    {&TCreatedFileForm::RenameAllButton, "RenameAllLng"},
+    {&TCreatedFileForm::SkipAllButton, "SkipAllLng"},
+};
+
+// The width a push button needs for `text` in its font and style, as its own
+// size hint reckons it.
+int NeededWidth(const QPushButton& button, const QString& text) {
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = text;
+    const QSize content = button.fontMetrics().size(Qt::TextShowMnemonic, text);
+    return button.style()
+        ->sizeFromContents(QStyle::CT_PushButton, &option, content, &button)
+        .width();
+}
 
 // A menu text without its keyboard-accelerator marks ("&&" stays one "&").
 QString WithoutAccelerator(const QString& text) {
@@ -37,7 +73,6 @@ void TCreatedFileForm::FormCreate() {
     setObjectName(QStringLiteral("CreatedFileForm"));
     setWindowTitle(QStringLiteral("Файл создан"));
     setWindowIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
-    setFixedSize(kClientWidth, kClientHeight);
     setWindowModality(Qt::ApplicationModal);
 
     auto label = [this](const char* name, const QString& text, int x, int y) {
@@ -52,21 +87,21 @@ void TCreatedFileForm::FormCreate() {
     Label2 = label("Label2", QString(), 55, 16);
     Label3 = label("Label3", QStringLiteral("Выберите действие: "), 16, 48);
 
-    auto button = [this](const char* name, const QString& text, int x, int y) {
+    auto button = [this](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QLatin1String(name));
-        b->setGeometry(x, y, 108, 25);
         b->setAutoDefault(false);
         return b;
     };
     // Created in focus order: the three answers for this file, then the
-    // three for every further file.
-    OverwriteButton = button("OverwriteButton", QStringLiteral("Перезаписать"), 8, 75);
-    RenameButton = button("RenameButton", QStringLiteral("Переименовать"), 136, 75);
-    SkipButton = button("SkipButton", QStringLiteral("Пропустить"), 264, 75);
-    OverwriteAllButton = button("OverwriteAllButton", QStringLiteral("Перезаписать все"), 8, 112);
-    RenameAllButton = button("RenameAllButton", QStringLiteral("Переименовать все"), 136, 112);
-    SkipAllButton = button("SkipAllButton", QStringLiteral("Пропустить все"), 264, 112);
+    // three for every further file; PlaceButtons puts them in their grid.
+    OverwriteButton = button("OverwriteButton", QStringLiteral("Перезаписать"));
+    RenameButton = button("RenameButton", QStringLiteral("Переименовать"));
+    SkipButton = button("SkipButton", QStringLiteral("Пропустить"));
+    OverwriteAllButton = button("OverwriteAllButton", QStringLiteral("Перезаписать все"));
+    RenameAllButton = button("RenameAllButton", QStringLiteral("Переименовать все"));
+    SkipAllButton = button("SkipAllButton", QStringLiteral("Пропустить все"));
+    PlaceButtons();
     setTabOrder(OverwriteButton, RenameButton);
     setTabOrder(RenameButton, SkipButton);
     setTabOrder(SkipButton, OverwriteAllButton);
@@ -85,8 +120,7 @@ void TCreatedFileForm::FormCreate() {
 
 void TCreatedFileForm::ApplyTexts(int languageIndex) {
     setWindowTitle(LangText("FileExistsLng", languageIndex));
-    Label1->setText(WithoutAccelerator(LangText("FileMenuLng", languageIndex)) +
-                    QLatin1Char(':'));
+    Label1->setText(WithoutAccelerator(LangText("FileMenuLng", languageIndex)) + QLatin1Char(':'));
     Label1->adjustSize();
     Label3->setText(LangText("SelectActionLng", languageIndex));
     Label3->adjustSize();
@@ -96,15 +130,33 @@ void TCreatedFileForm::ApplyTexts(int languageIndex) {
     OverwriteAllButton->setText(LangText("OverwriteAllLng", languageIndex));
     RenameAllButton->setText(LangText("RenameAllLng", languageIndex));
     SkipAllButton->setText(LangText("SkipAllLng", languageIndex));
+    PlaceButtons();
     Label2->move(Label1->x() + Label1->width() + 4, Label2->y());
     ShowPath();
+}
+
+void TCreatedFileForm::PlaceButtons() {
+    // One width for all six, the design's unless a text of either language
+    // needs more in this font ("Переименовать все" does in many): the window
+    // keeps its size when the language changes, and grows rather than cut a
+    // text.
+    int width = kButtonWidth;
+    for (const ButtonText& b : kButtonTexts)
+        for (const int language : {kRussian, kEnglish})
+            width = std::max(width, NeededWidth(*(this->*b.button), LangText(b.key, language)));
+    for (int i = 0; i < 6; ++i)
+        (this->*kButtonTexts[i].button)
+            ->setGeometry(kButtonLeft + (i % 3) * (width + kButtonGap), kButtonTops[i / 3], width,
+                          kButtonHeight);
+    setFixedSize(std::max(kClientWidth, 2 * kButtonLeft + 3 * width + 2 * kButtonGap),
+                 kClientHeight);
 }
 
 void TCreatedFileForm::ShowPath() {
     // A long path is shortened in its middle to fit the fixed window; the
     // whole path stays in the hint and the accessible name.
     const QString shown = QDir::toNativeSeparators(path_);
-    const int room = kClientWidth - Label2->x() - 8;
+    const int room = width() - Label2->x() - 8;
     Label2->setText(Label2->fontMetrics().elidedText(shown, Qt::ElideMiddle, room));
     Label2->adjustSize();
     Label2->setToolTip(shown);
@@ -130,12 +182,24 @@ void TCreatedFileForm::Answer(ExistingFileChoice choice) {
     accept();
 }
 
-void TCreatedFileForm::OverwriteButtonClick() { Answer(Overwrite); }
-void TCreatedFileForm::RenameButtonClick() { Answer(Rename); }
-void TCreatedFileForm::SkipButtonClick() { Answer(Skip); }
-void TCreatedFileForm::OverwriteAllButtonClick() { Answer(OverwriteAll); }
-void TCreatedFileForm::RenameAllButtonClick() { Answer(RenameAll); }
-void TCreatedFileForm::SkipAllButtonClick() { Answer(SkipAll); }
+void TCreatedFileForm::OverwriteButtonClick() {
+    Answer(Overwrite);
+}
+void TCreatedFileForm::RenameButtonClick() {
+    Answer(Rename);
+}
+void TCreatedFileForm::SkipButtonClick() {
+    Answer(Skip);
+}
+void TCreatedFileForm::OverwriteAllButtonClick() {
+    Answer(OverwriteAll);
+}
+void TCreatedFileForm::RenameAllButtonClick() {
+    Answer(RenameAll);
+}
+void TCreatedFileForm::SkipAllButtonClick() {
+    Answer(SkipAll);
+}
 
 void TCreatedFileForm::OnFinished() {
     memory_ = nullptr;

@@ -56,6 +56,8 @@ private:
     void FormCreate();
     void Answer(ExistingFileChoice choice);
     void ShowPath();
+    // Sizes the buttons (and the window) to their texts in both languages.
+    void PlaceButtons();
     void OnFinished();
 
     ExistingFileMemory* memory_ = nullptr;

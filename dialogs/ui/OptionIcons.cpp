@@ -122,18 +122,26 @@ void DrawSupport(QPainter& p) {
     p.setBrush(kInk);
     p.drawPath(bubble.united(tail));
     p.setBrush(kLight);
-    for (int i = 0; i < 3; ++i) p.drawEllipse(QPointF(14 + i * 10, 20), 3.5, 3.5);
+    for (int i = 0; i < 3; ++i)
+        p.drawEllipse(QPointF(14 + i * 10, 20), 3.5, 3.5);
 }
 
 const char* ThemeName(OptionPicture picture) {
     switch (picture) {
-    case OptionPicture::General: return "preferences-system";
-    case OptionPicture::Image: return "image-x-generic";
-    case OptionPicture::Language: return "preferences-desktop-locale";
-    case OptionPicture::Updates: return "system-software-update";
-    case OptionPicture::Other: return "preferences-other";
-    case OptionPicture::Documentation: return "help-contents";
-    case OptionPicture::Support: return "help-faq";
+    case OptionPicture::General:
+        return "preferences-system";
+    case OptionPicture::Image:
+        return "image-x-generic";
+    case OptionPicture::Language:
+        return "preferences-desktop-locale";
+    case OptionPicture::Updates:
+        return "system-software-update";
+    case OptionPicture::Other:
+        return "preferences-other";
+    case OptionPicture::Documentation:
+        return "help-contents";
+    case OptionPicture::Support:
+        return "help-faq";
     }
     return "";
 }
@@ -147,13 +155,27 @@ QPixmap DrawOptionPicture(OptionPicture picture, int size) {
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 48.0, size / 48.0);
     switch (picture) {
-    case OptionPicture::General: DrawGeneral(p); break;
-    case OptionPicture::Image: DrawImage(p); break;
-    case OptionPicture::Language: DrawLanguage(p); break;
-    case OptionPicture::Updates: DrawUpdates(p); break;
-    case OptionPicture::Other: DrawOther(p); break;
-    case OptionPicture::Documentation: DrawDocumentation(p); break;
-    case OptionPicture::Support: DrawSupport(p); break;
+    case OptionPicture::General:
+        DrawGeneral(p);
+        break;
+    case OptionPicture::Image:
+        DrawImage(p);
+        break;
+    case OptionPicture::Language:
+        DrawLanguage(p);
+        break;
+    case OptionPicture::Updates:
+        DrawUpdates(p);
+        break;
+    case OptionPicture::Other:
+        DrawOther(p);
+        break;
+    case OptionPicture::Documentation:
+        DrawDocumentation(p);
+        break;
+    case OptionPicture::Support:
+        DrawSupport(p);
+        break;
     }
     return pm;
 }

@@ -1,5 +1,6 @@
 #include "dialogs/ui/OptionsModule.h"
 
+#include "convert/OutputNaming.h"
 #include "dialogs/ui/HelpMenuModule.h"
 #include "dialogs/ui/OptionIcons.h"
 #include "lang/Language.h"
@@ -8,6 +9,7 @@
 #include "settings/LiveSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
+#include "settings/StartLanguage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -53,6 +55,7 @@ constexpr int kLinkSize = 25;
 constexpr int kRenameChoices = 3;
 constexpr int kKeepName = 2;
 constexpr int kTiffChoices = 5;
+constexpr int kKeepDatesChoices = 3;
 constexpr int kTableSizes = 3;
 
 const char* const kPageTitleKeys[5] = {"BasicOpt1Lng", "ImageOptLng", "LanguageOptLng",
@@ -195,7 +198,12 @@ std::vector<TOptionsForm::SettingControl> TOptionsForm::SettingControls() const 
             {key::StripInfo, StripInfoCheckBox, true},
             {key::StripLocation, StripLocationCheckBox, true},
             {key::IncludeSubfolders, IncludeSubfoldersCheckBox, true},
-            {key::ShrinkOnly, ShrinkOnlyCheckBox, true}};
+            {key::ShrinkOnly, ShrinkOnlyCheckBox, true},
+            {key::FirstFrameOnly, FirstFrameOnlyCheckBox, true},
+            {key::NameTemplate, NameTemplateEdit, false},
+            {key::KeepDates, KeepDatesComboBox, false},
+
+            {key::UseThumbnailCache, UseThumbnailCacheCheckBox, true}};
 }
 
 void TOptionsForm::ShowDefaults() {
@@ -206,6 +214,7 @@ void TOptionsForm::ShowDefaults() {
     QualityJPEGTrackBarChange();
     ChangeFileNameComboBoxChange();
     ChangeFileNameCheckBoxClick();
+    ShowNameExample();
 }
 
 void TOptionsForm::PublishControls() {
@@ -323,7 +332,21 @@ void TOptionsForm::BuildPages() {
     Label17->adjustSize();
     Label17->move(kControlLeft, ReplaceNameEdit->y() + ReplaceNameEdit->height() + 4);
     IncludeSubfoldersCheckBox = NewCheck(p, "IncludeSubfoldersCheckBox",
-                                         QStringLiteral("Добавлять и вложенные папки"), 225);
+                                         QStringLiteral("Добавлять и вложенные папки"), 210);
+    UseThumbnailCacheCheckBox =
+        NewCheck(p, "UseThumbnailCacheCheckBox",
+                 QStringLiteral("Хранить эскизы в общем кэше рабочего стола"), 232);
+    NameTemplateEdit = NewEdit(p, "NameTemplateEdit", kControlLeft, 256, kFieldWidth);
+    NameTemplateLabel = NewLabel(p, "NameTemplateLabel", LangText("NameTemplateOptLng", kRussian));
+    PlaceCaption(NameTemplateLabel, NameTemplateEdit);
+    NameTemplateEdit->setToolTip(LangText("NameTemplateHintLng", kRussian));
+    NameTemplateEdit->setAccessibleDescription(NameTemplateEdit->toolTip());
+    NameExampleLabel = NewLabel(p, "NameExampleLabel", QString());
+    NameExampleLabel->setFont(noteFont);
+    // As wide as the page leaves, so that a long example is cut, not moved.
+    NameExampleLabel->setGeometry(
+        kControlLeft, NameTemplateEdit->y() + NameTemplateEdit->height() + 2,
+        kPageWidth - kControlLeft - 8, QFontMetrics(noteFont).height() + 2);
 
     // Image.
     p = TabControl2;
@@ -338,6 +361,15 @@ void TOptionsForm::BuildPages() {
     PlaceCaption(Label9, QualityJPEGTrackBar);
     Edit1 = NewEdit(p, "Edit1", kControlLeft, 55, 50);
     Edit1->setAccessibleName(QStringLiteral("Качество JPEG"));
+    // The caption names JPEG only, while WebP and AVIF are written at this
+    // quality too.
+    QualityFormatsLabel =
+        NewLabel(p, "QualityFormatsLabel", LangText("QualityFormatsLng", kRussian));
+    QualityFormatsLabel->setFont(noteFont);
+    QualityFormatsLabel->adjustSize();
+    QualityFormatsLabel->move(Edit1->x() + Edit1->width() + 8,
+                              Edit1->y() + (Edit1->height() - QualityFormatsLabel->height()) / 2);
+    QualityJPEGTrackBar->setAccessibleDescription(QualityFormatsLabel->text());
 
     ComboBox1 = NewList(p, "ComboBox1",
                         {QStringLiteral("LWZ"), QStringLiteral("CCITT3"), QStringLiteral("CCITT4"),
@@ -347,12 +379,23 @@ void TOptionsForm::BuildPages() {
     PlaceCaption(Label14, ComboBox1);
     AutoOrientCheckBox = NewCheck(p, "AutoOrientCheckBox",
                                   QStringLiteral("Поворачивать фотографии по данным EXIF"), 140);
+    // The check boxes stand 23 pixels apart, so that the dates' list still
+    // fits the page below them.
     StripInfoCheckBox = NewCheck(
-        p, "StripInfoCheckBox", QStringLiteral("Удалять сведения о снимке (EXIF, XMP, IPTC)"), 165);
+        p, "StripInfoCheckBox", QStringLiteral("Удалять сведения о снимке (EXIF, XMP, IPTC)"), 163);
     StripLocationCheckBox = NewCheck(p, "StripLocationCheckBox",
-                                     QStringLiteral("Удалять только местоположение (GPS)"), 190);
+                                     QStringLiteral("Удалять только местоположение (GPS)"), 186);
     ShrinkOnlyCheckBox = NewCheck(p, "ShrinkOnlyCheckBox",
-                                  QStringLiteral("Не увеличивать маленькие изображения"), 215);
+                                  QStringLiteral("Не увеличивать маленькие изображения"), 209);
+    FirstFrameOnlyCheckBox =
+        NewCheck(p, "FirstFrameOnlyCheckBox", LangText("FirstFrameOnlyLng", kRussian), 232);
+    KeepDatesComboBox =
+        NewList(p, "KeepDatesComboBox",
+                {LangText("KeepDatesOffLng", kRussian), LangText("KeepDatesModifiedLng", kRussian),
+                 LangText("KeepDatesCaptureLng", kRussian)},
+                262, 200);
+    KeepDatesLabel = NewLabel(p, "KeepDatesLabel", LangText("KeepDatesOptLng", kRussian));
+    PlaceCaption(KeepDatesLabel, KeepDatesComboBox);
 
     // Language.
     p = TabControl3;
@@ -426,6 +469,11 @@ void TOptionsForm::BuildPages() {
             &TOptionsForm::ChangeFileNameComboBoxChange);
     connect(ChangeFileNameCheckBox, &QCheckBox::toggled, this,
             &TOptionsForm::ChangeFileNameCheckBoxClick);
+    for (QLineEdit* e : {NameTemplateEdit, NameFileEdit, ReplaceNameEdit})
+        connect(e, &QLineEdit::textChanged, this, &TOptionsForm::ShowNameExample);
+    connect(ChangeFileNameComboBox, &QComboBox::currentIndexChanged, this,
+            &TOptionsForm::ShowNameExample);
+    connect(ChangeFileNameCheckBox, &QCheckBox::toggled, this, &TOptionsForm::ShowNameExample);
 }
 
 void TOptionsForm::BuildBottomRow() {
@@ -555,6 +603,10 @@ void TOptionsForm::LoadOptions() {
         ChangeFileNameCheckBox->setChecked(*v);
         ChangeFileNameCheckBoxClick();
     }
+    if (const auto v = store.ReadText(key::NameTemplate)) NameTemplateEdit->setText(*v);
+    // Out of the list: the file's own time of writing, which changes nothing.
+    if (const auto v = store.ReadInt(key::KeepDates))
+        KeepDatesComboBox->setCurrentIndex(InList(*v, kKeepDatesChoices, key::KeepDates.def));
     // Out of the list: the default, no compression.
     if (const auto v = store.ReadInt(key::Compression_TIFF))
         ComboBox1->setCurrentIndex(InList(*v, kTiffChoices, key::Compression_TIFF.def));
@@ -575,14 +627,14 @@ void TOptionsForm::LoadOptions() {
         }
         if (complete) emit columnWidthsApplied(widths);
     }
-    // A stored language outside the list counts as Russian, as at start-up.
-    std::optional<int> language;
-    if (const auto v = store.ReadInt(key::Language))
-        language = InList(*v, 2, kRussian);
-    else if (const auto s = store.ReadText(key::LanguageSetup))
-        language = *s == QLatin1String("english") ? kEnglish : kRussian;
-    if (language) {
-        ComboBox2->setCurrentIndex(*language);
+    // The language of the start: the stored one (outside the list it counts
+    // as Russian), or else the desktop's, so that the window, this list and a
+    // later OK all speak the language the program started in. With none
+    // stored on a Russian desktop the layouts' own texts stay.
+    const std::optional<int> stored = StoredLanguageIndex(store);
+    const int language = stored.value_or(LocaleLanguageIndex());
+    if (stored || language != kRussian) {
+        ComboBox2->setCurrentIndex(language);
         ApplyLanguage(ComboBox2->currentIndex());
     }
 }
@@ -625,6 +677,49 @@ void TOptionsForm::ChangeFileNameComboBoxChange() {
 
 void TOptionsForm::ChangeFileNameCheckBoxClick() {
     ReplaceNameEdit->setEnabled(ChangeFileNameCheckBox->isChecked());
+}
+
+NameFacts TOptionsForm::SampleNameFacts() {
+    NameFacts facts;
+    facts.sourcePath = QStringLiteral("/Holiday/IMG_0001.JPG");
+    facts.number = 1;
+    facts.size = QSize(1280, 853);
+    facts.date = QDate(2024, 7, 14);
+    facts.time = QTime(12, 30, 5);
+    facts.camera = CameraName(QStringLiteral("Canon"), QStringLiteral("Canon EOS R6"));
+    return facts;
+}
+
+void TOptionsForm::SetNameExample(const NameFacts& facts, int formatIndex) {
+    exampleFacts_ = facts;
+    exampleFormat_ = formatIndex;
+    ShowNameExample();
+}
+
+void TOptionsForm::ShowNameExample() {
+    NamingOptions naming;
+    naming.fileNameMode = FileName();
+    naming.nameText = NameFile();
+    naming.changeFileName = ChangeFileName();
+    naming.replaceName = ReplaceName();
+    naming.nameTemplate = NameTemplateEdit->text();
+    const int lang = exampleLanguage_;
+    QString text;
+    if (const NamingProblem problem = CheckNaming(naming)) {
+        // The template's own reason; a rule's text that holds a "/" is
+        // refused where it is typed, as before.
+        text = problem.kind == NamingProblem::Template
+                   ? LangText("NameExampleBadLng", lang).arg(problem.reason.Text(lang))
+                   : QString();
+    } else {
+        NameTemplateProblem refused;
+        const QString path = BuildOutputName(exampleFacts_.sourcePath, QString(), exampleFormat_,
+                                             naming, exampleFacts_, &refused);
+        text = refused ? LangText("NameExampleBadLng", lang).arg(refused.Text(lang))
+                       : LangText("NameExampleLng", lang).arg(path.mid(1));
+    }
+    NameExampleLabel->setText(text);
+    NameExampleLabel->setToolTip(text);
 }
 
 void TOptionsForm::supportImageClick() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "convert/NameTemplate.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -63,6 +65,14 @@ public:
     void Retext(int languageIndex);
     void LayOutCaptions();
 
+    // The source the naming example is made for, and the output format whose
+    // extension it shows; a sample photo (IMG_0001.JPG in a folder Holiday,
+    // taken 2024-07-14 12:30:05 with a Canon EOS R6, written 1280x853 as
+    // JPEG) until the opener hands the selected row's (ReadSourceFacts
+    // gives its date and camera).
+    void SetNameExample(const NameFacts& facts, int formatIndex);
+    static NameFacts SampleNameFacts();
+
     // Every control that holds a setting, with the setting's store name.
     // `plain` ones are loaded as stored with nothing more to do; every one is
     // published on change and saved by OK.
@@ -98,6 +108,8 @@ public:
     void Edit1Change();
     void ChangeFileNameComboBoxChange();
     void ChangeFileNameCheckBoxClick();
+    // The example under the name template follows every renaming control.
+    void ShowNameExample();
     void supportImageClick();
     void documentationImageClick();
 
@@ -129,11 +141,16 @@ public:
     QLabel* Label18 = nullptr;
     QLineEdit* ReplaceNameEdit = nullptr;
     QLabel* Label17 = nullptr;
+    QLabel* NameTemplateLabel = nullptr;
+    QLineEdit* NameTemplateEdit = nullptr; // the name template; empty: the rules above
+    QLabel* NameExampleLabel = nullptr;    // the name the template gives the example
 
     // Page 1: image.
     QLabel* Label9 = nullptr;
     QSlider* QualityJPEGTrackBar = nullptr;
     QLineEdit* Edit1 = nullptr;
+    // Beside the number: the same quality serves WebP and AVIF outputs.
+    QLabel* QualityFormatsLabel = nullptr;
     QLabel* Label14 = nullptr;
     QComboBox* ComboBox1 = nullptr;
 
@@ -170,6 +187,11 @@ public:
     QCheckBox* StripLocationCheckBox = nullptr;     // outputs without the GPS fields
     QCheckBox* IncludeSubfoldersCheckBox = nullptr; // the add-folder command reads subfolders
     QCheckBox* ShrinkOnlyCheckBox = nullptr;        // small sources keep their size
+    QCheckBox* FirstFrameOnlyCheckBox = nullptr;    // animations give their first frame alone
+    QLabel* KeepDatesLabel = nullptr;
+    // The outputs' file time: of writing, the source's, the capture time.
+    QComboBox* KeepDatesComboBox = nullptr;
+    QCheckBox* UseThumbnailCacheCheckBox = nullptr; // the list shares the desktop's thumbnails
 
     // Bottom row.
     QToolButton* documentationImage = nullptr;
@@ -208,6 +230,9 @@ private:
     void PublishControls();
 
     LiveSettings& live_;
+    NameFacts exampleFacts_ = SampleNameFacts();
+    int exampleFormat_ = 0;   // JPEG
+    int exampleLanguage_ = 0; // the language the dialog was last put in
 };
 
 } // namespace pixolt

@@ -27,6 +27,17 @@ void TOptionsForm::Retext(int languageIndex) {
     SetButton(StripLocationCheckBox, t("StripLocationLng"));
     SetButton(IncludeSubfoldersCheckBox, t("IncludeSubfoldersLng"));
     SetButton(ShrinkOnlyCheckBox, t("ShrinkOnlyLng"));
+    SetButton(FirstFrameOnlyCheckBox, t("FirstFrameOnlyLng"));
+    SetLabel(NameTemplateLabel, t("NameTemplateOptLng"));
+    NameTemplateEdit->setToolTip(t("NameTemplateHintLng"));
+    NameTemplateEdit->setAccessibleDescription(t("NameTemplateHintLng"));
+    SetLabel(KeepDatesLabel, t("KeepDatesOptLng"));
+    SetItems(
+        KeepDatesComboBox,
+        {{0, t("KeepDatesOffLng")}, {1, t("KeepDatesModifiedLng")}, {2, t("KeepDatesCaptureLng")}});
+    exampleLanguage_ = lang;
+    ShowNameExample();
+    SetButton(UseThumbnailCacheCheckBox, t("UseThumbnailCacheLng"));
     SetLabel(Label2, t("GridLanguage"));
     SetButton(gridPositionCheckBox, t("LbGridLanguage"));
     static const char* const kPageKeys[5] = {"BasicOptLng", "ImageOptLng", "LanguageOptLng",
@@ -46,6 +57,8 @@ void TOptionsForm::Retext(int languageIndex) {
     SetLabel(Label18, t("FileNameOptLng"));
     SetLabel(Label9, t("QualityJPEGOptLng"));
     Edit1->setAccessibleName(AccessibleFromCaption(t("QualityJPEGOptLng")));
+    SetLabel(QualityFormatsLabel, t("QualityFormatsLng"));
+    QualityJPEGTrackBar->setAccessibleDescription(t("QualityFormatsLng"));
     SetLabel(Label14, t("TIFFQualityOptLng"));
     SetItems(ComboBox1, {{4, t("NoneTIFFQualityOptLng")}});
     SetLabel(Label8, t("LanguageOptLng") + colon);
@@ -95,7 +108,9 @@ void TOptionsForm::LayOutCaptions() {
                                                   {Label4, SizeTableComboBox},
                                                   {Label5, CheckBox5},
                                                   {Label2, gridPositionCheckBox},
-                                                  {Label20, NewsCheckBox}};
+                                                  {Label20, NewsCheckBox},
+                                                  {NameTemplateLabel, NameTemplateEdit},
+                                                  {KeepDatesLabel, KeepDatesComboBox}};
     for (const auto& [label, control] : pairs)
         label->move(control->x() - label->width() - 4, label->y());
 }

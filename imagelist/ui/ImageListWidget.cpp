@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
@@ -16,7 +17,7 @@ namespace pixolt {
 
 ImageListWidget::ImageListWidget(QWidget* parent)
     : QStackedWidget(parent), model_(new ImageListModel(this)), table_(new QTableView(this)),
-      icons_(new QListView(this)) {
+      icons_(new QListView(this)), shownRowsTimer_(new QTimer(this)) {
     table_->setObjectName(QStringLiteral("ImageListTable"));
     table_->setModel(model_);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -32,6 +33,7 @@ ImageListWidget::ImageListWidget(QWidget* parent)
     table_->horizontalHeader()->setSectionsMovable(false);
     table_->horizontalHeader()->setHighlightSections(false);
     table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    table_->setIconSize(QSize(kSmallIcon, kSmallIcon));
 
     icons_->setObjectName(QStringLiteral("ImageListIcons"));
     icons_->setModel(model_);
@@ -61,6 +63,22 @@ ImageListWidget::ImageListWidget(QWidget* parent)
     connect(model_, &QAbstractItemModel::rowsInserted, this, &ImageListWidget::listChanged);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &ImageListWidget::listChanged);
 
+    shownRowsTimer_->setSingleShot(true);
+    connect(shownRowsTimer_, &QTimer::timeout, this, &ImageListWidget::TellShownRows);
+    for (QAbstractItemView* v :
+         {static_cast<QAbstractItemView*>(table_), static_cast<QAbstractItemView*>(icons_)}) {
+        connect(v->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                &ImageListWidget::ShownRowsMayHaveChanged);
+        connect(v->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+                &ImageListWidget::ShownRowsMayHaveChanged);
+    }
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model_, signal, this, &ImageListWidget::ShownRowsMayHaveChanged);
+    connect(model_, &QAbstractItemModel::modelReset, this,
+            &ImageListWidget::ShownRowsMayHaveChanged);
+    connect(model_, &QAbstractItemModel::layoutChanged, this,
+            &ImageListWidget::ShownRowsMayHaveChanged);
+
     addWidget(table_);
     addWidget(icons_);
     SetFontPointSize(8);
@@ -82,8 +100,8 @@ void ImageListWidget::SetView(View v) {
         icons_->setViewMode(QListView::IconMode);
         icons_->setFlow(QListView::LeftToRight);
         icons_->setWrapping(true);
-        icons_->setIconSize(QSize(32, 32));
-        icons_->setGridSize(QSize(96, 72));
+        icons_->setIconSize(QSize(kLargeIcon, kLargeIcon));
+        PlaceIconGrid();
         icons_->setWordWrap(true);
         setCurrentWidget(icons_);
         break;
@@ -91,7 +109,7 @@ void ImageListWidget::SetView(View v) {
         icons_->setViewMode(QListView::ListMode);
         icons_->setFlow(QListView::TopToBottom);
         icons_->setWrapping(true);
-        icons_->setIconSize(QSize(16, 16));
+        icons_->setIconSize(QSize(kSmallIcon, kSmallIcon));
         icons_->setGridSize(QSize());
         icons_->setWordWrap(false);
         setCurrentWidget(icons_);
@@ -101,6 +119,70 @@ void ImageListWidget::SetView(View v) {
         break;
     }
     setFocusProxy(currentWidget());
+    ShownRowsMayHaveChanged();
+}
+
+void ImageListWidget::PlaceIconGrid() {
+    // Room for the picture and two lines of its caption under it.
+    const QFontMetrics metrics(icons_->font());
+    icons_->setGridSize(QSize(kLargeIcon + 28, kLargeIcon + 2 * metrics.lineSpacing() + 14));
+}
+
+std::pair<int, int> ImageListWidget::ShownRows() const {
+    const int n = model_->rowCount();
+    QAbstractItemView* view = CurrentItemView();
+    const QRect area = view->viewport()->rect();
+    if (n == 0 || !view->isVisible() || area.isEmpty()) return {-1, -1};
+    if (view == table_) {
+        const int first = table_->rowAt(area.top());
+        if (first < 0) return {-1, -1};
+        const int last = table_->rowAt(area.bottom());
+        return {first, last < 0 ? n - 1 : last};
+    }
+    // Rows lie in order along the view's flow: line after line downwards for
+    // wrapped left-to-right lines, column after column to the right for
+    // wrapped top-to-bottom ones. Two binary searches find the ends.
+    const bool downwards = (icons_->flow() == QListView::LeftToRight) == icons_->isWrapping();
+    const auto rect = [&](int row) { return view->visualRect(model_->index(row, 0)); };
+    const auto beforeArea = [&](int row) {
+        const QRect r = rect(row);
+        return downwards ? r.bottom() < area.top() : r.right() < area.left();
+    };
+    const auto afterArea = [&](int row) {
+        const QRect r = rect(row);
+        return downwards ? r.top() > area.bottom() : r.left() > area.right();
+    };
+    const auto firstWhere = [n](const auto& holds) {
+        int lo = 0, hi = n;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (holds(mid))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    };
+    const int first = firstWhere([&](int row) { return !beforeArea(row); });
+    const int end = firstWhere(afterArea);
+    if (first >= end) return {-1, -1};
+    return {first, end - 1};
+}
+
+void ImageListWidget::ShownRowsMayHaveChanged() {
+    // While rows pour in from a folder, every look at the rows on show lays
+    // the icon view out anew: twenty times a second is enough then.
+    if (InUpdate()) {
+        if (!shownRowsTimer_->isActive()) shownRowsTimer_->start(50);
+    } else {
+        shownRowsTimer_->start(0);
+    }
+}
+
+void ImageListWidget::TellShownRows() {
+    model_->SetThumbnailBox(kLargeIcon, devicePixelRatioF());
+    const auto [first, last] = ShownRows();
+    model_->ShowingRows(first, last);
 }
 
 int ImageListWidget::SelectedRow() const {
@@ -178,6 +260,7 @@ void ImageListWidget::ApplyUpdates() {
     if (on) {
         table_->viewport()->update();
         icons_->viewport()->update();
+        ShownRowsMayHaveChanged();
     }
 }
 
@@ -196,12 +279,16 @@ void ImageListWidget::SetFontPointSize(int points) {
     table_->horizontalHeader()->setFont(f);
     const int rowHeight = std::max(QFontMetrics(f).height(), 16) + 4;
     table_->verticalHeader()->setDefaultSectionSize(rowHeight);
+    if (view_ == IconView) PlaceIconGrid();
+    ShownRowsMayHaveChanged();
 }
 
 bool ImageListWidget::eventFilter(QObject* watched, QEvent* e) {
     const bool onViewport = watched == table_->viewport() || watched == icons_->viewport();
     const bool onView = watched == table_ || watched == icons_;
     if (onViewport) {
+        if (e->type() == QEvent::Resize || e->type() == QEvent::Show || e->type() == QEvent::Hide)
+            ShownRowsMayHaveChanged();
         if (e->type() == QEvent::MouseButtonRelease &&
             static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
             // The view settles the selection on release; report afterwards.

@@ -7,12 +7,14 @@
 #include <QIcon>
 #include <QStackedWidget>
 
+#include <utility>
 #include <vector>
 
 class QAbstractItemView;
 class QListView;
 class QTableView;
 class QItemSelectionModel;
+class QTimer;
 
 namespace pixolt {
 
@@ -24,6 +26,9 @@ class ImageListWidget : public QStackedWidget {
 public:
     enum View { IconView = 1, ListView = 2, TableView = 3 };
     static constexpr int kColumns = ImageListModel::kColumns;
+    // The icon view's pictures: the large-icon size of today's desktops.
+    static constexpr int kLargeIcon = 96;
+    static constexpr int kSmallIcon = ImageListModel::kSmallThumbnail;
 
     explicit ImageListWidget(QWidget* parent = nullptr);
 
@@ -36,6 +41,9 @@ public:
     QListView* Icons() const { return icons_; }
     // The view on show.
     QAbstractItemView* CurrentItemView() const;
+    // The first and last row the view on show shows now, wholly or in part;
+    // {-1, -1} when it shows none.
+    std::pair<int, int> ShownRows() const;
 
     // The first selected row in list order, or -1.
     int SelectedRow() const;
@@ -82,6 +90,11 @@ protected:
 private:
     QIcon IconFor(const ListRow& row);
     void ApplyUpdates();
+    void PlaceIconGrid();
+    // Tells the model which rows are on show, once the events of the moment
+    // (a scroll, a resize, rows added) are all in.
+    void ShownRowsMayHaveChanged();
+    void TellShownRows();
 
     ImageListModel* model_;
     QTableView* table_;
@@ -89,6 +102,7 @@ private:
     View view_ = TableView;
     int updateDepth_ = 0;
     QHash<QString, QIcon> iconCache_;
+    QTimer* shownRowsTimer_;
 };
 
 } // namespace pixolt

@@ -11,7 +11,9 @@
 namespace pixolt {
 
 namespace {
-QString NoAmpersand(QString s) { return s.remove(QLatin1Char('&')); }
+QString NoAmpersand(QString s) {
+    return s.remove(QLatin1Char('&'));
+}
 } // namespace
 
 TLoadFilesForm::TLoadFilesForm(int languageIndex, QWidget* parent)
@@ -74,11 +76,15 @@ void TLoadFilesForm::ShowFile(const QString& path, const QString& name, const QS
     TotalSpaceDiskLoadLabel->setText(sizeText);
 }
 
-void TLoadFilesForm::Finish() { finished_ = true; }
+void TLoadFilesForm::Finish() {
+    finished_ = true;
+}
 
 void TLoadFilesForm::closeEvent(QCloseEvent* e) {
-    if (finished_) QDialog::closeEvent(e);
-    else e->ignore();
+    if (finished_)
+        QDialog::closeEvent(e);
+    else
+        e->ignore();
 }
 
 void TLoadFilesForm::reject() {

@@ -22,9 +22,12 @@ TShowImageForm::TShowImageForm(QWidget* parent)
     FormCreate();
 }
 
-void TShowImageForm::FormCreate() { setMinimumSize(32, 32); }
+void TShowImageForm::FormCreate() {
+    setMinimumSize(32, 32);
+}
 
-void TShowImageForm::ShowPicture(const QImage& picture, const QString& caption, const QString& path) {
+void TShowImageForm::ShowPicture(const QImage& picture, const QString& caption,
+                                 const QString& path) {
     setWindowTitle(caption + QStringLiteral(" [") + path + QLatin1Char(']'));
     ShowImage->SetPicture(picture);
     ShowImage->setAccessibleName(windowTitle());

@@ -1,14 +1,17 @@
 #include "imageops/ui/WatemarkModule.h"
 
-#include "convert/Preview.h"
 #include "imagelist/ui/PictureBox.h"
+#include "imageops/Logo.h"
 #include "imageops/Watermark.h"
+#include "imaging/Formats.h"
 #include "lang/Language.h"
 #include "platform/Desktop.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -64,6 +67,10 @@ int FontSizeOf(const QFont& f) {
     return f.pointSize() > 0 ? f.pointSize() : f.pixelSize();
 }
 
+constexpr const char* kAnchorKeys[kLogoAnchorCount] = {
+    "LogoTopLeftLng", "LogoTopLng",        "LogoTopRightLng", "LogoLeftLng",       "LogoCenterLng",
+    "LogoRightLng",   "LogoBottomLeftLng", "LogoBottomLng",   "LogoBottomRightLng"};
+
 } // namespace
 
 qint32 ColorToRow(const QColor& c) {
@@ -77,11 +84,11 @@ QColor ColorFromRow(qint32 value) {
 }
 
 TWaterMarkForm::TWaterMarkForm(const QString& path, RowSettings& row, int languageIndex,
-                               QWidget* parent)
+                               PlainPicture plain, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::WindowTitleHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      path_(path), row_(row), language_(languageIndex) {
+      path_(path), plainPicture_(std::move(plain)), row_(row), language_(languageIndex) {
     setObjectName(QStringLiteral("WaterMarkForm"));
     font_ = QFont(QStringLiteral("Tahoma"));
     font_.setPointSize(8);
@@ -169,6 +176,8 @@ void TWaterMarkForm::BuildControls() {
     AcceptWatermarkButton->setObjectName(QStringLiteral("AcceptWatermarkButton"));
     AcceptWatermarkButton->setGeometry(12, 354, 273, 25);
 
+    BuildLogoPage();
+
     WatermarkStatusBar = new QStatusBar(this);
     WatermarkStatusBar->setObjectName(QStringLiteral("WatermarkStatusBar"));
     WatermarkStatusBar->setSizeGripEnabled(false);
@@ -202,6 +211,89 @@ void TWaterMarkForm::BuildControls() {
     connect(WatermarkImage, &PictureBox::clicked, this, &TWaterMarkForm::WatermarkImageClick);
 }
 
+void TWaterMarkForm::BuildLogoPage() {
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Логотип"));
+    QWidget* page = TabSheet2;
+    auto label = [page](const char* name, int x, int y) {
+        auto* l = new QLabel(page);
+        l->setObjectName(QLatin1String(name));
+        l->setTextFormat(Qt::PlainText);
+        l->move(x, y);
+        return l;
+    };
+    auto spin = [page](const char* name, int x, int y, int w) {
+        auto* b = new QSpinBox(page);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(x, y, w, 22);
+        return b;
+    };
+
+    LogoFileLabel = label("LogoFileLabel", 12, 10);
+    LogoFileEdit = new QLineEdit(page);
+    LogoFileEdit->setObjectName(QStringLiteral("LogoFileEdit"));
+    LogoFileEdit->setReadOnly(true);
+    LogoFileEdit->setGeometry(12, 28, 273, 22);
+    LogoFileLabel->setBuddy(LogoFileEdit);
+    LogoFileButton = new QPushButton(page);
+    LogoFileButton->setObjectName(QStringLiteral("LogoFileButton"));
+    LogoFileButton->setGeometry(12, 56, 133, 25);
+    LogoRemoveButton = new QPushButton(page);
+    LogoRemoveButton->setObjectName(QStringLiteral("LogoRemoveButton"));
+    LogoRemoveButton->setGeometry(152, 56, 133, 25);
+
+    LogoOpacityLabel = label("LogoOpacityLabel", 12, 94);
+    LogoOpacityValueLabel = label("LogoOpacityValueLabel", 0, 94);
+    LogoOpacityTrackBar = new QSlider(Qt::Horizontal, page);
+    LogoOpacityTrackBar->setObjectName(QStringLiteral("LogoOpacityTrackBar"));
+    LogoOpacityTrackBar->setRange(0, 100);
+    LogoOpacityTrackBar->setTickPosition(QSlider::TicksBelow);
+    LogoOpacityTrackBar->setTickInterval(10);
+    LogoOpacityTrackBar->setGeometry(12, 112, 273, 28);
+    LogoOpacityLabel->setBuddy(LogoOpacityTrackBar);
+
+    LogoWidthLabel = label("LogoWidthLabel", 12, 154);
+    LogoWidthSpinEdit = spin("LogoWidthSpinEdit", 96, 150, 66);
+    LogoWidthLabel->setBuddy(LogoWidthSpinEdit);
+    LogoWidthUnitComboBox = new QComboBox(page);
+    LogoWidthUnitComboBox->setObjectName(QStringLiteral("LogoWidthUnitComboBox"));
+    LogoWidthUnitComboBox->setGeometry(168, 150, 117, 22);
+    LogoWidthUnitComboBox->addItems({QString(), QString()});
+
+    LogoAnchorLabel = label("LogoAnchorLabel", 12, 186);
+    LogoAnchorComboBox = new QComboBox(page);
+    LogoAnchorComboBox->setObjectName(QStringLiteral("LogoAnchorComboBox"));
+    LogoAnchorComboBox->setGeometry(96, 182, 189, 22);
+    for (int i = 0; i < kLogoAnchorCount; ++i)
+        LogoAnchorComboBox->addItem(QString());
+    LogoAnchorLabel->setBuddy(LogoAnchorComboBox);
+
+    LogoOffsetLabel = label("LogoOffsetLabel", 12, 218);
+    LogoOffsetXSpinEdit = spin("LogoOffsetXSpinEdit", 96, 214, 90);
+    LogoOffsetYSpinEdit = spin("LogoOffsetYSpinEdit", 195, 214, 90);
+    LogoOffsetLabel->setBuddy(LogoOffsetXSpinEdit);
+
+    LogoProblemLabel = label("LogoProblemLabel", 12, 250);
+    LogoProblemLabel->setGeometry(12, 250, 273, 96);
+    LogoProblemLabel->setWordWrap(true);
+    LogoProblemLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette warning = LogoProblemLabel->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x20));
+    LogoProblemLabel->setPalette(warning);
+
+    connect(LogoFileButton, &QPushButton::clicked, this, &TWaterMarkForm::LogoFileButtonClick);
+    connect(LogoRemoveButton, &QPushButton::clicked, this, &TWaterMarkForm::LogoRemoveButtonClick);
+    connect(LogoOpacityTrackBar, &QSlider::valueChanged, this,
+            &TWaterMarkForm::LogoOpacityTrackBarChange);
+    connect(LogoWidthUnitComboBox, &QComboBox::currentIndexChanged, this,
+            &TWaterMarkForm::LogoWidthUnitComboBoxChange);
+    for (QSpinBox* box : {LogoWidthSpinEdit, LogoOffsetXSpinEdit, LogoOffsetYSpinEdit})
+        connect(box, &QSpinBox::valueChanged, this, &TWaterMarkForm::AcceptWatermarkButtonClick);
+    connect(LogoAnchorComboBox, &QComboBox::currentIndexChanged, this,
+            &TWaterMarkForm::AcceptWatermarkButtonClick);
+}
+
 QLabel* TWaterMarkForm::StatusPanel(int index) const {
     return index >= 0 && index < 5 ? panels_[index] : nullptr;
 }
@@ -232,9 +324,37 @@ void TWaterMarkForm::SetTexts(int languageIndex) {
     // The values follow their captions.
     Label3->move(Label1->x() + Label1->width() + 4, Label1->y());
     PositionCursorLabel->move(Label6->x() + Label6->width() + 4, Label6->y());
+    SetLogoTexts();
     WatermarkImage->setAccessibleName(t("WatermarkLng"));
     ColorPaintBox->setAccessibleName(t("ColorOptLng").trimmed());
     PositionCursorLabel->setAccessibleName(t("CursorOptLng"));
+}
+
+void TWaterMarkForm::SetLogoTexts() {
+    const auto t = [this](std::string_view key) { return LangText(key, language_); };
+    PageControl1->setTabText(1, t("LogoWatermarkOptLng"));
+    LogoFileLabel->setText(t("LogoFileOptLng"));
+    LogoFileButton->setText(t("ChooseLogoOptLng"));
+    LogoFileButton->setToolTip(t("ChooseLogoOptLng"));
+    LogoFileButton->setStatusTip(t("ChooseLogoOptLng"));
+    LogoRemoveButton->setText(t("RemoveLogoOptLng"));
+    LogoRemoveButton->setToolTip(t("RemoveLogoOptLng"));
+    LogoRemoveButton->setStatusTip(t("RemoveLogoOptLng"));
+    LogoOpacityLabel->setText(t("LogoOpacityOptLng"));
+    LogoWidthLabel->setText(t("LogoWidthOptLng"));
+    LogoWidthUnitComboBox->setItemText(kLogoPercent, t("LogoPercentOptLng"));
+    LogoWidthUnitComboBox->setItemText(kLogoPixels, t("LogoPixelsOptLng"));
+    LogoAnchorLabel->setText(t("LogoAnchorOptLng"));
+    for (int i = 0; i < kLogoAnchorCount; ++i)
+        LogoAnchorComboBox->setItemText(i, t(kAnchorKeys[i]));
+    LogoOffsetLabel->setText(t("LogoOffsetOptLng"));
+    LogoOffsetXSpinEdit->setAccessibleName(t("LogoOffsetOptLng") + QStringLiteral(" X"));
+    LogoOffsetYSpinEdit->setAccessibleName(t("LogoOffsetOptLng") + QStringLiteral(" Y"));
+    for (QLabel* l :
+         {LogoFileLabel, LogoOpacityLabel, LogoWidthLabel, LogoAnchorLabel, LogoOffsetLabel})
+        l->adjustSize();
+    LogoOpacityValueLabel->move(LogoOpacityLabel->x() + LogoOpacityLabel->width() + 4,
+                                LogoOpacityLabel->y());
 }
 
 void TWaterMarkForm::ShowFontLabels() {
@@ -253,10 +373,13 @@ void TWaterMarkForm::FormCreate() {
     const QSize s = plain_.size();
     SpinEditX->setRange(-s.width(), s.width());
     SpinEditY->setRange(-s.height(), s.height());
+    LogoOffsetXSpinEdit->setRange(-s.width(), s.width());
+    LogoOffsetYSpinEdit->setRange(-s.height(), s.height());
 }
 
 void TWaterMarkForm::RenderPlainPreview() {
-    plain_ = RotateImageWindow(path_, WatermarkImage->width(), WatermarkImage->height(), row_);
+    plain_ = plainPicture_ ? plainPicture_(WatermarkImage->width(), WatermarkImage->height(), row_)
+                           : QImage();
 }
 
 void TWaterMarkForm::showEvent(QShowEvent* e) {
@@ -294,8 +417,32 @@ void TWaterMarkForm::LoadWatermarkSettings() {
     RenderPlainPreview();
     WatermarkImage->SetPicture(plain_);
     TransparentWatermarkTextProgressBar->setValue(std::max(row_.WatermarkTransparency, 1));
+    LoadLogoSettings();
     UpdateWatermarkStatus();
     AcceptWatermarkButtonClick();
+}
+
+void TWaterMarkForm::LoadLogoSettings() {
+    // Without a logo the page offers one placed as a new logo is.
+    RowSettings shown = row_;
+    if (shown.LogoFile.isEmpty()) StartLogo(shown, QString());
+    // A width of 0 (the logo's own) is not one the box holds: a new logo's is.
+    if (shown.LogoWidth <= 0) {
+        shown.LogoWidth = 15;
+        shown.LogoWidthUnit = kLogoPercent;
+    }
+    LogoFileEdit->setText(shown.LogoFile);
+    logoUnit_ = shown.LogoWidthUnit == kLogoPixels ? kLogoPixels : kLogoPercent;
+    LogoWidthUnitComboBox->setCurrentIndex(logoUnit_);
+    LogoWidthSpinEdit->setRange(1, logoUnit_ == kLogoPixels ? kMaxLogoPixels : kMaxLogoPercent);
+    // A row's logo was placed on a preview of this same picture; should the
+    // sizes differ (another box), the numbers are carried over as they are.
+    LogoWidthSpinEdit->setValue(shown.LogoWidth);
+    LogoAnchorComboBox->setCurrentIndex(std::clamp(shown.LogoAnchor, 0, kLogoAnchorCount - 1));
+    LogoOffsetXSpinEdit->setValue(shown.LogoX);
+    LogoOffsetYSpinEdit->setValue(shown.LogoY);
+    LogoOpacityTrackBar->setValue(shown.LogoOpacity);
+    LogoOpacityTrackBarChange();
 }
 
 void TWaterMarkForm::UpdateWatermarkStatus() {
@@ -314,7 +461,90 @@ void TWaterMarkForm::AcceptWatermarkButtonClick() {
     DrawText(TextToRow(TextWatemarkMemo->toPlainText()), picture, ColorToRow(color_),
              font_.family(), FontSizeOf(font_), TransparentWatermarkTextProgressBar->value(),
              SpinEditX->value(), SpinEditY->value());
+    DrawLogoPreview(picture);
     WatermarkImage->SetPicture(picture);
+}
+
+void TWaterMarkForm::LogoToRow(RowSettings& row) const {
+    row.LogoFile = LogoFileEdit->text();
+    if (row.LogoFile.isEmpty()) {
+        ClearLogo(row);
+        return;
+    }
+    row.LogoOpacity = LogoOpacityTrackBar->value();
+    row.LogoWidth = LogoWidthSpinEdit->value();
+    row.LogoWidthUnit = LogoWidthUnitComboBox->currentIndex();
+    row.LogoAnchor = LogoAnchorComboBox->currentIndex();
+    row.LogoX = LogoOffsetXSpinEdit->value();
+    row.LogoY = LogoOffsetYSpinEdit->value();
+    row.LogoRefWidth = plain_.width();
+    row.LogoRefHeight = plain_.height();
+}
+
+void TWaterMarkForm::DrawLogoPreview(QImage& picture) {
+    RowSettings row;
+    LogoToRow(row);
+    QString problem;
+    if (!row.LogoFile.isEmpty()) {
+        // The same placing as the output's, on the preview as its reference.
+        const LogoLoad load = LoadLogo(row.LogoFile);
+        if (!load.ok())
+            problem = LogoProblemText(row.LogoFile, load.error, language_);
+        else if (const auto place = PlaceLogo(row, load.logo->Size(), picture.size()))
+            DrawLogo(picture, *load.logo, *place);
+    }
+    LogoProblemLabel->setText(problem);
+    LogoRemoveButton->setEnabled(!row.LogoFile.isEmpty());
+}
+
+void TWaterMarkForm::LogoFileButtonClick() {
+    QStringList patterns;
+    for (const QString& e : SupportedExtensions())
+        patterns << QStringLiteral("*.") + e;
+    patterns << QStringLiteral("*.svg") << QStringLiteral("*.svgz");
+    const QString filter = LangText("LogoFilterOptLng", language_) + QStringLiteral(" (") +
+                           patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    const QString path = CurrentDesktop().ChooseFile(
+        this, {QStringLiteral("OpenLogoDialog"), LangText("ChooseLogoOptLng", language_), filter});
+    if (path.isEmpty()) return;
+    // A file that cannot be a logo is refused at once, not at the run.
+    if (const QString problem = LogoProblem(path, language_); !problem.isEmpty()) {
+        CurrentDesktop().ShowMessage(this, Desktop::Icon::Error, LangText("ErrorMesLng", language_),
+                                     problem, true);
+        return;
+    }
+    LogoFileEdit->setText(path);
+    AcceptWatermarkButtonClick();
+}
+
+void TWaterMarkForm::LogoRemoveButtonClick() {
+    LogoFileEdit->clear();
+    AcceptWatermarkButtonClick();
+}
+
+void TWaterMarkForm::LogoOpacityTrackBarChange() {
+    LogoOpacityValueLabel->setText(QString::number(LogoOpacityTrackBar->value()) +
+                                   QLatin1Char('%'));
+    LogoOpacityValueLabel->adjustSize();
+    const QString hint = LogoOpacityLabel->text() + LogoOpacityValueLabel->text();
+    LogoOpacityTrackBar->setToolTip(hint);
+    LogoOpacityTrackBar->setAccessibleDescription(hint);
+    AcceptWatermarkButtonClick();
+}
+
+void TWaterMarkForm::LogoWidthUnitComboBoxChange() {
+    const int unit = LogoWidthUnitComboBox->currentIndex();
+    if (unit == logoUnit_ || unit < 0) return;
+    // The same width in the other unit, so that the logo stays as it is shown.
+    const int pictureWidth = std::max(plain_.width(), 1);
+    const int value = LogoWidthSpinEdit->value();
+    const int converted = unit == kLogoPixels ? int(std::lround(value * pictureWidth / 100.0))
+                                              : int(std::lround(value * 100.0 / pictureWidth));
+    logoUnit_ = unit;
+    const QSignalBlocker quiet(LogoWidthSpinEdit);
+    LogoWidthSpinEdit->setRange(1, unit == kLogoPixels ? kMaxLogoPixels : kMaxLogoPercent);
+    LogoWidthSpinEdit->setValue(std::max(converted, 1));
+    AcceptWatermarkButtonClick();
 }
 
 void TWaterMarkForm::TextWatemarkMemoChange() {
@@ -387,6 +617,7 @@ void TWaterMarkForm::FormClose() {
     row_.WatermarkTransparency = TransparentWatermarkTextProgressBar->value();
     row_.WatermarkRefWidth = WatermarkImage->Picture().width();
     row_.WatermarkRefHeight = WatermarkImage->Picture().height();
+    LogoToRow(row_);
 }
 
 void TWaterMarkForm::done(int r) {

@@ -5,8 +5,13 @@
 #include <QColor>
 #include <QDialog>
 #include <QFont>
+#include <QImage>
 
+#include <functional>
+
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSlider;
@@ -21,12 +26,19 @@ namespace pixolt {
 class PictureBox;
 
 // The watermark of one list row: text, font, size, colour, transparency and
-// position over a live preview of the row's picture. Closing the window, in
-// any way, stores what it shows into the row.
+// position, and on a second page a logo picture with its opacity, width,
+// anchor and offset, over a live preview of the row's picture. Closing the
+// window, in any way, stores what it shows into the row.
 class TWaterMarkForm : public QDialog {
     Q_OBJECT
 public:
-    TWaterMarkForm(const QString& path, RowSettings& row, int languageIndex,
+    // The row's picture as the window shows it under the watermark: stood
+    // upright and turned as the row says, for a box of width x height, the
+    // row's offsets set for it; null when the file gives none. The opener
+    // hands it in, so that this window needs nothing of the conversion.
+    using PlainPicture = std::function<QImage(qint32 width, qint32 height, RowSettings& row)>;
+
+    TWaterMarkForm(const QString& path, RowSettings& row, int languageIndex, PlainPicture plain,
                    QWidget* parent = nullptr);
 
     QFrame* Panel1 = nullptr;
@@ -54,6 +66,26 @@ public:
     QStatusBar* WatermarkStatusBar = nullptr;
     QLabel* StatusPanel(int index) const;
 
+    // The logo page. Its width and offset are pixels of the preview, which
+    // is the logo's reference picture.
+    QWidget* TabSheet2 = nullptr;
+    QLabel* LogoFileLabel = nullptr;
+    QLineEdit* LogoFileEdit = nullptr; // the logo file; empty: no logo
+    QPushButton* LogoFileButton = nullptr;
+    QPushButton* LogoRemoveButton = nullptr;
+    QLabel* LogoOpacityLabel = nullptr;
+    QLabel* LogoOpacityValueLabel = nullptr;
+    QSlider* LogoOpacityTrackBar = nullptr; // 0 to 100 percent
+    QLabel* LogoWidthLabel = nullptr;
+    QSpinBox* LogoWidthSpinEdit = nullptr;
+    QComboBox* LogoWidthUnitComboBox = nullptr; // percent of the width, pixels
+    QLabel* LogoAnchorLabel = nullptr;
+    QComboBox* LogoAnchorComboBox = nullptr; // the nine anchors, row by row
+    QLabel* LogoOffsetLabel = nullptr;
+    QSpinBox* LogoOffsetXSpinEdit = nullptr;
+    QSpinBox* LogoOffsetYSpinEdit = nullptr;
+    QLabel* LogoProblemLabel = nullptr; // why the logo cannot be shown, if it cannot
+
     // The font and colour as the dialogs hold them.
     const QFont& WatermarkFont() const { return font_; }
     QColor WatermarkColor() const { return color_; }
@@ -68,6 +100,10 @@ public:
     void WatermarkImageClick();
     void UpdateWatermarkStatus();
     void LoadWatermarkSettings();
+    void LogoFileButtonClick();
+    void LogoRemoveButtonClick();
+    void LogoOpacityTrackBarChange();
+    void LogoWidthUnitComboBoxChange();
 
     // Writes the window's watermark into the row.
     void FormClose();
@@ -85,14 +121,22 @@ private:
     void FormShow();
     void RenderPlainPreview();
     void ShowFontLabels();
+    void BuildLogoPage();
+    void SetLogoTexts();
+    void LoadLogoSettings();
+    void DrawLogoPreview(QImage& picture);
+    // The row's logo fields as the logo page shows them.
+    void LogoToRow(RowSettings& row) const;
 
     QString path_;
+    PlainPicture plainPicture_;
     RowSettings& row_;
     int language_;
     QFont font_;
     QColor color_ = Qt::black;
     QImage plain_; // the row's picture at preview size, without the watermark
     QLabel* panels_[5] = {};
+    int logoUnit_ = 0; // the unit the width box holds now
     bool shown_ = false;
     bool closed_ = false;
 };

@@ -1,6 +1,8 @@
 #include "TestEnv.h"
 #include "app/ui/MainModule.h"
+#include "app/ui/MainStatusBar.h"
 #include "imagelist/ui/ImageListWidget.h"
+#include "lang/Language.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
@@ -176,4 +178,63 @@ TEST_F(MainWindowTest, HintsReachStatusPanelZero) {
     QStatusTipEvent tip(QStringLiteral("подсказка"));
     QCoreApplication::sendEvent(&f, &tip);
     EXPECT_EQ(f.StatusPanel(0)->text(), "подсказка");
+}
+
+// Tab goes from the list through the job's controls to the preview and its
+// buttons, whatever order the panels are made in.
+TEST_F(MainWindowTest, TabGoesFromTheListThroughTheJobToThePreview) {
+    TPixoltForm f;
+    QStringList order;
+    for (QWidget* w = f.nextInFocusChain(); w != &f; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty())
+            order << w->objectName();
+    EXPECT_EQ(order, QStringList({"ImageListTable",
+                                  "ImageListIcons",
+                                  "WidthImage",
+                                  "HeightImage",
+                                  "ProportionalCheckBox",
+                                  "FixedHeightCheckBox",
+                                  "SizeModeComboBox",
+                                  "AnchorComboBox",
+                                  "PadColorButton",
+                                  "PadTransparentCheckBox",
+                                  "PercentXEdit",
+                                  "PercentYEdit",
+                                  "EdgeEdit",
+                                  "MegapixelsEdit",
+                                  "ChangeImageComboBox",
+                                  "OutputImageComboBox",
+                                  "PresetComboBox",
+                                  "PresetSaveButton",
+                                  "PresetRenameButton",
+                                  "PresetDeleteButton",
+                                  "SaveFolderLabeledEdit",
+                                  "SaveFolderButton",
+                                  "ResizeButton",
+                                  "WindowImage",
+                                  "LeftRotateSpeedButton",
+                                  "RightRotateSpeedButton",
+                                  "Scale",
+                                  "ReflectionButton"}));
+}
+
+// The progress text at its longest fits its panel in both languages (the
+// Russian one is longer than the panel's design width); panel 0 gives up the
+// room, so the panels still end where they ended.
+TEST(MainStatusBarTest, TheProgressTextFitsItsPanel) {
+    MainStatusBar bar(nullptr);
+    bar.SetFirstPanelWidth(300);
+    const int end = bar.Panel(6)->geometry().right();
+    QLabel* panel = bar.Panel(5);
+    for (const int language : {0, 1}) {
+        for (const int total : {18, 999, 99999}) {
+            const QString text = LangText("ModifiedLng", language) + QString::number(total) +
+                                 QLatin1Char('\\') + QString::number(total);
+            bar.FitProgressText(text);
+            panel->setText(text);
+            EXPECT_GE(panel->width(), panel->sizeHint().width()) << text.toStdString();
+            EXPECT_EQ(bar.Panel(6)->geometry().right(), end) << text.toStdString();
+            EXPECT_GE(panel->width(), 120);
+        }
+    }
 }

@@ -15,6 +15,8 @@
 
 using namespace pixolt;
 
+using test::ScopedEnv;
+
 TEST(StartLanguageTest, StoredValuesDecideTheStartLanguage) {
     struct Case {
         std::optional<QVariant> language;
@@ -35,6 +37,8 @@ TEST(StartLanguageTest, StoredValuesDecideTheStartLanguage) {
         {QStringLiteral("one"), QStringLiteral("english"), 1},
         {QStringLiteral("one"), std::nullopt, 0},
     };
+    // With nothing stored the desktop decides: a Russian one here.
+    const ScopedEnv russian("LC_ALL", "ru_RU.UTF-8");
     for (const auto& c : cases) {
         test::ClearSettings();
         {
@@ -47,6 +51,49 @@ TEST(StartLanguageTest, StoredValuesDecideTheStartLanguage) {
             << (c.language ? c.language->toString().toStdString() : "-") << " / "
             << (c.setup ? c.setup->toStdString() : "-");
     }
+}
+
+TEST(StartLanguageTest, WithNothingStoredTheLocaleDecides) {
+    struct Case {
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        int expected;
+    };
+    const Case cases[] = {
+        {"", "", "", 1},
+        {"", "", "en_US.UTF-8", 1},
+        {"", "", "ru_RU.UTF-8", 0},
+        {"", "", "ru", 0},
+        {"", "", "ru_UA@euro", 0},
+        {"", "", "C", 1},
+        {"", "", "C.UTF-8", 1},
+        {"", "", "de_DE.UTF-8", 1},
+        {"", "", "rue_UA", 1},
+        {"", "", "RU_ru", 1},
+        {"", "ru_RU.UTF-8", "en_US.UTF-8", 0},
+        {"", "en_GB.UTF-8", "ru_RU.UTF-8", 1},
+        {"en_US.UTF-8", "ru_RU.UTF-8", "ru_RU.UTF-8", 1},
+        {"ru_RU.KOI8-R", "en_US.UTF-8", "en_US.UTF-8", 0},
+        {"C", "ru_RU.UTF-8", "", 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LocaleLanguageIndex(c.lcAll, c.lcMessages, c.lang), c.expected)
+            << "LC_ALL=" << c.lcAll << " LC_MESSAGES=" << c.lcMessages << " LANG=" << c.lang;
+
+    // A fresh settings file starts in the desktop's language, a stored choice
+    // wins over it.
+    const ScopedEnv noAll("LC_ALL", nullptr), noMessages("LC_MESSAGES", "");
+    test::ClearSettings();
+    {
+        const ScopedEnv english("LANG", "en_US.UTF-8");
+        EXPECT_EQ(StartLanguageIndex(SettingsStore()), 1);
+    }
+    const ScopedEnv russian("LANG", "ru_RU.UTF-8");
+    EXPECT_EQ(StartLanguageIndex(SettingsStore()), 0);
+    test::StoreRaw(key::Language, 1);
+    EXPECT_EQ(StartLanguageIndex(SettingsStore()), 1);
+    test::ClearSettings();
 }
 
 TEST(ChangeStBarTest, NamesTheOutputFormat) {

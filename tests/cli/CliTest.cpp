@@ -4,16 +4,23 @@
 #include "TestEnv.h"
 #include "imaging/Decode.h"
 #include "imaging/Encode.h"
+#include "job/JobWords.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,6 +128,22 @@ TEST_F(CliTest, UsageErrors) {
         {"-o", out, "--max-size", "5x", a},
         {"-o", out, "--max-size", "-5k", a},
         {"-o", out, "--max-size", "1.5M", a},
+        {"-o", out, "--logo-width", "15%", a}, // no --logo
+        {"-o", out, "--logo", a, "--logo-opacity", "101", a},
+        {"-o", out, "--logo", a, "--logo-width", "0", a},
+        {"-o", out, "--logo", a, "--logo-width", "1001%", a},
+        {"-o", out, "--logo", a, "--logo-width", "15px", a},
+        {"-o", out, "--logo", a, "--logo-anchor", "middle", a},
+        {"-o", out, "--logo", a, "--logo-offset", "20", a},
+        {"-o", out, "--logo", a, "--logo-reference", "800", a},
+        {"-o", out, "--logo", in + "/missing.png", a},
+        {"-o", out, "--name", "../{name}", a},
+        {"-o", out, "--name", "{nmae}", a},
+        {"-o", out, "--name", "{date:%Q}", a},
+        {"-o", out, "--name", "{n}", "--replace-name", "x", a},
+        {"-o", out, "--name", "{n}", "--add-after", "x", a},
+        {"-o", out, "--keep-dates=later", a},
+        {"-o", out, "--keep-dates=", a},
     };
     for (const QStringList& args : cases) {
         const CliResult r = RunCli(args);
@@ -133,6 +156,11 @@ TEST_F(CliTest, UsageErrors) {
     EXPECT_TRUE(named.err.contains("Choose another --replace-name.")) << named.err.toStdString();
     EXPECT_FALSE(named.err.contains("settings")) << named.err.toStdString();
 
+    const CliResult badTemplate = RunCli({"-o", out, "--name", "{nmae}_{n}", a});
+    EXPECT_TRUE(badTemplate.err.contains("--name \"{nmae}_{n}\" cannot be used: unknown field "
+                                         "{nmae}."))
+        << badTemplate.err.toStdString();
+
     const CliResult help = RunCli({"--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_TRUE(help.out.contains("--existing")) << help.out.toStdString();
@@ -141,6 +169,36 @@ TEST_F(CliTest, UsageErrors) {
     const CliResult version = RunCli({"--version"});
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out.trimmed(), "pixoltx-cli " PIXOLT_VERSION);
+}
+
+// The help breaks its lines between words: every choice of a list stands
+// whole, and no line is wider than a terminal's 80 columns.
+TEST_F(CliTest, HelpBreaksLinesBetweenWords) {
+    const CliResult help = RunCli({"--help"});
+    ASSERT_EQ(help.code, 0);
+    QSet<QString> words;
+    for (const QString& line : help.out.split('\n')) {
+        EXPECT_LE(line.size(), 79) << line.toStdString();
+        for (const QString& word :
+             line.split(QRegularExpression(QStringLiteral("[\\s|(),.;]+")), Qt::SkipEmptyParts))
+            words.insert(word);
+    }
+    for (const QStringList* list : {&FormatWords(), &FilterWords(), &TiffWords()})
+        for (const QString& word : *list)
+            EXPECT_TRUE(words.contains(word)) << word.toStdString() << " is cut in\n"
+                                              << help.out.toStdString();
+    // Both proportion options may be given, and the help says which wins.
+    const qsizetype fixed = help.out.indexOf("--fixed-height ");
+    ASSERT_GE(fixed, 0);
+    const QString both =
+        help.out.mid(fixed, help.out.indexOf("--original-size", fixed) - fixed).simplified();
+    EXPECT_TRUE(both.contains("with --keep-proportions")) << both.toStdString();
+    // The quality serves three formats, and says so.
+    const qsizetype q = help.out.indexOf("-q, --quality");
+    ASSERT_GE(q, 0);
+    const QString quality =
+        help.out.mid(q, help.out.indexOf("--tiff-compression") - q).simplified();
+    EXPECT_TRUE(quality.contains("JPEG, WebP and AVIF")) << quality.toStdString();
 }
 
 TEST_F(CliTest, SizesAndTurns) {
@@ -159,6 +217,11 @@ TEST_F(CliTest, SizesAndTurns) {
         {{"-W", "40", "-H", "30", "--rotate", "180", "--flip", "--mirror"}, "wide.png", {40, 30}},
         {{"-H", "24", "--fixed-height"}, "wide.png", {32, 24}},
         {{"-W", "3", "-H", "3", "--original-size", "--keep-proportions"}, "wide.png", {64, 48}},
+        // Both, as the window allows: the height from the width, then the
+        // width again from that height; the height given counts for nothing.
+        {{"-W", "20", "-H", "100", "--keep-proportions", "--fixed-height"}, "wide.png", {20, 15}},
+        {{"-W", "13", "-H", "100", "--fixed-height", "--keep-proportions"}, "wide.png", {12, 9}},
+        {{"-W", "800", "-H", "1", "--keep-proportions", "--fixed-height"}, "tall.png", {800, 2999}},
     };
     for (const auto& c : cases) {
         const QString dir = test::MakeTempDir();
@@ -279,7 +342,12 @@ TEST_F(CliTest, ExistingOutputsAndNames) {
          {},
          {"holiday.jpg", "holiday_new_1.jpg", "holiday_new_2.jpg"},
          {}},
-        {{"--replace-name", "holiday"}, {}, {"holiday.jpg"}, {}},
+        // Three sources of one run that give one name: the later two are no
+        // existing files to skip, they get numbered names.
+        {{"--replace-name", "holiday"},
+         {},
+         {"holiday.jpg", "holiday_new_1.jpg", "holiday_new_2.jpg"},
+         {}},
         {{"--add-before", "web"}, {}, {"web a.jpg", "web b.jpg", "web c.jpg"}, {}},
         {{"--add-after", "small", "-f", "png"},
          {},
@@ -344,7 +412,7 @@ TEST_F(CliTest, WebpAndAvifOutputsAndTheirOwnFormat) {
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         const QString written = out + "/a." + format;
         const ImageHeader header = ReadImageHeader(written);
-        EXPECT_EQ(header.format, format) << header.error.toStdString();
+        EXPECT_EQ(header.format, format) << header.error.detail.toStdString();
         EXPECT_EQ(header.size, QSize(16, 8));
     }
     const QString own = test::MakeTempDir();
@@ -383,6 +451,50 @@ TEST_F(CliTest, AReadOnlyFolderFailsEveryFileAndLosesNothing) {
     EXPECT_TRUE(r.err.contains("b.png: ")) << r.err.toStdString();
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"a.jpg"});
     EXPECT_EQ(Contents(out + "/a.jpg"), "keep me");
+}
+
+// An output folder that a file stands in the way of is one usage error, said
+// once; one that cannot be made below a read-only folder ends the run with
+// that cause, once, instead of a "no such file" for every source.
+TEST_F(CliTest, AnOutputFolderThatCannotBeMadeIsSaidOnce) {
+    ASSERT_TRUE(Noise(20, 10).save(in + "/a.png"));
+    ASSERT_TRUE(Noise(20, 10).save(in + "/b.png"));
+    const QString file = test::MakeTempDir() + "/taken";
+    WriteBytes(file, "a file, not a folder");
+    const struct {
+        QString output;
+        QString message;
+    } files[] = {
+        {file, "pixoltx-cli: -o " + file + ": not a folder\n"},
+        {file + "/sub", "pixoltx-cli: -o " + file + "/sub: " + file + " is not a folder\n"},
+    };
+    for (const auto& c : files) {
+        for (const QStringList& extra : {QStringList{}, QStringList{"--dry-run"}}) {
+            const CliResult r = RunCli(QStringList{"-o", c.output} + extra + QStringList{in});
+            EXPECT_EQ(r.code, 2) << r.err.toStdString();
+            EXPECT_TRUE(r.err.startsWith(c.message)) << r.err.toStdString();
+            EXPECT_EQ(r.err.count("pixoltx-cli: "), 1) << r.err.toStdString(); // said once
+        }
+    }
+    EXPECT_EQ(Contents(file), "a file, not a folder");
+
+    const QString locked = test::MakeTempDir() + "/locked";
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_EQ(chmod(locked.toLocal8Bit().constData(), 0555), 0);
+    QStringList wrapper;
+    if (geteuid() == 0)
+        wrapper = {"setpriv", "--bounding-set", "-dac_override,-dac_read_search", "--"};
+    const QString target = locked + "/out/deeper";
+    const CliResult r = RunCli({"-o", target, "--json", in}, wrapper);
+    chmod(locked.toLocal8Bit().constData(), 0755);
+    if (QFileInfo::exists(target))
+        GTEST_SKIP() << "this process can write into a folder without write permission";
+    EXPECT_EQ(r.code, 1) << r.err.toStdString();
+    EXPECT_EQ(r.err, "pixoltx-cli: cannot make the output folder " + target + " in " + locked +
+                         ": permission denied\n");
+    EXPECT_EQ(r.out.trimmed().count('\n'), 0) << "the summary alone: " << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("\"failed\":2")) << r.out.toStdString();
+    EXPECT_TRUE(QDir(locked).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 // A full disk, made with a file-size limit: the write fails part way, and the
@@ -627,4 +739,364 @@ TEST_F(CliTest, ARefusedJobFileStopsBeforeAnything) {
     EXPECT_TRUE(QFileInfo::exists(out + "/a.png"));
     // Saving takes no sources.
     EXPECT_EQ(RunCli({"--save-job", in + "/x.json", in}).code, 2);
+}
+
+// The sizing modes from the command line: what excludes what and which
+// values are refused before anything is written, the size of each output,
+// and a job file that says the same as the options.
+TEST_F(CliTest, SizingModes) {
+    const QString a = in + "/a.png";
+    ASSERT_TRUE(Noise(300, 200).save(a));
+    ASSERT_TRUE(Noise(200, 300).save(in + "/tall.png"));
+    const QStringList refused[] = {
+        {"--mode", "stretch"},
+        {"--mode", "percent"},
+        {"--mode", "fill", "--percent", "50"},
+        {"--long-edge", "100", "--short-edge", "100"},
+        {"--percent", "50", "--max-megapixels", "1"},
+        {"--mode", "fit", "--keep-proportions"},
+        {"--long-edge", "100", "--original-size"},
+        {"--long-edge", "100", "-W", "100"},
+        {"--percent", "50", "-H", "100"},
+        {"--mode", "fill", "-W", "0"},
+        {"--mode", "fill", "-W", "20000", "-H", "20000"},
+        {"--mode", "pad", "-W", "10001", "-H", "10000"},
+        {"--percent", "0"},
+        {"--percent", "0x50"},
+        {"--percent", "50x"},
+        {"--percent", "-5"},
+        {"--percent", "1e2"},
+        {"--percent", "10001"},
+        {"--long-edge", "0"},
+        {"--short-edge", "100000"},
+        {"--max-megapixels", "0"},
+        {"--max-megapixels", "101"},
+        {"--max-megapixels", "nan"},
+        {"--anchor", "top"},
+        {"--mode", "fit", "--anchor", "top"},
+        {"--mode", "fill", "--anchor", "middle"},
+        {"--mode", "pad", "--anchor", "attention"},
+        {"--mode", "fill", "--pad-color", "ffffff"},
+        {"--mode", "pad", "--pad-color", "white"},
+        {"--mode", "pad", "--pad-color", "fff"},
+    };
+    for (const QStringList& args : refused) {
+        const CliResult r = RunCli(QStringList{"-o", out} + args + QStringList{a});
+        EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.startsWith("pixoltx-cli: ")) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(out)); // nothing was started
+
+    struct Case {
+        QStringList args;
+        QString source;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {{"--mode", "fit", "-W", "100", "-H", "100"}, "a.png", {100, 67}},
+        {{"--mode", "fit", "-W", "100", "-H", "100"}, "tall.png", {67, 100}},
+        {{"--mode", "fill", "-W", "50", "-H", "50", "--anchor", "attention"}, "a.png", {50, 50}},
+        {{"--mode", "fill", "-W", "500", "-H", "500", "--shrink-only"}, "a.png", {300, 200}},
+        {{"--mode", "pad", "-W", "90", "-H", "40", "--pad-color", "transparent"},
+         "a.png",
+         {90, 40}},
+        {{"--percent", "50x10"}, "a.png", {150, 20}},
+        {{"--percent", "33.3"}, "tall.png", {67, 100}},
+        {{"--long-edge", "150"}, "tall.png", {100, 150}},
+        {{"--short-edge", "150"}, "tall.png", {150, 225}},
+        {{"--short-edge", "400", "--shrink-only"}, "tall.png", {200, 300}},
+        {{"--max-megapixels", "0.015"}, "a.png", {150, 100}},
+        {{"--long-edge", "150", "--rotate", "90"}, "a.png", {100, 150}},
+    };
+    for (const auto& c : cases) {
+        const QString dir = test::MakeTempDir();
+        const CliResult r =
+            RunCli(QStringList{"-o", dir, "-f", "png"} + c.args + QStringList{in + "/" + c.source});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        const QString output = dir + "/" + QFileInfo(c.source).completeBaseName() + ".png";
+        EXPECT_EQ(SizeOf(output), c.expected) << c.args.join(' ').toStdString();
+    }
+    // Pad's transparent border is transparent in a PNG.
+    const QString padded = test::MakeTempDir();
+    ASSERT_EQ(RunCli({"-o", padded, "-f", "png", "--mode", "pad", "-W", "90", "-H", "40",
+                      "--pad-color", "transparent", a})
+                  .code,
+              0);
+    const QImage border(padded + "/a.png");
+    EXPECT_EQ(qAlpha(border.pixel(0, 20)), 0);
+    EXPECT_EQ(qAlpha(border.pixel(45, 20)), 255);
+
+    // A job file says the same as the options, and options beside it change
+    // the mode it holds.
+    const QStringList options = {"--mode", "fill",     "-W",           "60", "-H",
+                                 "30",     "--anchor", "bottom-right", "-f", "png"};
+    const QString jobFile = in + "/fill.json";
+    ASSERT_EQ(RunCli(QStringList{"--save-job", jobFile} + options).code, 0);
+    const QString direct = out + "-direct";
+    ASSERT_EQ(RunCli(QStringList{"-o", direct} + options + QStringList{a}).code, 0);
+    ASSERT_EQ(RunCli({"--job", jobFile, "-o", out, a}).code, 0);
+    EXPECT_EQ(Contents(out + "/a.png"), Contents(direct + "/a.png"));
+    const QString edge = out + "-edge";
+    ASSERT_EQ(RunCli({"--job", jobFile, "-o", edge, "--long-edge", "100", a}).code, 0);
+    EXPECT_EQ(SizeOf(edge + "/a.png"), QSize(100, 67));
+    const QString kept = out + "-kept";
+    ASSERT_EQ(RunCli({"--job", jobFile, "-o", kept, "--keep-proportions", a}).code, 0);
+    EXPECT_EQ(SizeOf(kept + "/a.png"), QSize(60, 40)); // back to the rules
+    // The job's own mode takes --anchor; a job of another mode does not.
+    ASSERT_EQ(RunCli({"--job", jobFile, "-o", out + "-top", "--anchor", "top", a}).code, 0);
+    EXPECT_EQ(RunCli({"--job", jobFile, "-o", out, "--long-edge", "9", "--anchor", "top", a}).code,
+              2);
+}
+
+namespace {
+
+// The colour at (x, y) of a written output.
+QRgb PixelOf(const QString& path, int x, int y) {
+    return QImage(path).convertToFormat(QImage::Format_ARGB32).pixel(x, y);
+}
+
+bool Near(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 2 && std::abs(qAlpha(a) - qAlpha(b)) <= 2;
+}
+
+} // namespace
+
+// The options as the help states them: a share of the output's width, an
+// anchor with an offset inwards, the opacity; or pixels of a reference
+// picture scaled to the output. A job file saved with them gives the same files.
+TEST_F(CliTest, TheLogoOptionsPlaceTheLogoOnEveryOutput) {
+    QImage white(200, 100, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    ASSERT_TRUE(white.save(in + "/photo.png"));
+    QImage red(20, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString logo = test::MakeTempDir() + "/logo.png";
+    ASSERT_TRUE(red.save(logo));
+
+    const QStringList share = {"-f",
+                               "png",
+                               "-W",
+                               "200",
+                               "-H",
+                               "100",
+                               "--logo",
+                               logo,
+                               "--logo-opacity",
+                               "60",
+                               "--logo-width",
+                               "15%",
+                               "--logo-anchor",
+                               "bottom-right",
+                               "--logo-offset",
+                               "20,20"};
+    const CliResult r = RunCli(QStringList{"-o", out} + share + QStringList{in + "/photo.png"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    // 30 x 15 at (150, 65): red at 60% over white.
+    const QString photo = out + "/photo.png";
+    EXPECT_TRUE(Near(PixelOf(photo, 150, 65), qRgb(255, 102, 102)));
+    EXPECT_TRUE(Near(PixelOf(photo, 179, 79), qRgb(255, 102, 102)));
+    for (const QPoint p : {QPoint(149, 70), QPoint(180, 70), QPoint(160, 64), QPoint(160, 80)})
+        EXPECT_EQ(PixelOf(photo, p.x(), p.y()), qRgb(255, 255, 255)) << p.x() << "," << p.y();
+
+    const QString pixels = out + "-pixels";
+    const CliResult p = RunCli({"-o", pixels, "-f", "png", "-W", "200", "-H", "100", "--logo", logo,
+                                "--logo-width", "40", "--logo-reference", "100x50", "--logo-anchor",
+                                "top-left", "--logo-offset", "5,5", in + "/photo.png"});
+    ASSERT_EQ(p.code, 0) << p.err.toStdString();
+    // 80 x 40 at (10, 10), opaque.
+    EXPECT_EQ(PixelOf(pixels + "/photo.png", 10, 10), qRgb(255, 0, 0));
+    EXPECT_EQ(PixelOf(pixels + "/photo.png", 89, 49), qRgb(255, 0, 0));
+    EXPECT_EQ(PixelOf(pixels + "/photo.png", 9, 9), qRgb(255, 255, 255));
+    EXPECT_EQ(PixelOf(pixels + "/photo.png", 90, 50), qRgb(255, 255, 255));
+
+    const QString jobFile = in + "/logo.json";
+    ASSERT_EQ(RunCli(QStringList{"--save-job", jobFile} + share).code, 0);
+    EXPECT_TRUE(Contents(jobFile).contains("\"anchor\": \"bottom-right\""));
+    const QString fromJob = out + "-job";
+    ASSERT_EQ(RunCli({"--job", jobFile, "-o", fromJob, in + "/photo.png"}).code, 0);
+    EXPECT_EQ(Contents(fromJob + "/photo.png"), Contents(photo));
+    // --logo "" takes the job file's logo away.
+    const QString without = out + "-without";
+    ASSERT_EQ(RunCli({"--job", jobFile, "--logo", "", "-o", without, in + "/photo.png"}).code, 0);
+    EXPECT_EQ(PixelOf(without + "/photo.png", 160, 70), qRgb(255, 255, 255));
+    const CliResult none = RunCli({"--job", jobFile, "--logo", "", "--save-job", "-"});
+    const auto logoOf = [](const QString& job) {
+        return QJsonDocument::fromJson(job.toUtf8())["edits"]["logo"].toObject();
+    };
+    EXPECT_EQ(logoOf(none.out), logoOf(RunCli({"--save-job", "-"}).out))
+        << "no logo: the job has none of its fields";
+}
+
+// A logo that cannot be read stops the run before any source is opened, as
+// a usage error naming the file and why, whether it came as an option or in
+// a job file.
+TEST_F(CliTest, AnUnreadableLogoStopsTheRunBeforeItStarts) {
+    ASSERT_TRUE(Noise(16, 16).save(in + "/a.png"));
+    QByteArray png = Contents(in + "/a.png");
+    const QString damaged = test::MakeTempDir() + "/damaged.png";
+    WriteBytes(damaged, png.left(png.size() - 30));
+    const CliResult r = RunCli({"-o", out, "--logo", damaged, in + "/a.png"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.startsWith("pixoltx-cli: the logo " + damaged + " cannot be read: "))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+
+    const QString jobFile = in + "/job.json";
+    ASSERT_EQ(RunCli({"--save-job", jobFile, "--logo", in + "/gone.svg"}).code, 0)
+        << "a job is saved for where its logo will be";
+    const CliResult fromJob = RunCli({"--job", jobFile, "-o", out, "--dry-run", in + "/a.png"});
+    EXPECT_EQ(fromJob.code, 2);
+    EXPECT_TRUE(fromJob.err.contains(in + "/gone.svg")) << fromJob.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+// Names from the photo: the capture time and camera where the EXIF has them,
+// the file's own time where it does not; the number counts the sources given.
+// The outputs keep their sources' times, or the capture time.
+TEST_F(CliTest, NamesFromThePhotoAndDatesKept) {
+    const QString photo = in + "/IMG_0001.JPG";
+    ASSERT_TRUE(Noise(40, 30).save(photo, "JPEG"));
+    ASSERT_TRUE(test::RunExiv2({"-M", "set Exif.Image.Make NIKON CORPORATION", "-M",
+                                "set Exif.Image.Model NIKON D750", "-M",
+                                "set Exif.Photo.DateTimeOriginal 2024:07:14 12:30:05", "-M",
+                                "set Exif.Photo.OffsetTimeOriginal +02:00", photo}));
+    const QString scan = in + "/scan.png";
+    ASSERT_TRUE(Noise(40, 30).save(scan, "PNG"));
+    const qint64 scanTime =
+        QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::LocalTime).toSecsSinceEpoch();
+    struct timespec times[2] = {{scanTime, 123456789}, {scanTime, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(scan).constData(), times, 0), 0);
+
+    const QStringList args{"-f",
+                           "png",
+                           "-W",
+                           "20",
+                           "-H",
+                           "15",
+                           "--name",
+                           "{date:%Y%m%d-%H%M%S}_{camera}_{n:03}_{width}",
+                           "--keep-dates=capture"};
+    const CliResult r = RunCli(QStringList{"-o", out} + args + QStringList{photo, scan});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString photoOut = out + "/20240714-123005_NIKON D750_001_20.png";
+    const QString scanOut = out + "/20200102-030405__002_20.png";
+    EXPECT_EQ(QDir(out).entryList(QDir::Files),
+              (QStringList{QFileInfo(scanOut).fileName(), QFileInfo(photoOut).fileName()}));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(photoOut).constData(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec,
+              QDateTime(QDate(2024, 7, 14), QTime(10, 30, 5), Qt::UTC).toSecsSinceEpoch());
+    EXPECT_EQ(st.st_mtim.tv_nsec, 0);
+    ASSERT_EQ(::stat(QFile::encodeName(scanOut).constData(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, scanTime); // no EXIF: the file's own time
+    EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+
+    // The same job as a job file gives the same names and times; its dry
+    // run names them too.
+    const QString jobFile = in + "/names.json";
+    ASSERT_EQ(RunCli(QStringList{"--save-job", jobFile, "-o", out} + args).code, 0);
+    const QString saved = QString::fromUtf8(Contents(jobFile));
+    EXPECT_TRUE(saved.contains("\"keep_dates\": \"capture\"")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\"template\": \"{date:%Y%m%d-%H%M%S}_{camera}_{n:03}_{width}\""))
+        << saved.toStdString();
+    const QString out2 = test::MakeTempDir();
+    const CliResult plan = RunCli({"--job", jobFile, "-o", out2, "--dry-run", photo, scan});
+    EXPECT_EQ(plan.out, photo + " -> " + out2 + "/" + QFileInfo(photoOut).fileName() + "\n" + scan +
+                            " -> " + out2 + "/" + QFileInfo(scanOut).fileName() + "\n");
+    ASSERT_EQ(RunCli({"--job", jobFile, "-o", out2, photo, scan}).code, 0);
+    EXPECT_EQ(QDir(out2).entryList(QDir::Files), QDir(out).entryList(QDir::Files));
+    ASSERT_EQ(
+        ::stat(QFile::encodeName(out2 + "/" + QFileInfo(scanOut).fileName()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+    // --keep-dates alone: the modification time, also of the photo.
+    const QString out3 = test::MakeTempDir();
+    ASSERT_EQ(RunCli({"-o", out3, "-f", "png", "--keep-dates", scan}).code, 0);
+    ASSERT_EQ(::stat(QFile::encodeName(out3 + "/scan.png").constData(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, scanTime);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+}
+
+// a.jpg, a.tif and a.webp to PNG, or two folders' IMG_0001.JPG, give one
+// output name: with the default --existing skip the later sources are
+// written under numbered names and named on standard error, never skipped
+// as if their name were an earlier run's output. A rerun then skips all.
+TEST_F(CliTest, SourcesOfOneNameInOneRunAreNumberedNotSkipped) {
+    ASSERT_TRUE(Noise(20, 10).save(in + "/a.jpg", "JPEG"));
+    ASSERT_EQ(RunCli({"-o", in, "-f", "tif", in + "/a.jpg"}).code, 0);
+    ASSERT_EQ(RunCli({"-o", in, "-f", "webp", in + "/a.jpg"}).code, 0);
+    ASSERT_EQ(QDir(in).entryList(QDir::Files), (QStringList{"a.jpg", "a.tif", "a.webp"}));
+    const CliResult r = RunCli({"-o", out, "-f", "png", "-W", "20", "-H", "10", "--json", in});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files),
+              (QStringList{"a.png", "a_new_1.png", "a_new_2.png"}));
+    EXPECT_TRUE(r.err.contains("3 written, 0 skipped, 0 failed")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(in + "/a.tif: " + out +
+                               "/a.png is the output of an earlier "
+                               "source; written as " +
+                               out + "/a_new_1.png"))
+        << r.err.toStdString();
+    EXPECT_EQ(r.out.count("\"clash\":\"" + out + "/a.png\""), 2) << r.out.toStdString();
+    EXPECT_EQ(r.out.count("\"clash\":null"), 1) << r.out.toStdString();
+    const CliResult again = RunCli({"-o", out, "-f", "png", "-W", "20", "-H", "10", in});
+    EXPECT_TRUE(again.err.contains("0 written, 3 skipped, 0 failed")) << again.err.toStdString();
+
+    const QString trip = test::MakeTempDir();
+    const QString home = test::MakeTempDir();
+    ASSERT_TRUE(Noise(20, 10).save(trip + "/IMG_0001.JPG", "JPEG"));
+    ASSERT_TRUE(Noise(20, 10).save(home + "/IMG_0001.JPG", "JPEG"));
+    const QString out2 = test::MakeTempDir();
+    const CliResult two = RunCli({"-o", out2, "-W", "20", "-H", "10", trip, home});
+    EXPECT_EQ(two.code, 0);
+    EXPECT_EQ(QDir(out2).entryList(QDir::Files),
+              (QStringList{"IMG_0001.jpg", "IMG_0001_new_1.jpg"}));
+    EXPECT_EQ(Contents(out2 + "/IMG_0001.jpg") == Contents(out2 + "/IMG_0001_new_1.jpg"), false);
+}
+
+// A preset is a job file in the presets folder beside the settings file,
+// run by its name.
+TEST_F(CliTest, APresetRunsAsItsJobFileDoes) {
+    ASSERT_TRUE(Noise(120, 90).save(in + "/a.png"));
+    const QString config = test::MakeTempDir();
+    const QString presets = config + "/Quorna Software/presets";
+    ASSERT_TRUE(QDir().mkpath(presets));
+    const QStringList options = {"-W", "40", "-H", "40", "--mode", "fill", "-f", "png"};
+    ASSERT_EQ(RunCli(QStringList{"--save-job", presets + "/Web 40.json"} + options).code, 0);
+
+    test::ScopedEnv xdg("XDG_CONFIG_HOME", config.toLocal8Bit().constData());
+    const CliResult run = RunCli({"--preset", "Web 40", "-o", out, in + "/a.png"});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    ASSERT_EQ(RunCli({"--job", presets + "/Web 40.json", "-o", out + "-job", in + "/a.png"}).code,
+              0);
+    EXPECT_EQ(SizeOf(out + "/a.png"), QSize(40, 40));
+    EXPECT_EQ(Contents(out + "/a.png"), Contents(out + "-job/a.png"));
+
+    WriteBytes(presets + "/broken.json", R"({"version": 1, "size": {"mode": "stretch"}})");
+    const struct {
+        QStringList args;
+        QStringList says;
+    } refused[] = {
+        {{"--preset", "web 40"}, {"\"web 40\"", presets}}, // names are exact
+        {{"--preset", "../Web 40"}, {"\"../Web 40\"", "/"}},
+        {{"--preset", ".hidden"}, {"dot"}},
+        {{"--preset", "broken"}, {presets + "/broken.json", "\"size.mode\""}},
+        {{"--preset", "Web 40", "--job", presets + "/Web 40.json"}, {"--job", "--preset"}},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliResult r = RunCli(c.args + QStringList{"-o", out + "-no", in + "/a.png"});
+        EXPECT_EQ(r.code, 2);
+        for (const QString& s : c.says)
+            EXPECT_TRUE(r.err.contains(s)) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(out + "-no"));
+
+    // Without XDG_CONFIG_HOME the folder is under ~/.config.
+    const QString home = test::MakeTempDir();
+    test::ScopedEnv noXdg("XDG_CONFIG_HOME", nullptr);
+    test::ScopedEnv homeEnv("HOME", home.toLocal8Bit().constData());
+    const CliResult missing = RunCli({"--preset", "Web 40", "-o", out, in + "/a.png"});
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_TRUE(missing.err.contains(home + "/.config/Quorna Software/presets"))
+        << missing.err.toStdString();
 }

@@ -213,8 +213,68 @@ TEST_F(PipelineTest, JsonLinesOfASetListEveryOutput) {
     const CliRun plain = RunCli({"-o", out + "-plain", "-f", "png", "--json", in + "/a.png"});
     QStringList keys = JsonLines(plain.out)[0].keys();
     keys.sort();
-    EXPECT_EQ(keys, QStringList({"bytes", "height", "milliseconds", "output", "reason", "source",
-                                 "status", "width"}));
+    EXPECT_EQ(keys, QStringList({"bytes", "clash", "errno", "frames", "height", "kind",
+                                 "milliseconds", "output", "reason", "source", "status",
+                                 "truncated", "width", "written_frames"}));
+}
+
+// What a script decides by: the failure's kind as a word, and for a read or
+// a write the system's error by its name; "reason" stays for people.
+TEST_F(PipelineTest, JsonLinesGiveTheKindAndTheSystemsError) {
+    Noise(in + "/good.png");
+    pixolt::test::WriteBytes(in + "/cut.png", "\x89PNG\r\n\x1a\n but no more");
+    pixolt::test::WriteBytes(in + "/notes.png", "not a picture");
+    pixolt::test::WriteBytes(in + "/huge.gif",
+                             QByteArray("GIF89a\xff\xff\xff\xff\x00\x00\x00;", 14));
+    const QByteArray twelve = pixolt::test::Contents(pixolt::test::TestImagesDir() +
+                                                     "/jpeg/ok/libjpeg-turbo-monkey12.jpg");
+    ASSERT_FALSE(twelve.isEmpty());
+    pixolt::test::WriteBytes(in + "/twelve.jpg", twelve);
+    // A folder where the output file should be: the write cannot replace
+    // it, whoever runs the test (permission bits do not stop root).
+    ASSERT_TRUE(QDir().mkpath(in + "/taken/good.png"));
+
+    const struct {
+        const char* source;
+        QString folder;
+        const char* status;
+        const char* kind; // null: none
+        const char* errnoName;
+    } cases[] = {
+        {"good.png", out, "written", nullptr, nullptr},
+        {"cut.png", out, "failed", "truncated", nullptr},
+        {"notes.png", out, "failed", "not-an-image", nullptr},
+        {"huge.gif", out, "failed", "too-large", nullptr},
+        {"twelve.jpg", out, "failed", "unsupported", nullptr},
+        {"missing.png", out, "failed", "cannot-read", "ENOENT"},
+        {"good.png", in + "/taken", "failed", "cannot-write", "EISDIR"},
+        {"good.png", out, "skipped", "exists", nullptr}, // written by the first run
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " to " + c.folder.toStdString());
+        QStringList args{"-o", c.folder, "-f", "png", "--json", in + "/" + c.source};
+        // Only a replacing write meets the folder; a new file's name is taken.
+        if (c.folder.endsWith("/taken"))
+            args << "--existing"
+                 << "overwrite";
+        const CliRun r = RunCli(args);
+        const std::vector<QJsonObject> lines = JsonLines(r.out);
+        ASSERT_EQ(lines.size(), 2u) << r.out.toStdString() << r.err.toStdString();
+        const QJsonObject& o = lines[0];
+        EXPECT_EQ(o["status"].toString(), c.status);
+        if (c.kind) {
+            EXPECT_EQ(o["kind"].toString(), c.kind);
+        } else {
+            EXPECT_TRUE(o["kind"].isNull()) << o["kind"].toString().toStdString();
+        }
+        if (c.errnoName) {
+            EXPECT_EQ(o["errno"].toString(), c.errnoName);
+        } else {
+            EXPECT_TRUE(o["errno"].isNull()) << o["errno"].toString().toStdString();
+        }
+        // The reason is there beside the word, in people's words.
+        EXPECT_EQ(o["reason"].isNull(), c.kind == nullptr);
+    }
 }
 
 TEST_F(PipelineTest, FilesFromTakesAwkwardNamesByTheirBytes) {
@@ -315,6 +375,21 @@ TEST_F(PipelineTest, RecursiveMirrorsTheTreeUnderTheOutputFolder) {
     QDir(out).removeRecursively();
     EXPECT_EQ(RunCli({"-o", out, "-f", "bmp", in}).code, 0);
     EXPECT_EQ(Names(Tree(out)), (std::vector<std::string>{"a.bmp"}));
+}
+
+// A folder's sources come in the window's order of an added folder: each
+// folder's files by name in natural order, then its subfolders.
+TEST_F(PipelineTest, FolderSourcesComeInNaturalOrder) {
+    for (const char* name :
+         {"b10.png", "z.png", "b2.png", "B3.png", "sub/a10.png", "sub/a.png", "sub/a9.png"})
+        Noise(in + "/" + name);
+    const CliRun r = RunCli({"-o", out, "-f", "bmp", "--recursive", "--dry-run", in});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    QStringList sources;
+    for (const QString& line : QString::fromLocal8Bit(r.out).split('\n', Qt::SkipEmptyParts))
+        sources << QDir(in).relativeFilePath(line.section(" -> ", 0, 0));
+    EXPECT_EQ(sources, (QStringList{"b2.png", "B3.png", "b10.png", "z.png", "sub/a.png",
+                                    "sub/a9.png", "sub/a10.png"}));
 }
 
 // The shard of a path is fixed for good: shards of one job may be run by
@@ -422,15 +497,18 @@ TEST_F(PipelineTest, DryRunNamesTheOutputsAndWritesNothing) {
         const char* existing;
         std::vector<std::pair<std::string, std::string>> plan; // status, output name
     };
-    // b.bmp is there; a.png and a.jpg both make a.bmp.
+    // b.bmp is there; a.png and a.jpg both make a.bmp. The second a.bmp is
+    // this run's own output, never an existing file: whatever --existing
+    // says, it gets a numbered name.
     const Case cases[] = {
-        {"skip", {{"would-write", "a.bmp"}, {"would-skip", "a.bmp"}, {"would-skip", "b.bmp"}}},
+        {"skip",
+         {{"would-write", "a.bmp"}, {"would-write", "a_new_1.bmp"}, {"would-skip", "b.bmp"}}},
         {"rename",
          {{"would-write", "a.bmp"},
           {"would-write", "a_new_1.bmp"},
           {"would-write", "b_new_1.bmp"}}},
         {"overwrite",
-         {{"would-write", "a.bmp"}, {"would-write", "a.bmp"}, {"would-write", "b.bmp"}}},
+         {{"would-write", "a.bmp"}, {"would-write", "a_new_1.bmp"}, {"would-write", "b.bmp"}}},
     };
     const QString existing = pixolt::test::MakeTempDir();
     pixolt::test::WriteBytes(existing + "/b.bmp", "old");
@@ -445,7 +523,18 @@ TEST_F(PipelineTest, DryRunNamesTheOutputsAndWritesNothing) {
             EXPECT_EQ(lines[i]["status"].toString().toStdString(), c.plan[i].first);
             EXPECT_EQ(QFileInfo(lines[i]["output"].toString()).fileName().toStdString(),
                       c.plan[i].second);
+            // A planned skip says why as the run's skip does.
+            if (c.plan[i].first == "would-skip") {
+                EXPECT_EQ(lines[i]["kind"].toString(), "exists");
+            } else {
+                EXPECT_TRUE(lines[i]["kind"].isNull());
+            }
+            // The clash names the output that took the name.
+            EXPECT_EQ(QFileInfo(lines[i]["clash"].toString()).fileName().toStdString(),
+                      i == 1 ? "a.bmp" : "");
         }
+        EXPECT_TRUE(r.err.contains("a.bmp is the output of an earlier source; would write"))
+            << r.err.toStdString();
     }
     EXPECT_EQ(Names(Tree(existing)), (std::vector<std::string>{"b.bmp"}));
     const CliRun text = RunCli({"-o", out, "--dry-run", in + "/b.png"});

@@ -94,10 +94,9 @@ inline QByteArray WriteJpeg(const QImage& picture, bool progressive,
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
     const int components[] = {3, 1, 4};
     const J_COLOR_SPACE spaces[] = {JCS_RGB, JCS_GRAYSCALE, JCS_CMYK};
-    return CompressJpeg(rgb.width(), rgb.height(), spaces[int(colours)], components[int(colours)],
-                        90, progressive, profile, exif, [&](int y, std::vector<uchar>& row) {
-                            JpegInputRow(rgb, y, colours, row);
-                        });
+    return CompressJpeg(
+        rgb.width(), rgb.height(), spaces[int(colours)], components[int(colours)], 90, progressive,
+        profile, exif, [&](int y, std::vector<uchar>& row) { JpegInputRow(rgb, y, colours, row); });
 }
 
 // Where each scan's SOS marker starts. The segments before the first scan

@@ -36,9 +36,39 @@ void PrepareEnvironment() {
     const QString config = g_root + "/config";
     QDir().mkpath(config);
     qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    // The list's thumbnails go to the desktop's shared cache: never the
+    // user's in a test.
+    const QString cache = g_root + "/cache";
+    QDir().mkpath(cache);
+    qputenv("XDG_CACHE_HOME", cache.toLocal8Bit());
     qputenv("HOME", g_root.toLocal8Bit());
+    // A fresh settings file starts in the desktop's language: the tests are
+    // written for a Russian one, whatever the machine that runs them says.
+    // LC_ALL would outrank it, so its value moves to LANG, which keeps it for
+    // everything else.
+    if (const QByteArray all = qgetenv("LC_ALL"); !all.isEmpty()) qputenv("LANG", all);
+    qunsetenv("LC_ALL");
+    qputenv("LC_MESSAGES", "ru_RU.UTF-8");
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name), old_(qgetenv(name)) {
+    if (value)
+        qputenv(name, value);
+    else
+        qunsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (old_.isNull())
+        qunsetenv(name_);
+    else
+        qputenv(name_, old_);
+}
+
+QString CacheDir() {
+    return g_root + "/cache";
 }
 
 QString SettingsDir() {

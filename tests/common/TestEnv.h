@@ -8,11 +8,29 @@
 namespace pixolt::test {
 
 // Runs before the application object exists: gives the test process a
-// private runtime folder (when none is set) and a private settings folder.
+// private runtime folder (when none is set), a private settings folder and a
+// private cache folder.
 void PrepareEnvironment();
+
+// Sets an environment variable (unsets it for a null value) for a scope and
+// puts the old state back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    QByteArray old_;
+};
 
 // The private settings folder of this test process.
 QString SettingsDir();
+
+// The private cache folder ($XDG_CACHE_HOME) of this test process.
+QString CacheDir();
 
 // Empties the settings store.
 void ClearSettings();

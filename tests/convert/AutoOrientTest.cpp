@@ -83,9 +83,9 @@ TEST(AutoOrientTest, EveryOrientationComesOutUprightBeforeTheRowsTurn) {
             request.sourceSize = QSize(64, 32);
             request.sourceOrientation = orientation;
             const QSize decodeTarget = UprightSize(request.target, orientation);
-            QString error;
+            DecodeError error;
             auto rows = OpenJpegRows(path, decodeTarget, &error);
-            ASSERT_TRUE(rows) << error.toStdString();
+            ASSERT_TRUE(rows) << error.detail.toStdString();
             const RenderedFrame streamed = RenderFrame(*rows, row, request);
             const DecodedImage whole = DecodeImage(path, decodeTarget);
             ASSERT_TRUE(whole.ok());
@@ -106,7 +106,7 @@ TEST(AutoOrientTest, EveryOrientationKeepsTheStreamedDecode) {
         const QString path = dir + QStringLiteral("/o%1.jpg").arg(orientation);
         test::WriteBytes(path, test::JpegWithExif(test::StoredFor(upright, orientation),
                                                   test::ExifBlock(orientation)));
-        QString error;
+        DecodeError error;
         auto rows = OpenJpegRows(path, UprightSize(QSize(32, 16), orientation), &error);
         ASSERT_TRUE(rows);
         QImage frame(32, 16, QImage::Format_ARGB32_Premultiplied);

@@ -3,11 +3,13 @@
 #include "convert/ConvertTexts.h"
 #include "lang/Language.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
 #include <QTimer>
@@ -17,6 +19,9 @@
 #include <atomic>
 #include <deque>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace pixolt;
 
@@ -469,7 +474,7 @@ TEST(BatchRunTest, AFailedRowIsReportedAndTheRunGoesOn) {
         {"good.png", out, 20, 4, K::None},
         {"garbage.jpg", out, 20, 4, K::NotAnImage},
         {"missing.png", out, 20, 4, K::CannotRead},
-        {"truncated.png", out, 20, 4, K::CannotDecode},
+        {"truncated.png", out, 20, 4, K::Truncated},
         {"good.png", out, 0, 3, K::TargetSize},               // a target without area
         {"upper.PNG", out, 20, 8, K::None},                   // its own format, in any case
         {"a.xyz", out, 20, 8, K::NoOutputFormat},             // its own format, unknown extension
@@ -688,4 +693,256 @@ TEST(BatchRunTest, AJobChangedDuringARunReachesTheFollowingRows) {
         }
         EXPECT_EQ(refused, c.refused);
     }
+}
+
+// Two sources of one run that give one output name. An output this run
+// wrote is no file "there before": the converter gives the later source a
+// numbered name and says so, whatever its rule for existing files; the
+// window's question is asked as before. Files there before the run keep
+// their rule.
+TEST(BatchRunTest, TwoSourcesOfOneNameInOneRun) {
+    using A = std::optional<ExistingFileChoice>;
+    struct Case {
+        const char* what;
+        bool numberClashes;
+        std::optional<ExistingFileChoice> fixed; // else the scripted answers
+        std::deque<A> answers;
+        QStringList existing;
+        QStringList written;
+        QStringList skipped;
+        QStringList clashes; // "row:taken name"
+        QStringList asked;
+    };
+    const Case cases[] = {
+        {"skip: a clash is numbered, never skipped",
+         true,
+         Skip,
+         {},
+         {},
+         {"a.png", "a_new_1.png", "a_new_2.png"},
+         {},
+         {"1:a.png", "2:a.png"},
+         {}},
+        {"skip: an output there before is skipped for every source",
+         true,
+         Skip,
+         {},
+         {"a.png"},
+         {},
+         {"a.png", "a.png", "a.png"},
+         {},
+         {}},
+        {"overwrite: an earlier run's output is replaced, this run's never",
+         true,
+         OverwriteAll,
+         {},
+         {"a.png"},
+         {"a.png", "a_new_1.png", "a_new_2.png"},
+         {},
+         {"1:a.png", "2:a.png"},
+         {}},
+        {"rename: every source gets a free name",
+         true,
+         RenameAll,
+         {},
+         {"a.png"},
+         {"a_new_1.png", "a_new_2.png", "a_new_3.png"},
+         {},
+         {},
+         {}},
+        {"the window asks",
+         false,
+         std::nullopt,
+         {A(Rename), A(Overwrite)},
+         {},
+         {"a.png", "a_new_1.png", "a.png"},
+         {},
+         {},
+         {"a.png", "a.png"}},
+    };
+    const QStringList sources = {"/in/a.png", "/in/a.tif", "/other/a.png"};
+    for (const int ahead : {1, 8}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", frames ahead " + std::to_string(ahead));
+            const QString out = test::MakeTempDir();
+            for (const QString& e : c.existing)
+                WriteMarker(out, e);
+            FixedAnswer fixed(c.fixed.value_or(Skip));
+            ScriptedAsker scripted(c.answers, false);
+            BatchRun::Sources s;
+            s.rowCount = int(sources.size());
+            s.threads = 2;
+            s.framesAhead = ahead;
+            s.asker = c.fixed ? static_cast<ExistingFileAsker*>(&fixed) : &scripted;
+            s.numberRunClashes = c.numberClashes;
+            // As the converter runs: existing outputs skipped unrendered.
+            s.skipExistingUnrendered = c.fixed == Skip;
+            s.rowJob = [&](int row) {
+                RowJob j;
+                j.path = sources[row];
+                j.job.folder = out;
+                j.job.formatIndex = 4;
+                return j;
+            };
+            s.render = FakeRender;
+            BatchRun run(s);
+            QStringList clashes;
+            QObject::connect(&run, &BatchRun::RowClashed,
+                             [&](int row, const QString& taken, const QString& written) {
+                                 clashes
+                                     << QString::number(row) + ":" + QFileInfo(taken).fileName();
+                                 EXPECT_TRUE(QFileInfo::exists(written));
+                             });
+            Recorder rec;
+            RunToEnd(run, rec);
+            EXPECT_EQ(rec.written, c.written);
+            EXPECT_EQ(rec.skipped, c.skipped);
+            EXPECT_EQ(run.Skipped(), c.skipped.size());
+            EXPECT_EQ(clashes, c.clashes);
+            EXPECT_EQ(scripted.asked, c.asked);
+            EXPECT_TRUE(rec.failed.isEmpty()) << rec.failed.join("\n").toStdString();
+            const bool markerKept = c.existing.contains("a.png") && c.fixed != OverwriteAll;
+            if (markerKept) {
+                EXPECT_EQ(Contents(out + "/a.png"), Marker("a.png"));
+            }
+        }
+    }
+}
+
+// A name template takes the row's number in the run (or the one its job
+// gives), the rendered size and what is read from the source; a source it
+// gives no name fails alone.
+TEST(BatchRunTest, NameTemplatesInARun) {
+    const QString out = test::MakeTempDir();
+    const QString photo = test::MakeTempDir() + "/photo.jpg";
+    ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(photo, "JPEG"));
+    QProcess exiv2;
+    exiv2.start("exiv2", {"-M", "set Exif.Image.Make Canon", "-M",
+                          "set Exif.Image.Model Canon EOS R6", photo});
+    ASSERT_TRUE(exiv2.waitForFinished(60000) && exiv2.exitCode() == 0);
+    struct Case {
+        const char* text;
+        QStringList written;
+        int failed;
+        const char* reason; // of each failed row
+    };
+    const Case cases[] = {
+        {"{n:02}_{width}x{height}", {"01_4x3.png", "10_4x3.png", "03_4x3.png"}, 0, ""},
+        // Only the photo names a camera.
+        {"{camera}",
+         {"Canon EOS R6.png"},
+         2,
+         "the job's parameters give no output: the template gives no name"},
+        // Refused before a run starts; changed to during one, every row fails.
+        {"{nmae}", {}, 3, "the job's parameters give no output: unknown field {nmae}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (const QString& f : QDir(out).entryList(QDir::Files))
+            QFile::remove(out + "/" + f);
+        BatchRun::Sources s;
+        s.rowCount = 3;
+        s.rowJob = [&](int row) {
+            RowJob j;
+            j.path = row == 1 ? photo : QStringLiteral("/in/%1.png").arg(row);
+            j.number = row == 1 ? 10 : 0;
+            j.job.folder = out;
+            j.job.formatIndex = 4;
+            j.job.naming.nameTemplate = QString::fromUtf8(c.text);
+            return j;
+        };
+        s.render = FakeRender;
+        BatchRun run(s);
+        Recorder rec;
+        RunToEnd(run, rec);
+        EXPECT_EQ(rec.written, c.written);
+        ASSERT_EQ(int(run.Failures().size()), c.failed);
+        for (const RowFailure& f : run.Failures()) {
+            EXPECT_EQ(f.failure.kind, FailureKind::BadParameters);
+            EXPECT_EQ(FailureText(f.failure, f.path, kEnglish), c.reason);
+        }
+    }
+}
+
+// Each output gets its source's modification time, or the capture time,
+// exactly (to the nanosecond the file system keeps), once it is complete
+// under its final name: also under a numbered one.
+TEST(BatchRunTest, DatesKeptExactly) {
+    const QString in = test::MakeTempDir();
+    const QString plain = in + "/plain.png";
+    const QString photo = in + "/photo.jpg";
+    ASSERT_TRUE(QImage(40, 30, QImage::Format_RGB32).save(plain, "PNG"));
+    ASSERT_TRUE(QImage(40, 30, QImage::Format_RGB32).save(photo, "JPEG"));
+    QProcess exiv2;
+    exiv2.start("exiv2", {"-M", "set Exif.Photo.DateTimeOriginal 2021:05:06 07:08:09", "-M",
+                          "set Exif.Photo.SubSecTimeOriginal 5", "-M",
+                          "set Exif.Photo.OffsetTimeOriginal +01:00", photo});
+    ASSERT_TRUE(exiv2.waitForFinished(60000) && exiv2.exitCode() == 0);
+    const auto setTime = [](const QString& path, qint64 s, long ns) {
+        struct timespec times[2] = {{s, ns}, {s, ns}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    const auto timeOf = [](const QString& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return std::pair<qint64, long>(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    };
+    setTime(plain, 1500000000, 111222333);
+    setTime(photo, 1400000000, 999999999);
+    const qint64 captured =
+        QDateTime(QDate(2021, 5, 6), QTime(6, 8, 9), Qt::UTC).toSecsSinceEpoch();
+    using T = std::pair<qint64, long>;
+    struct Case {
+        KeepDates keep;
+        T plainTime, photoTime;
+    };
+    const Case cases[] = {
+        {KeepDates::Modified, {1500000000, 111222333}, {1400000000, 999999999}},
+        {KeepDates::Capture, {1500000000, 111222333}, {captured, 500000000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.keep));
+        const QString out = test::MakeTempDir();
+        FixedAnswer asker(Skip);
+        BatchRun::Sources s;
+        s.rowCount = 2;
+        s.asker = &asker;
+        s.numberRunClashes = true;
+        s.rowJob = [&](int row) {
+            RowJob j;
+            j.path = row == 0 ? plain : photo;
+            j.job.folder = out;
+            j.job.formatIndex = 4;
+            j.job.size.width = 20;
+            j.job.size.height = 15;
+            j.job.naming.changeFileName = true; // one name for both: the second is numbered
+            j.job.naming.replaceName = "same";
+            j.job.keepDates = c.keep;
+            return j;
+        };
+        BatchRun run(s);
+        Recorder rec;
+        RunToEnd(run, rec);
+        ASSERT_EQ(rec.written, (QStringList{"same.png", "same_new_1.png"}))
+            << rec.failed.join("\n").toStdString();
+        EXPECT_EQ(timeOf(out + "/same.png"), c.plainTime);
+        EXPECT_EQ(timeOf(out + "/same_new_1.png"), c.photoTime);
+    }
+    // Off: the time of writing.
+    const QString out = test::MakeTempDir();
+    BatchRun::Sources s;
+    s.rowCount = 1;
+    s.rowJob = [&](int) {
+        RowJob j;
+        j.path = plain;
+        j.job.folder = out;
+        j.job.formatIndex = 4;
+        j.job.size.width = 20;
+        j.job.size.height = 15;
+        return j;
+    };
+    BatchRun run(s);
+    Recorder rec;
+    RunToEnd(run, rec);
+    EXPECT_GT(timeOf(out + "/plain.png").first, 1500000000 + 86400);
 }

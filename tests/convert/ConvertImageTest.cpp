@@ -87,6 +87,16 @@ TEST(ConvertImageTest, EachStageSaysWhyThereIsNoOutput) {
     WriteBytes(in + "/truncated.png", Contents(in + "/good.png").left(40));
     // A GIF screen of 65535 x 65535 pixels, far beyond the pixel limit.
     WriteBytes(in + "/huge.gif", QByteArray("GIF89a\xff\xff\xff\xff\x00\x00\x00;", 14));
+    // A variant the JPEG decoder cannot read, and a JPEG that names a table it lacks.
+    for (const auto& [name, fixture] :
+         {std::pair{"twelve.jpg", "jpeg/ok/libjpeg-turbo-monkey12.jpg"},
+          std::pair{
+              "damaged.jpg",
+              "jpeg/bad/jpeg-decoder-afl-id_000681_src_000036_op_int8_pos_306_val__1_cov.jpg"}}) {
+        const QByteArray bytes = Contents(test::TestImagesDir() + "/" + fixture);
+        ASSERT_FALSE(bytes.isEmpty()) << fixture;
+        WriteBytes(in + "/" + name, bytes);
+    }
 
     using K = FailureKind;
     const struct Case {
@@ -97,7 +107,7 @@ TEST(ConvertImageTest, EachStageSaysWhyThereIsNoOutput) {
         const char* problem; // a catalogue key
         QString folder;
         FailureKind kind;
-        QString detail; // when the detail is pinned
+        QString detail; // when the detail is pinned, in English
     } cases[] = {
         {"parameters", "good.png", kPng, 20, "FailNoNumberLng", out, K::BadParameters,
          "the width or height field holds no number"},
@@ -109,8 +119,10 @@ TEST(ConvertImageTest, EachStageSaysWhyThereIsNoOutput) {
         {"pipe", "pipe.png", kPng, 20, "", out, K::CannotRead, "not a regular file"},
         {"empty", "empty.png", kPng, 20, "", out, K::NotAnImage, "empty file"},
         {"garbage", "garbage.jpg", kPng, 20, "", out, K::NotAnImage, {}},
-        {"truncated", "truncated.png", kPng, 20, "", out, K::CannotDecode, {}},
+        {"truncated", "truncated.png", kPng, 20, "", out, K::Truncated, {}},
         {"too large", "huge.gif", kPng, 20, "", out, K::TooLarge, {}},
+        {"unsupported", "twelve.jpg", kPng, 20, "", out, K::Unsupported, {}},
+        {"damaged", "damaged.jpg", kPng, 20, "", out, K::CannotDecode, {}},
         {"no area", "good.png", kPng, 0, "", out, K::TargetSize, {}},
         {"no folder", "good.png", kPng, 20, "", in + "/missing", K::CannotWrite, {}},
     };
@@ -127,7 +139,7 @@ TEST(ConvertImageTest, EachStageSaysWhyThereIsNoOutput) {
         EXPECT_EQ(failure.kind, c.kind);
         EXPECT_EQ(failure.path, c.kind == K::CannotWrite ? output : job.path);
         if (!c.detail.isEmpty()) {
-            EXPECT_EQ(failure.detail, c.detail);
+            EXPECT_EQ(FailureDetail(failure, kEnglish), c.detail);
         }
         EXPECT_FALSE(QFileInfo::exists(output));
         // The texts come from the catalogue by kind, in both languages, and
@@ -141,6 +153,64 @@ TEST(ConvertImageTest, EachStageSaysWhyThereIsNoOutput) {
         }
     }
     EXPECT_TRUE(QDir(out).isEmpty());
+}
+
+// A decoder's failure keeps its kind and its words; one without a kind of
+// its own still failed.
+TEST(ConvertImageTest, DecodeFailuresKeepTheDecodersKind) {
+    using D = DecodeErrorKind;
+    using K = FailureKind;
+    const std::pair<D, K> cases[] = {
+        {D::NotAnImage, K::NotAnImage}, {D::CannotRead, K::CannotRead},
+        {D::Damaged, K::CannotDecode},  {D::Truncated, K::Truncated},
+        {D::TooLarge, K::TooLarge},     {D::Unsupported, K::Unsupported},
+        {D::NoMemory, K::NoMemory},     {D::None, K::CannotDecode},
+    };
+    for (const auto& [decoder, kind] : cases) {
+        const ConvertFailure f = DecodeFailure("/in/a.png", {decoder, "the library's words"});
+        EXPECT_EQ(f.kind, kind) << int(decoder);
+        EXPECT_EQ(f.path, "/in/a.png");
+        EXPECT_EQ(f.detail, "the library's words");
+        EXPECT_TRUE(f.detailKey.empty());
+    }
+    // A refusal for the pixel limit is the program's own reason, said in the
+    // reader's language as the header check says it.
+    const ConvertFailure large =
+        DecodeFailure("/in/a.gif", {D::TooLarge, "image too large: ...", 70000, 90000});
+    EXPECT_EQ(large.kind, K::TooLarge);
+    EXPECT_TRUE(large.detail.isEmpty());
+    EXPECT_EQ(FailureText(large, "/in/a.gif", kEnglish),
+              "image too large: 70000 x 90000 pixels exceed the limit of 100 million");
+    EXPECT_TRUE(FailureText(large, "/in/a.gif", kRussian).contains("70000 × 90000"));
+}
+
+// Scripts read the kind's word, so each stays as it is and no two are alike.
+TEST(ConvertImageTest, EveryKindHasAStableWord) {
+    using K = FailureKind;
+    const std::pair<K, const char*> words[] = {
+        {K::BadParameters, "bad-parameters"},
+        {K::CannotRead, "cannot-read"},
+        {K::NotAnImage, "not-an-image"},
+        {K::CannotDecode, "damaged"},
+        {K::Truncated, "truncated"},
+        {K::Unsupported, "unsupported"},
+        {K::NoMemory, "no-memory"},
+        {K::TooLarge, "too-large"},
+        {K::NoOutputFormat, "no-output-format"},
+        {K::TargetSize, "target-size"},
+        {K::CannotDraw, "cannot-draw"},
+        {K::CannotEncode, "cannot-encode"},
+        {K::CannotWrite, "cannot-write"},
+        {K::RefusedName, "refused-name"},
+        {K::Stopped, "stopped"},
+    };
+    EXPECT_TRUE(QString(FailureKindWord(K::None)).isEmpty());
+    QStringList seen;
+    for (const auto& [kind, word] : words) {
+        EXPECT_EQ(QString(FailureKindWord(kind)), word);
+        EXPECT_FALSE(seen.contains(word)) << word;
+        seen << word;
+    }
 }
 
 TEST(ConvertImageTest, FailureTextsNameTheOutputOfAWriteAndTheDetail) {
@@ -368,4 +438,16 @@ TEST(ConvertImageTest, ReportsSpeakTheInterfaceLanguage) {
     const QString cli = NamingProblemText({NamingProblem::AddedText, "a/b"}, kRussian, true);
     EXPECT_TRUE(cli.startsWith("The text added to file names \"a/b\"")) << cli.toStdString();
     EXPECT_TRUE(cli.endsWith("Choose another --add-before or --add-after text."));
+    // A refused template names itself and its reason, in the window's language.
+    NamingOptions naming;
+    naming.nameTemplate = "{дата}";
+    const NamingProblem bad = CheckNaming(naming);
+    EXPECT_EQ(NamingProblemText(bad, kRussian),
+              "Шаблон имени «{дата}» не подходит: неизвестное поле {дата}. Измените его в "
+              "настройках.");
+    EXPECT_EQ(NamingProblemText(bad, kEnglish),
+              "The name template \"{дата}\" cannot be used: unknown field {дата}. Change it in "
+              "the settings.");
+    EXPECT_EQ(NamingProblemText(bad, kEnglish, true),
+              "--name \"{дата}\" cannot be used: unknown field {дата}.");
 }

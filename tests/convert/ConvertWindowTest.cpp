@@ -9,6 +9,7 @@
 #include "imagelist/ui/PictureBox.h"
 #include "imaging/Encode.h"
 #include "imaging/Formats.h"
+#include "job/Job.h"
 #include "lang/Language.h"
 #include "platform/ui/WidgetDesktop.h"
 #include "settings/LiveSettings.h"
@@ -307,6 +308,20 @@ TEST_F(ConvertWindowTest, TheJobKeepsPhotoInformationUnlessTheSettingsStripIt) {
     EXPECT_TRUE(form->ReadJobParams().stripInfo);
 }
 
+TEST_F(ConvertWindowTest, TheJobTakesTheNameTemplateAndTheDatesFromTheSettings) {
+    EXPECT_TRUE(form->ReadJobParams().naming.nameTemplate.isEmpty());
+    EXPECT_EQ(form->ReadJobParams().keepDates, KeepDates::Off);
+    form->Live().Set(key::NameTemplate, QStringLiteral("{date}_{n:03}"));
+    form->Live().Set(key::KeepDates, 2);
+    EXPECT_EQ(form->ReadJobParams().naming.nameTemplate, QStringLiteral("{date}_{n:03}"));
+    EXPECT_EQ(form->ReadJobParams().keepDates, KeepDates::Capture);
+    form->Live().Set(key::KeepDates, 7); // a stored value no choice has
+    EXPECT_EQ(form->ReadJobParams().keepDates, KeepDates::Off);
+    EXPECT_FALSE(form->ReadJobParams().firstFrameOnly);
+    form->Live().Set(key::FirstFrameOnly, true);
+    EXPECT_TRUE(form->ReadJobParams().firstFrameOnly);
+}
+
 TEST_F(ConvertWindowTest, TheJobEnlargesSmallSourcesUnlessTheSettingForbidsIt) {
     EXPECT_FALSE(form->ReadJobParams().size.shrinkOnly);
     const QString in = test::MakeTempDir();
@@ -405,6 +420,24 @@ TEST_F(ConvertWindowTest, RefusedJobs) {
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(out).path() + "/escape.jpg"));
 }
 
+// A row's logo that cannot be read stops the run before anything is written,
+// and the message names the file.
+TEST_F(ConvertWindowTest, AnUnreadableLogoStopsTheRunBeforeItStarts) {
+    const QString out = test::MakeTempDir();
+    const QString in = test::MakeTempDir();
+    ASSERT_TRUE(TestPicture(20, 10).save(in + "/a.png"));
+    ASSERT_TRUE(TestPicture(20, 10).save(in + "/b.png"));
+    test::WriteBytes(in + "/logo.png", "\x89PNG\r\n\x1a\n broken");
+    AddRows({in + "/a.png", in + "/b.png"});
+    form->Rows().Ref(1).LogoFile = in + "/logo.png";
+    SetJob(out, 10, 10, 0);
+    form->ResizeButton->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(in + "/logo.png")) << messages[0].toStdString();
+    EXPECT_EQ(form->RunningBatch(), nullptr);
+    EXPECT_TRUE(QDir(out).isEmpty());
+}
+
 TEST_F(ConvertWindowTest, SkipAllStopsTheRunWithTheLastRowSelected) {
     const QString in = test::MakeTempDir();
     const QString out = test::MakeTempDir();
@@ -485,6 +518,35 @@ TEST_F(ConvertWindowTest, TheDialogsAnswers) {
                             d.OverwriteAllButton, d.RenameAllButton, d.SkipAllButton};
     for (int i = 0; i + 1 < 6; ++i)
         EXPECT_EQ(order[i]->nextInFocusChain(), order[i + 1]) << i;
+}
+
+// Every answer's text fits its button in both languages, in the desktop's
+// font and in a large one, the six in their grid inside the window.
+TEST(CreatedFileFormTest, EveryButtonIsWideEnoughForItsTextInBothLanguages) {
+    TCreatedFileForm d;
+    QPushButton* grid[] = {d.OverwriteButton,    d.RenameButton,    d.SkipButton,
+                           d.OverwriteAllButton, d.RenameAllButton, d.SkipAllButton};
+    QFont large = d.font();
+    large.setPointSizeF(large.pointSizeF() * 1.6);
+    for (const QFont& font : {d.font(), large}) {
+        d.setFont(font);
+        for (const int language : {kRussian, kEnglish}) {
+            SCOPED_TRACE(language == kRussian ? "Russian" : "English");
+            d.ApplyTexts(language);
+            for (int i = 0; i < 6; ++i) {
+                QPushButton* b = grid[i];
+                const std::string text = b->text().toStdString();
+                EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text())) << text;
+                EXPECT_GE(b->width(), b->sizeHint().width()) << text;
+                EXPECT_TRUE(d.rect().contains(b->geometry())) << text;
+                if (i % 3 != 0) {
+                    EXPECT_GT(b->x(), grid[i - 1]->geometry().right()) << text;
+                }
+                EXPECT_EQ(b->width(), grid[0]->width()) << "one width for all six";
+            }
+        }
+    }
+    EXPECT_EQ(d.OverwriteButton->objectName(), "OverwriteButton");
 }
 
 namespace {
@@ -648,5 +710,76 @@ TEST_F(ConvertWindowTest, RealPhotographs) {
             test::Identify(out + "/" + QFileInfo(p).completeBaseName() + ".jpg");
         EXPECT_EQ(id.format, "JPEG") << p.toStdString();
         EXPECT_EQ(id.width, 800) << p.toStdString();
+    }
+}
+
+// A job saved in the window and run by the converter gives the files the
+// window's own run gives, in each sizing mode, with the settings the job
+// holds (quality, naming, source reading).
+TEST_F(ConvertWindowTest, AJobSavedInTheWindowRunsTheSameInTheConverter) {
+    if (!QFileInfo::exists(PIXOLT_BINARY_DIR "/pixoltx-cli"))
+        GTEST_SKIP() << "pixoltx-cli not built";
+    const QString in = test::MakeTempDir();
+    ASSERT_TRUE(TestPicture(90, 70).save(in + "/a.png"));
+    SaveTiff(TestPicture(50, 80), in + "/b.tif");
+    AddRows({in + "/a.png", in + "/b.tif"});
+
+    const auto job = [](SizeMode mode, int format) {
+        Job j;
+        j.size.mode = mode;
+        j.size.width = 40;
+        j.size.height = 30;
+        j.size.anchor = Anchor::Attention;
+        j.size.padColor = 0xff3366cc;
+        j.size.percentX = 50;
+        j.size.percentY = 25;
+        j.size.edge = 33;
+        j.size.megapixels = 0.002;
+        j.formatIndex = format;
+        j.encoder.jpegQuality = 63;
+        j.naming.nameTemplate = QStringLiteral("{name}-{width}x{height}");
+        j.stripInfo = true;
+        return j;
+    };
+    Job rules = job(SizeMode::Rules, 0);
+    rules.size.keepProportions = true;
+    Job pad = job(SizeMode::Pad, 4);
+    pad.size.anchor = Anchor::BottomRight;
+    Job transparent = job(SizeMode::Pad, 9); // WebP keeps the transparent border
+    transparent.size.padColor = kTransparentPad;
+    Job small = job(SizeMode::Fill, 0);
+    small.size.shrinkOnly = true;
+    small.size.width = small.size.height = 60;
+    small.naming = {0, {}, QStringLiteral("x_"), false, {}};
+    const Job jobs[] = {rules,
+                        job(SizeMode::Fit, 0),
+                        job(SizeMode::Fill, 0),
+                        pad,
+                        transparent,
+                        job(SizeMode::Percent, 4),
+                        job(SizeMode::LongEdge, 0),
+                        job(SizeMode::ShortEdge, 4),
+                        job(SizeMode::Megapixels, 0),
+                        small};
+    for (const Job& j : jobs) {
+        SCOPED_TRACE(int(j.size.mode));
+        const QString win = test::MakeTempDir();
+        const QString cli = test::MakeTempDir();
+        const QString file = test::MakeTempDir() + "/job.json";
+        form->ShowJob(j);
+        SetJob(win, j.size.width, j.size.height, j.formatIndex);
+        ASSERT_TRUE(form->SaveJobFile(file));
+        Run();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+        QString err;
+        ASSERT_EQ(RunCli({"--job", file, "-o", cli, "--quiet", in + "/a.png", in + "/b.tif"}, &err),
+                  0)
+            << err.toStdString();
+        const QStringList names = QDir(win).entryList(QDir::Files);
+        EXPECT_EQ(names.size(), 2) << names.join(' ').toStdString();
+        EXPECT_EQ(QDir(cli).entryList(QDir::Files), names);
+        for (const QString& name : names)
+            EXPECT_EQ(Contents(win + "/" + name), Contents(cli + "/" + name))
+                << name.toStdString() << ": the converter wrote another file";
     }
 }

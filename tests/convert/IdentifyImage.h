@@ -18,8 +18,8 @@ struct Identified {
 
 inline Identified Identify(const QString& path) {
     QProcess p;
-    p.start(QStringLiteral("identify"),
-            {QStringLiteral("-format"), QStringLiteral("%m %w %h\\n"), path + QStringLiteral("[0]")});
+    p.start(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m %w %h\\n"),
+                                         path + QStringLiteral("[0]")});
     Identified out;
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         out.error = QString::fromLocal8Bit(p.readAllStandardError());
@@ -59,8 +59,8 @@ struct ExpectedFormat {
     const char* identified;
 };
 inline constexpr ExpectedFormat kExpectedFormats[8] = {
-    {"jpg", ".jpg", "JPEG"},  {"jpeg", ".jpeg", "JPEG"}, {"gif", ".gif", "GIF"},
-    {"bmp", ".bmp", "BMP"},   {"png", ".png", "PNG"},    {"tiff", ".tiff", "TIFF"},
-    {"tif", ".tif", "TIFF"},  {"ico", ".ico", "ICO"}};
+    {"jpg", ".jpg", "JPEG"}, {"jpeg", ".jpeg", "JPEG"}, {"gif", ".gif", "GIF"},
+    {"bmp", ".bmp", "BMP"},  {"png", ".png", "PNG"},    {"tiff", ".tiff", "TIFF"},
+    {"tif", ".tif", "TIFF"}, {"ico", ".ico", "ICO"}};
 
 } // namespace pixolt::test

@@ -52,7 +52,8 @@ QImage Detailed(int w, int h, quint32 seed = 7) {
 void Save(const QImage& picture, const QString& path, int format, int quality = 90) {
     EncoderSettings settings;
     settings.jpegQuality = quality;
-    ASSERT_FALSE(SaveOutput(picture, format, path, settings, picture.size()).failed()) << path.toStdString();
+    ASSERT_FALSE(SaveOutput(picture, format, path, settings, picture.size()).failed())
+        << path.toStdString();
 }
 
 SetOutput Output(SizeRules size, const char* format, int quality = 80,
@@ -121,9 +122,9 @@ BatchRun::Sources SourcesFor(std::vector<RowJob> rows, const EncoderSettings& fi
 
 } // namespace
 
-TEST(NameTemplateTest, FieldsExpandAndTheExtensionFollows) {
-    const NameTemplate::Values values{QStringLiteral("photo"), QSize(640, 427),
-                                      QStringLiteral(".webp")};
+TEST(SetNameTemplateTest, FieldsExpandAndTheExtensionFollows) {
+    const SetNameTemplate::Values values{QStringLiteral("photo"), QSize(640, 427),
+                                         QStringLiteral(".webp")};
     const struct {
         const char* text;
         const char* name;
@@ -137,16 +138,16 @@ TEST(NameTemplateTest, FieldsExpandAndTheExtensionFollows) {
     };
     for (const auto& c : cases) {
         QString error;
-        const auto t = NameTemplate::Parse(QString::fromUtf8(c.text), &error);
+        const auto t = SetNameTemplate::Parse(QString::fromUtf8(c.text), &error);
         ASSERT_TRUE(t) << c.text << ": " << error.toStdString();
         EXPECT_EQ(t->Expand(values), QString::fromUtf8(c.name)) << c.text;
     }
     // A source without an extension, in its own format: nothing is added.
-    const auto t = NameTemplate::Parse(QStringLiteral("{name}-{width}w"), nullptr);
+    const auto t = SetNameTemplate::Parse(QStringLiteral("{name}-{width}w"), nullptr);
     EXPECT_EQ(t->Expand({QStringLiteral("README"), QSize(10, 5), QString()}), "README-10w");
 }
 
-TEST(NameTemplateTest, RefusedTemplatesSayWhy) {
+TEST(SetNameTemplateTest, RefusedTemplatesSayWhy) {
     const struct {
         const char* text;
         const char* words;
@@ -160,7 +161,7 @@ TEST(NameTemplateTest, RefusedTemplatesSayWhy) {
     };
     for (const auto& c : cases) {
         QString error;
-        EXPECT_FALSE(NameTemplate::Parse(QString::fromUtf8(c.text), &error)) << c.text;
+        EXPECT_FALSE(SetNameTemplate::Parse(QString::fromUtf8(c.text), &error)) << c.text;
         EXPECT_TRUE(error.contains(QLatin1String(c.words)))
             << c.text << " -> " << error.toStdString();
     }
@@ -348,8 +349,7 @@ TEST(OutputSetTest, AnOutputThatCannotBeWrittenLeavesTheOthersBe) {
     job.path = in + "/a.png";
     job.job.folder = out;
     job.job.formatIndex = Format("jpg");
-    job.job.also = {Output(Wide(100), "webp"), Output(Wide(50), "png"),
-                    Output(Wide(40), "jpg")};
+    job.job.also = {Output(Wide(100), "webp"), Output(Wide(50), "png"), Output(Wide(40), "jpg")};
     RunRecord record;
     BatchRun::Sources sources = SourcesFor({job});
     FixedAnswer overwrite(OverwriteAll);

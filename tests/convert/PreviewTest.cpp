@@ -4,6 +4,7 @@
 #include "convert/Preview.h"
 #include "OrientedFixtures.h"
 #include "TestEnv.h"
+#include "TestPictures.h"
 #include "convert/ConvertImage.h"
 #include "imageops/Filters.h"
 
@@ -20,20 +21,6 @@ QString Saved(const QImage& img, const QString& name) {
     const QString path = QDir(test::MakeTempDir()).filePath(name);
     EXPECT_TRUE(img.save(path));
     return path;
-}
-
-// Every pixel different; with `alpha` the pixels are partly transparent too.
-QImage Noise(int w, int h, bool alpha) {
-    QImage img(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    quint32 state = 4242;
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            state = state * 1664525u + 1013904223u;
-            line[x] = alpha ? state : 0xff000000u | (state >> 8);
-        }
-    }
-    return img;
 }
 
 RowSettings Oriented(qint32 angle, bool flip, bool mirror, qint32 filter) {
@@ -120,7 +107,8 @@ TEST(RotateImageWindowTest, UnreadableFileGivesNoPictureAndSaysWhy) {
 // The watermark dialog draws its own text on the turned picture, so the
 // row's filter and watermark stay off it.
 TEST(RotateImageWindowTest, OnlyTheOrientationIsDrawn) {
-    const QString path = Saved(Noise(100, 80, false), QStringLiteral("noise.png"));
+    const QString path =
+        Saved(test::SeededNoise(100, 80, 4242, false), QStringLiteral("noise.png"));
     RowSettings row = Oriented(270, true, false, 4);
     row.WatermarkText = QStringLiteral("Mark");
     row.WatermarkFontSize = 20;
@@ -137,14 +125,14 @@ TEST(RotateImageWindowTest, OnlyTheOrientationIsDrawn) {
 // EXIF-turned source.
 TEST(PreviewTest, ThePreviewShowsWhatTheConversionRenders) {
     const QString dir = test::MakeTempDir();
-    const QImage upright = Noise(90, 60, false);
+    const QImage upright = test::SeededNoise(90, 60, 4242, false);
     struct Source {
         const char* name;
         QByteArray bytes;
     };
     const Source sources[] = {
         {"plain.png", test::PngBytes(upright)},
-        {"alpha.png", test::PngBytes(Noise(90, 60, true))},
+        {"alpha.png", test::PngBytes(test::SeededNoise(90, 60, 4242, true))},
         {"side.png", test::PngWithExif(test::StoredFor(upright, 6), test::ExifBlock(6))},
     };
     struct Size {
@@ -195,7 +183,7 @@ TEST(PreviewTest, ThePreviewShowsWhatTheConversionRenders) {
 // of it by hand; the preview with the row's filter gives those pixels, and
 // like the window's, it shows no watermark.
 TEST(PreviewTest, AFilteredPreviewIsWhatTheWindowFilteredByHand) {
-    const QString path = Saved(Noise(120, 70, true), QStringLiteral("noise.png"));
+    const QString path = Saved(test::SeededNoise(120, 70, 4242, true), QStringLiteral("noise.png"));
     const PreviewSource source = LoadPreviewSource(path, QSize(61, 100), true);
     ASSERT_FALSE(source.image.isNull());
     for (qint32 filter = 1; filter <= 9; ++filter) {
@@ -223,4 +211,62 @@ TEST(PreviewTest, AFilteredPreviewIsWhatTheWindowFilteredByHand) {
             }
         }
     }
+}
+
+// The preview of a job's sizing: with room for the whole output it is the
+// conversion's frame itself, fill's crop (also the attention's) and pad's
+// border included; in a smaller box the same frame scaled down, the border
+// where it falls at that scale.
+TEST(PreviewTest, TheSizedPreviewShowsTheCropAndTheBorder) {
+    const QString dir = test::MakeTempDir();
+    const QImage upright = test::SeededNoise(90, 60, 4242, false);
+    test::WriteBytes(dir + "/plain.png", test::PngBytes(upright));
+    test::WriteBytes(dir + "/side.png",
+                     test::PngWithExif(test::StoredFor(upright, 6), test::ExifBlock(6)));
+    SizeRules fill;
+    fill.mode = SizeMode::Fill;
+    fill.width = 40;
+    fill.height = 40;
+    SizeRules attention = fill;
+    attention.anchor = Anchor::Attention;
+    SizeRules pad = fill;
+    pad.mode = SizeMode::Pad;
+    pad.anchor = Anchor::Bottom;
+    pad.padColor = qRgb(255, 0, 0);
+    for (const char* name : {"/plain.png", "/side.png"}) {
+        const QString path = dir + name;
+        const PreviewSource source = LoadPreviewSource(path, QSize(200, 200), true);
+        for (const SizeRules& size : {fill, attention, pad}) {
+            RowJob job;
+            job.path = path;
+            job.job.size = size;
+            job.job.formatIndex = 4;
+            job.settings = Oriented(90, false, true, 0);
+            RowSettings row = job.settings;
+            ConvertFailure failure;
+            const QImage preview =
+                DrawSizedPreview(source, path, QSize(200, 200), size, row, &failure);
+            ASSERT_FALSE(failure.failed()) << failure.detail.toStdString();
+            const RenderedRow rendered = RenderRow(job);
+            EXPECT_EQ(preview, rendered.frame) << name << " mode " << int(size.mode);
+            EXPECT_EQ(row.OffsetY, rendered.OffsetY);
+        }
+        // Half the size: pad's 40 x 27 picture at the bottom (from row 13)
+        // is 20 x 13 at the bottom of 20 x 20 (from row 7), red above it.
+        RowSettings row;
+        const QImage half = DrawSizedPreview(source, path, QSize(20, 25), pad, row);
+        ASSERT_EQ(half.size(), QSize(20, 20)) << name;
+        for (int y = 0; y < 20; ++y)
+            EXPECT_EQ(half.pixel(10, y) == qRgb(255, 0, 0), y < 7) << name << " row " << y;
+    }
+    // A job that gives the source no output says why, as the conversion does.
+    SizeRules none;
+    none.mode = SizeMode::Percent;
+    none.percentX = 0;
+    RowSettings row;
+    ConvertFailure failure;
+    const PreviewSource source = LoadPreviewSource(dir + "/plain.png", QSize(200, 200), true);
+    EXPECT_TRUE(DrawSizedPreview(source, dir + "/plain.png", QSize(200, 200), none, row, &failure)
+                    .isNull());
+    EXPECT_EQ(failure.kind, FailureKind::TargetSize);
 }

@@ -119,8 +119,8 @@ TEST(StreamedPng, FileCutShortFailsWithTheWholeDecodesReason) {
             job.job.size.width = 48;
             job.job.size.height = 200;
             const RenderedRow row = RenderRow(job);
-            EXPECT_EQ(row.failure.kind, FailureKind::CannotDecode) << angle;
-            EXPECT_EQ(row.failure.detail, decoded.error) << angle;
+            EXPECT_EQ(row.failure.kind, FailureKind::Truncated) << angle;
+            EXPECT_EQ(row.failure.detail, decoded.error.detail) << angle;
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "OptionsFixture.h"
 
+#include "convert/NameTemplate.h"
 #include "imagelist/ui/ImageListWidget.h"
+#include "job/JobWords.h"
 #include "lang/Language.h"
 #include "online/ServerAddress.h"
 #include "settings/LiveSettings.h"
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QSet>
 #include <QSlider>
@@ -58,13 +61,14 @@ TEST_F(OptionsFormTest, EmptyStoreKeepsTheDesignStateInRussian) {
     EXPECT_EQ(options->TiffCompression(), 4);
     EXPECT_TRUE(options->ShowGridCheckBox->isChecked());
     EXPECT_TRUE(options->CheckNews());
+    EXPECT_TRUE(options->UseThumbnailCacheCheckBox->isChecked());
     EXPECT_EQ(options->SizeTableComboBox->currentIndex(), 0);
     for (bool off :
          {options->UseFilter(), options->NameUseFilter(), options->UseWatermark(),
           options->ShowFilterMenu(), options->GridPosition(), options->ShowCheckUpdate(),
           options->DownloadUpdate(), options->AutoCheckUpdateCheckBox->isChecked(),
           options->CheckBox5->isChecked(), options->IncludeSubfoldersCheckBox->isChecked(),
-          options->ShrinkOnlyCheckBox->isChecked()})
+          options->ShrinkOnlyCheckBox->isChecked(), options->FirstFrameOnlyCheckBox->isChecked()})
         EXPECT_FALSE(off);
     // Creating the windows stores nothing.
     EXPECT_TRUE(Snapshot().isEmpty());
@@ -126,6 +130,9 @@ TEST_F(OptionsFormTest, StoredValuesAreCheckedOnLoad) {
     const Read tableSize = [](const TOptionsForm& o) {
         return o.SizeTableComboBox->currentIndex();
     };
+    const Read keepDates = [](const TOptionsForm& o) {
+        return o.KeepDatesComboBox->currentIndex();
+    };
     struct Case {
         std::vector<std::pair<const char*, QVariant>> stored;
         Read read;
@@ -151,6 +158,9 @@ TEST_F(OptionsFormTest, StoredValuesAreCheckedOnLoad) {
         {{{key::Language, 1}, {key::LanguageSetup, "russian"}}, language, 1},
         {{{key::SizeTable, 2}}, tableSize, 2},
         {{{key::SizeTable, 3}}, tableSize, 0}, // other sizes change nothing
+        {{{key::KeepDates, 2}}, keepDates, 2},
+        {{{key::KeepDates, 3}}, keepDates, 0}, // outside the list: the time of writing
+        {{{key::KeepDates, -1}}, keepDates, 0},
     };
     for (const Case& c : cases) {
         std::string trace;
@@ -337,22 +347,32 @@ TEST_F(OptionsFormTest, OkStoresEveryValueAndTheNextStartLoadsThem) {
     options->StripLocationCheckBox->setChecked(true);
     options->IncludeSubfoldersCheckBox->setChecked(true);
     options->ShrinkOnlyCheckBox->setChecked(true);
+    options->FirstFrameOnlyCheckBox->setChecked(true);
+    options->NameTemplateEdit->setText("{date}_{n:03}");
+    options->UseThumbnailCacheCheckBox->setChecked(false);
+    options->KeepDatesComboBox->setCurrentIndex(2);
     options->Button1Click();
     EXPECT_FALSE(options->isVisible());
 
     const std::pair<const char*, QString> stored[] = {
-        {key::ShowGrid, "0"},          {key::JPEG_Quality, "64"},     {key::AutoCheckUpdate, "1"},
-        {key::ShowCheckUpdate, "1"},   {key::DownloadUpdate, "1"},    {key::UseFilter, "1"},
-        {key::NameUseFilter, "1"},     {key::UseWatermark, "1"},      {key::FileName, "1"},
-        {key::ReplaceName, "holiday"}, {key::NameFile, "_small"},     {key::ShowGreeting, "1"},
-        {key::ChangeFileName, "1"},    {key::Compression_TIFF, "0"},  {key::SizeTable, "1"},
-        {key::ShowFilterMenu, "1"},    {key::Language, "1"},          {key::GridPosition, "1"},
-        {key::CheckNews, "0"},         {key::AutoOrient, "0"},        {key::StripInfo, "1"},
-        {key::StripLocation, "1"},     {key::IncludeSubfolders, "1"}, {key::ShrinkOnly, "1"}};
+        {key::ShowGrid, "0"},          {key::JPEG_Quality, "64"},
+        {key::AutoCheckUpdate, "1"},   {key::ShowCheckUpdate, "1"},
+        {key::DownloadUpdate, "1"},    {key::UseFilter, "1"},
+        {key::NameUseFilter, "1"},     {key::UseWatermark, "1"},
+        {key::FileName, "1"},          {key::ReplaceName, "holiday"},
+        {key::NameFile, "_small"},     {key::ShowGreeting, "1"},
+        {key::ChangeFileName, "1"},    {key::Compression_TIFF, "0"},
+        {key::SizeTable, "1"},         {key::ShowFilterMenu, "1"},
+        {key::Language, "1"},          {key::GridPosition, "1"},
+        {key::CheckNews, "0"},         {key::AutoOrient, "0"},
+        {key::StripInfo, "1"},         {key::StripLocation, "1"},
+        {key::IncludeSubfolders, "1"}, {key::ShrinkOnly, "1"},
+        {key::FirstFrameOnly, "1"},    {key::NameTemplate, "{date}_{n:03}"},
+        {key::KeepDates, "2"},         {key::UseThumbnailCache, "0"}};
     const auto all = Snapshot();
     // Ticking "remember the column widths" stores the seven widths of the
-    // moment beside the twenty-four values.
-    EXPECT_EQ(all.size(), 31);
+    // moment beside the twenty-eight values.
+    EXPECT_EQ(all.size(), 35);
     for (const char* width : ColumnWidthKeys)
         EXPECT_TRUE(all.contains(width)) << width;
     for (const auto& [name, value] : stored)
@@ -391,6 +411,14 @@ TEST_F(OptionsFormTest, OkStoresEveryValueAndTheNextStartLoadsThem) {
     EXPECT_TRUE(options->ShrinkOnlyCheckBox->isChecked());
     EXPECT_TRUE(main->Live().Bool(key::IncludeSubfolders));
     EXPECT_TRUE(main->Live().Bool(key::ShrinkOnly));
+    EXPECT_TRUE(options->FirstFrameOnlyCheckBox->isChecked());
+    EXPECT_TRUE(main->Live().Bool(key::FirstFrameOnly));
+    EXPECT_EQ(options->NameTemplateEdit->text(), "{date}_{n:03}");
+    EXPECT_EQ(options->KeepDatesComboBox->currentIndex(), 2);
+    EXPECT_EQ(main->Live().Text(key::NameTemplate), "{date}_{n:03}");
+    EXPECT_EQ(main->Live().Int(key::KeepDates), 2);
+    EXPECT_FALSE(options->UseThumbnailCacheCheckBox->isChecked());
+    EXPECT_FALSE(main->Live().Bool(key::UseThumbnailCache));
 }
 
 TEST_F(OptionsFormTest, EnglishChosenWithOkHoldsAtOnceAndAfterARestart) {
@@ -408,6 +436,36 @@ TEST_F(OptionsFormTest, EnglishChosenWithOkHoldsAtOnceAndAfterARestart) {
     EXPECT_EQ(main->A1->title(), "&File");
     EXPECT_EQ(options->Label20->text(), "News:");
     EXPECT_EQ(options->windowTitle(), "Settings - General");
+}
+
+// A fresh settings file starts in the desktop's language, the window and the
+// dialog's list alike, so that OK keeps it; a stored choice wins over it.
+TEST_F(OptionsFormTest, WithNothingStoredTheDesktopLanguageStarts) {
+    struct Case {
+        const char* lang;
+        std::optional<int> stored;
+        int expected;
+        const char* fileMenu;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", std::nullopt, kEnglish, "&File"},
+        {"ru_RU.UTF-8", std::nullopt, kRussian, "&Файл"},
+        {"en_US.UTF-8", kRussian, kRussian, "&Файл"},
+        {"ru_RU.UTF-8", kEnglish, kEnglish, "&File"},
+    };
+    const test::ScopedEnv noAll("LC_ALL", nullptr), noMessages("LC_MESSAGES", nullptr);
+    for (const Case& c : cases) {
+        const test::ScopedEnv lang("LANG", c.lang);
+        test::ClearSettings();
+        if (c.stored) Store(key::Language.name, *c.stored);
+        Start();
+        EXPECT_EQ(options->LanguageIndex(), c.expected) << c.lang;
+        EXPECT_EQ(main->LanguageIndex(), c.expected) << c.lang;
+        EXPECT_EQ(main->A1->title(), c.fileMenu) << c.lang;
+        options->show();
+        options->Button1Click();
+        EXPECT_EQ(main->A1->title(), c.fileMenu) << c.lang << ": OK keeps the language";
+    }
 }
 
 TEST_F(OptionsFormTest, PagesShowOneAtATimeUnderTheirTitle) {
@@ -514,4 +572,87 @@ TEST_F(OptionsFormTest, PointerOverLinksMovesThemUntilItReachesTheBackground) {
     EXPECT_FALSE(options->Label13->font().underline());
     EXPECT_EQ(options->supportImage->cursor().shape(), Qt::ArrowCursor);
     options->hide();
+}
+
+// The example under the name template follows the template and the renaming
+// rules as they are typed, in the dialog's language, for the sample photo or
+// for the source its opener hands it.
+TEST_F(OptionsFormTest, TheNameExampleFollowsWhatIsTyped) {
+    Start();
+    QLabel* example = options->NameExampleLabel;
+    EXPECT_EQ(example->text(), "Пример: IMG_0001.jpg"); // no template: the rules, which keep it
+    options->ChangeFileNameComboBox->setCurrentIndex(0);
+    options->NameFileEdit->setText("web");
+    EXPECT_EQ(example->text(), "Пример: web IMG_0001.jpg");
+
+    const std::pair<const char*, const char*> typed[] = {
+        {"{date}_{camera}_{n:04}", "Пример: 2024-07-14_123005_Canon EOS R6_0001.jpg"},
+        {"{width}x{height} {folder} {name}.{ext}", "Пример: 1280x853 Holiday IMG_0001.JPG.jpg"},
+        {"{date:%y%m%d}", "Пример: 240714.jpg"},
+        {"{foo}", "Не подходит: неизвестное поле {foo}"},
+        {"a/b", "Не подходит: знак \"/\" не может стоять в имени файла"},
+    };
+    for (const auto& [text, shown] : typed) {
+        options->NameTemplateEdit->setText(QString::fromUtf8(text));
+        EXPECT_EQ(example->text(), QString::fromUtf8(shown)) << text;
+    }
+    // A template takes over from the rules; emptied, they hold again.
+    options->NameTemplateEdit->clear();
+    EXPECT_EQ(example->text(), "Пример: web IMG_0001.jpg");
+
+    // A real photo with its own date and camera, to PNG.
+    const QString dir = test::MakeTempDir();
+    const QString photo = dir + "/DSC_7.jpg";
+    QImage(8, 8, QImage::Format_RGB32).save(photo, "JPEG");
+    QProcess exiv2;
+    exiv2.start("exiv2", {"-M", "set Exif.Image.Make NIKON CORPORATION", "-M",
+                          "set Exif.Image.Model NIKON D750", "-M",
+                          "set Exif.Photo.DateTimeOriginal 2019:12:31 23:59:58", photo});
+    ASSERT_TRUE(exiv2.waitForFinished(60000) && exiv2.exitCode() == 0);
+    NameFacts facts;
+    facts.sourcePath = photo;
+    facts.size = QSize(640, 480);
+    facts.number = 12;
+    TakeSourceFacts(facts, ReadSourceFacts(photo, true));
+    options->SetNameExample(facts, FormatNumberOfWord("png"));
+    options->NameTemplateEdit->setText("{date}_{camera}_{n:03}_{name}");
+    EXPECT_EQ(example->text(), "Пример: 2019-12-31_235958_NIKON D750_012_DSC_7.png");
+
+    // In English once the dialog is.
+    options->ComboBox2->setCurrentIndex(kEnglish);
+    options->Button1Click();
+    EXPECT_EQ(example->text(), "Example: 2019-12-31_235958_NIKON D750_012_DSC_7.png");
+    options->NameTemplateEdit->setText("{n:x}");
+    EXPECT_EQ(example->text(), "Cannot be used: the number's width \"x\" is written as in {n:04}");
+}
+
+// Every input control of every page lies inside its page, and no two of them
+// overlap (a control added where another stood hides it), in both languages.
+TEST_F(OptionsFormTest, NoTwoControlsOfAPageOverlap) {
+    for (const int language : {kRussian, kEnglish}) {
+        test::ClearSettings();
+        Store(key::Language, language);
+        Start();
+        for (int page = 0; page < 5; ++page) {
+            options->PageButtons[page]->click();
+            QFrame* frame = options->Pages[page];
+            std::vector<QWidget*> controls;
+            for (QWidget* w : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (w->isHidden()) continue;
+                if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                    qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                    qobject_cast<QSlider*>(w))
+                    controls.push_back(w);
+            }
+            for (size_t i = 0; i < controls.size(); ++i) {
+                const QRect r = controls[i]->geometry();
+                EXPECT_TRUE(frame->rect().contains(r))
+                    << page << ": " << controls[i]->objectName().toStdString();
+                for (size_t j = i + 1; j < controls.size(); ++j)
+                    EXPECT_FALSE(r.intersects(controls[j]->geometry()))
+                        << page << ": " << controls[i]->objectName().toStdString() << " and "
+                        << controls[j]->objectName().toStdString();
+            }
+        }
+    }
 }

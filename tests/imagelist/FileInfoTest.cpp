@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLocale>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,6 +74,32 @@ TEST(FileInfo, TimeTextInTheUsersLocale) {
     // A universal time is shown in local time.
     const QDateTime utc = afternoon.toUTC();
     EXPECT_EQ(FileTimeText(utc, ru), "05.03.2024 14:07:09");
+}
+
+// Every supported type is named in the user's language: where the MIME
+// database has no Russian name (AVIF, JPEG XL), the program's own.
+TEST(FileInfo, TypeNamesInTheUsersLanguage) {
+    const auto hasCyrillic = [](const QString& s) {
+        return std::any_of(s.begin(), s.end(),
+                           [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
+    };
+    const QLocale before;
+    const char* const names[] = {"a.jpg", "a.JPEG", "a.gif",  "a.bmp",  "a.png",  "a.tif", "a.tiff",
+                                 "a.ico", "a.webp", "a.avif", "a.heic", "a.heif", "a.jxl"};
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    for (const char* name : names) {
+        const QString text = FileTypeDescription(name).description;
+        EXPECT_TRUE(hasCyrillic(text)) << name << ": " << text.toStdString();
+    }
+    EXPECT_EQ(FileTypeDescription("a.avif").description, "Изображение AVIF");
+    EXPECT_EQ(FileTypeDescription("a.jxl").description, "Изображение JPEG XL");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    for (const char* name : names) {
+        const QString text = FileTypeDescription(name).description;
+        EXPECT_FALSE(text.isEmpty() || hasCyrillic(text)) << name << ": " << text.toStdString();
+    }
+    EXPECT_EQ(FileTypeDescription("a.avif").description, "AVIF image");
+    QLocale::setDefault(before);
 }
 
 TEST(FileInfo, AttributeLettersInTheirOrder) {
@@ -206,6 +235,24 @@ TEST(FileInfo, NamesNotInTheFileNameEncodingAreReported) {
     EXPECT_EQ(rows[1].status, RowReadResult::Unreadable);
     EXPECT_EQ(rows[1].reasonKey, "FailBadNameLng");
     EXPECT_TRUE(rows[1].row.path.startsWith(dir + "/caf"));
+}
+
+// "Add folder" reads the files by name in natural order, not in the order the
+// file system keeps them, so that a run stopped half way has converted the
+// names before a point.
+TEST(FileInfo, FolderFilesComeByNameInNaturalOrder) {
+    const QString dir = test::MakeTempDir();
+    for (const char* file : {"b33.png", "b22.png", "b2.png", "B3.png", "b35.png", "b10.png"})
+        WritePng(dir + "/" + file);
+    QStringList expected;
+    for (const char* file : {"b2.png", "B3.png", "b10.png", "b22.png", "b33.png", "b35.png"})
+        expected << dir + "/" + file;
+    EXPECT_EQ(FolderImageFiles(dir), expected);
+    QStringList scanned;
+    std::atomic<bool> cancel{false};
+    ScanFolder(
+        dir, [&](const RowReadResult& r) { scanned << r.row.path; }, cancel);
+    EXPECT_EQ(scanned, expected);
 }
 
 // A name that begins with a byte-order mark is text like any other: its row

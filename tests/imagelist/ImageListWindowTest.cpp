@@ -32,6 +32,9 @@
 
 #include <future>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace pixolt;
 
 namespace {
@@ -189,6 +192,50 @@ TEST_F(ImageListWindowTest, DroppedItemsOnlySupportedFilesAndOneMessage) {
     EXPECT_FALSE(messages[0].text.contains("notes.txt"));
     EXPECT_FALSE(messages[0].text.contains("folder"));
     EXPECT_TRUE(Panel(4).endsWith("2"));
+}
+
+// A name whose bytes are no UTF-8 reaches the window as text with U+FFFD in
+// them (the command line is decoded so, and so is it handed over): like the
+// folder scan, the window names it in the message instead of dropping it.
+TEST_F(ImageListWindowTest, NamesNotInTheFileNameEncodingFromOutsideAreReported) {
+    const QString good = WritePng(dir + "/good.png", {8, 8});
+    const QByteArray bad = QFile::encodeName(dir) + "/caf\xe9.png"; // Latin-1, not UTF-8
+    const int fd = ::open(bad.constData(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const QString asGiven = QString::fromLocal8Bit(bad); // as QCoreApplication::arguments()
+    const QString reason = LangText("FailBadNameLng", form->LanguageIndex());
+
+    form->OpenPaths({good, asGiven, dir + "/gone.png"});
+    EXPECT_EQ(Rows(), 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains(asGiven + ": " + reason))
+        << messages[0].text.toStdString();
+    EXPECT_FALSE(messages[0].text.contains("gone.png")) << "a file gone since stays unmentioned";
+
+    messages.clear();
+    const QString socket = dir + "/run.socket";
+    InstanceServer server;
+    ASSERT_TRUE(server.Listen(socket));
+    form->AcceptPathsFrom(server);
+    auto taken =
+        std::async(std::launch::async, [&] { return SendPathsToRunningCopy(socket, {asGiven}); });
+    for (int i = 0; i < 500 && messages.empty(); ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(taken.get());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains(asGiven + ": " + reason))
+        << messages[0].text.toStdString();
+
+    // A folder of such a name is named too, not passed over.
+    messages.clear();
+    const QByteArray badFolder = QFile::encodeName(dir) + "/f\xf6to";
+    ASSERT_EQ(::mkdir(badFolder.constData(), 0700), 0);
+    const QString folderAsGiven = QString::fromLocal8Bit(badFolder);
+    form->OpenPaths({folderAsGiven});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains(folderAsGiven + ": " + reason))
+        << messages[0].text.toStdString();
 }
 
 TEST_F(ImageListWindowTest, PathsFromAnotherStartAreAddedInTheirOrder) {

@@ -1,4 +1,5 @@
 #include "imageops/ApplyEdits.h"
+#include "TestPictures.h"
 #include "imageops/Filters.h"
 #include "imageops/RenderFrame.h"
 #include "imageops/Watermark.h"
@@ -9,32 +10,6 @@
 using namespace pixolt;
 
 namespace {
-
-QImage Noise(int w, int h) {
-    QImage img(w, h, QImage::Format_RGB32);
-    quint32 state = 777;
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            state = state * 1664525u + 1013904223u;
-            line[x] = 0xff000000u | (state >> 8);
-        }
-    }
-    return img;
-}
-
-// Hands out the rows of a picture from the top, as a decoder would.
-class PictureRows : public RowStream {
-public:
-    explicit PictureRows(QImage picture) : picture_(std::move(picture)) {}
-    QSize Size() const override { return picture_.size(); }
-    const uchar* Row(int y) override { return picture_.constScanLine(y); }
-    QImage ReadAll() override { return picture_; }
-    QString Error() const override { return {}; }
-
-private:
-    QImage picture_;
-};
 
 // A row with every kind of edit, so that each stage leaves a mark.
 FrameEdits EveryEdit() {
@@ -66,7 +41,7 @@ FrameEdits EveryEdit() {
 // edit, which is what the conversion renders. Whole and streamed sources
 // agree at every stage, and the offsets never depend on where it stops.
 TEST(ApplyEditsTest, EachStageBuildsOnTheOneBeforeAndStopsWhereAsked) {
-    const QImage source = Noise(97, 61);
+    const QImage source = test::SeededNoise(97, 61, 777);
     const FrameEdits edits = EveryEdit();
 
     const RenderedFrame oriented = ApplyEdits(source, edits, EditStage::Orientation);
@@ -90,7 +65,7 @@ TEST(ApplyEditsTest, EachStageBuildsOnTheOneBeforeAndStopsWhereAsked) {
         EXPECT_EQ(f->OffsetY, -60);
     }
     for (const EditStage stage : {EditStage::Orientation, EditStage::Filter, EditStage::All}) {
-        PictureRows rows(source);
+        test::PictureRows rows(source);
         EXPECT_EQ(ApplyEdits(rows, edits, stage).image, ApplyEdits(source, edits, stage).image)
             << int(stage);
     }
@@ -106,7 +81,7 @@ TEST(ApplyEditsTest, NoFrameAtAnyStageWithoutSourceOrArea) {
         EXPECT_FALSE(noSource.error.isEmpty());
         EXPECT_EQ(noSource.OffsetY, -60);
         edits.frame.target = QSize(0, 60);
-        const RenderedFrame noArea = ApplyEdits(Noise(4, 4), edits, stage);
+        const RenderedFrame noArea = ApplyEdits(test::SeededNoise(4, 4, 777), edits, stage);
         EXPECT_FALSE(noArea.ok());
         EXPECT_FALSE(noArea.error.isEmpty());
     }

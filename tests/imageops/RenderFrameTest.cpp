@@ -1,4 +1,5 @@
 #include "imageops/RenderFrame.h"
+#include "TestPictures.h"
 #include "imageops/Filters.h"
 
 #include <QImage>
@@ -38,57 +39,13 @@ RowSettings Watermarked(const QString& text) {
     return row;
 }
 
-QImage Noise(int w, int h) {
-    QImage img(w, h, QImage::Format_RGB32);
-    quint32 state = 12345;
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            state = state * 1664525u + 1013904223u;
-            line[x] = 0xff000000u | (state >> 8);
-        }
-    }
-    return img;
-}
-
-// Hands out the rows of a picture as a decoder would, checking the order,
-// and fails at row `failAt` when asked to.
-class PictureRows : public RowStream {
-public:
-    explicit PictureRows(QImage picture, int failAt = -1)
-        : picture_(std::move(picture)), failAt_(failAt) {}
-    QSize Size() const override { return picture_.size(); }
-    const uchar* Row(int y) override {
-        EXPECT_GT(y, last_) << "rows must be asked for from the top";
-        last_ = y;
-        if (y == failAt_) {
-            error_ = QStringLiteral("broken row");
-            return nullptr;
-        }
-        return picture_.constScanLine(y);
-    }
-    QImage ReadAll() override {
-        EXPECT_EQ(last_, -1) << "the whole picture only before any row";
-        ++wholeReads;
-        return picture_;
-    }
-    QString Error() const override { return error_; }
-    int wholeReads = 0;
-
-private:
-    QImage picture_;
-    int failAt_;
-    int last_ = -1;
-    QString error_;
-};
-
 } // namespace
 
 // Rows streamed from a decoder give the frame the whole picture gives, in
 // every orientation (rows asked for from the top, also where the frame shows
 // them bottom-up); only an exact copy needs the whole picture.
 TEST(RenderFrameTest, AStreamedSourceGivesTheSameFrameInEveryOrientation) {
-    const QImage source = Noise(97, 61);
+    const QImage source = test::SeededNoise(97, 61, 12345);
     for (const QSize target : {QSize(40, 30), QSize(97, 61), QSize(150, 90)}) {
         for (qint32 angle : {0, 90, 180, 270, -90}) {
             for (bool flip : {false, true}) {
@@ -106,7 +63,7 @@ TEST(RenderFrameTest, AStreamedSourceGivesTheSameFrameInEveryOrientation) {
                     row.Filter = 3;
                     FrameRequest request = Request(target.width(), target.height());
                     request.sourceSize = source.size();
-                    PictureRows rows(source);
+                    test::PictureRows rows(source);
                     const RenderedFrame streamed = RenderFrame(rows, row, request);
                     const RenderedFrame whole = RenderFrame(source, row, request);
                     ASSERT_TRUE(streamed.ok()) << streamed.error.toStdString();
@@ -125,7 +82,7 @@ TEST(RenderFrameTest, AStreamedSourceGivesTheSameFrameInEveryOrientation) {
 }
 
 TEST(RenderFrameTest, AnUnreadableRowGivesTheStreamsReason) {
-    PictureRows rows(Noise(97, 61), 20);
+    test::PictureRows rows(test::SeededNoise(97, 61, 12345), 20);
     const RenderedFrame f = RenderFrame(rows, RowSettings(), Request(40, 30));
     EXPECT_FALSE(f.ok());
     EXPECT_EQ(f.error, QStringLiteral("broken row"));

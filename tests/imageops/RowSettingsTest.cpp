@@ -30,7 +30,8 @@ TEST(RowSettingsTest, SizingKeepsTheEditsOfRowsAlreadyPresent) {
     RowSettingsTable t = Numbered(3);
     t.SizeRowSettings(5);
     ASSERT_EQ(t.Count(), 5);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(t.At(i).WatermarkText, QString::number(i));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(t.At(i).WatermarkText, QString::number(i));
     EXPECT_EQ(t.At(3), RowSettings{});
     EXPECT_EQ(t.At(4), RowSettings{});
 }
@@ -42,11 +43,8 @@ TEST(RowSettingsTest, RemovingRowsGivesTheRestTheirOwnRecords) {
         std::vector<int> remaining; // the original positions left, in order
     };
     const Case cases[] = {
-        {3, {1}, {0, 2}},
-        {6, {1, 4}, {0, 2, 3, 5}},
-        {6, {4, 1}, {0, 2, 3, 5}},
-        {4, {0, 1, 2, 3}, {}},
-        {4, {3, 3, 9, -1}, {0, 1, 2}},
+        {3, {1}, {0, 2}},      {6, {1, 4}, {0, 2, 3, 5}},     {6, {4, 1}, {0, 2, 3, 5}},
+        {4, {0, 1, 2, 3}, {}}, {4, {3, 3, 9, -1}, {0, 1, 2}},
     };
     for (const auto& c : cases) {
         RowSettingsTable t = Numbered(c.rows);

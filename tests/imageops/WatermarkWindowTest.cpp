@@ -1,11 +1,16 @@
 #include "RecordingDesktop.h"
 #include "TestEnv.h"
+#include "convert/Preview.h"
 #include "imagelist/ui/PictureBox.h"
+#include "imageops/Logo.h"
+#include "imageops/RenderFrame.h"
 #include "imageops/ui/WatemarkModule.h"
 #include "lang/Language.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -27,7 +32,10 @@ protected:
     }
 
     std::unique_ptr<TWaterMarkForm> Open(RowSettings& row) {
-        auto form = std::make_unique<TWaterMarkForm>(path, row, kEnglish);
+        auto form = std::make_unique<TWaterMarkForm>(
+            path, row, kEnglish, [p = path](qint32 w, qint32 h, RowSettings& r) {
+                return RotateImageWindow(p, w, h, r);
+            });
         form->show();
         QCoreApplication::processEvents();
         return form;
@@ -159,7 +167,10 @@ TEST_F(WatermarkWindowTest, EveryControlIsNamedForAssistiveTools) {
              form->WatermarkImage, form->TextWatemarkMemo,
              form->TransparentWatermarkTextProgressBar, form->OpenWatermarkFontButton,
              form->ColorFontButton, form->ColorPaintBox, form->SpinEditX, form->SpinEditY,
-             form->AcceptWatermarkButton}) {
+             form->AcceptWatermarkButton, form->LogoFileEdit, form->LogoFileButton,
+             form->LogoRemoveButton, form->LogoOpacityTrackBar, form->LogoWidthSpinEdit,
+             form->LogoWidthUnitComboBox, form->LogoAnchorComboBox, form->LogoOffsetXSpinEdit,
+             form->LogoOffsetYSpinEdit}) {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
         ASSERT_NE(iface, nullptr);
         EXPECT_FALSE(iface->text(QAccessible::Name).trimmed().isEmpty())
@@ -167,4 +178,108 @@ TEST_F(WatermarkWindowTest, EveryControlIsNamedForAssistiveTools) {
     }
     EXPECT_EQ(QAccessible::queryAccessibleInterface(form->SpinEditX)->text(QAccessible::Name),
               "X:");
+}
+
+namespace {
+
+bool Near(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 2;
+}
+
+} // namespace
+
+// The logo page: a chosen logo shows on the preview where its anchor, width
+// and offset put it; what the window stores places it on the output at the
+// same spot, scaled from the preview; an unreadable file is refused at once.
+TEST_F(WatermarkWindowTest, TheLogoPageShowsTheLogoAndStoresItInTheRow) {
+    test::RecordingDesktop desktop;
+    const QString dir = test::MakeTempDir();
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(dir + "/logo.png"));
+    test::WriteBytes(dir + "/damaged.png", test::Contents(dir + "/logo.png").left(60));
+
+    RowSettings row;
+    auto form = Open(row);
+    EXPECT_EQ(form->PageControl1->tabText(1), LangText("LogoWatermarkOptLng", kEnglish));
+    EXPECT_TRUE(form->LogoFileEdit->text().isEmpty());
+    EXPECT_EQ(form->LogoOpacityTrackBar->value(), 100);
+    EXPECT_EQ(form->LogoWidthSpinEdit->value(), 15);
+    EXPECT_EQ(form->LogoWidthUnitComboBox->currentIndex(), kLogoPercent);
+    EXPECT_EQ(form->LogoAnchorComboBox->currentIndex(), kLogoBottomRight);
+    const QImage plain = form->WatermarkImage->Picture();
+
+    desktop.nextFile = dir + "/damaged.png";
+    form->LogoFileButton->click();
+    ASSERT_EQ(desktop.messages.size(), 1);
+    EXPECT_TRUE(desktop.messages[0].text.contains(dir + "/damaged.png"));
+    EXPECT_TRUE(form->LogoFileEdit->text().isEmpty());
+
+    desktop.nextFile = dir + "/logo.png";
+    form->LogoFileButton->click();
+    EXPECT_EQ(form->LogoFileEdit->text(), dir + "/logo.png");
+    // 15% of 380 is 57 x 29, in the lower right corner of the 380 x 285 preview.
+    const QImage shown = form->WatermarkImage->Picture();
+    EXPECT_EQ(shown.pixel(323, 256), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(379, 284), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(322, 270), plain.pixel(322, 270));
+    EXPECT_EQ(shown.pixel(350, 255), plain.pixel(350, 255));
+
+    form->LogoOpacityTrackBar->setValue(50);
+    EXPECT_EQ(form->LogoOpacityValueLabel->text(), "50%");
+    EXPECT_TRUE(Near(form->WatermarkImage->Picture().pixel(350, 270), qRgb(255, 128, 128)));
+    // The other unit holds the same width: the preview does not move.
+    const QImage before = form->WatermarkImage->Picture();
+    form->LogoWidthUnitComboBox->setCurrentIndex(kLogoPixels);
+    EXPECT_EQ(form->LogoWidthSpinEdit->value(), 57);
+    EXPECT_EQ(form->WatermarkImage->Picture(), before);
+
+    form->LogoAnchorComboBox->setCurrentIndex(kLogoTopLeft);
+    form->LogoOffsetXSpinEdit->setValue(10);
+    form->LogoOffsetYSpinEdit->setValue(5);
+    EXPECT_TRUE(Near(form->WatermarkImage->Picture().pixel(10, 5), qRgb(255, 128, 128)));
+    EXPECT_EQ(form->WatermarkImage->Picture().pixel(9, 5), plain.pixel(9, 5));
+    form->close();
+    EXPECT_EQ(row.LogoFile, dir + "/logo.png");
+    EXPECT_EQ(row.LogoOpacity, 50);
+    EXPECT_EQ(row.LogoWidth, 57);
+    EXPECT_EQ(row.LogoWidthUnit, kLogoPixels);
+    EXPECT_EQ(row.LogoAnchor, kLogoTopLeft);
+    EXPECT_EQ(row.LogoX, 10);
+    EXPECT_EQ(row.LogoY, 5);
+    EXPECT_EQ(row.LogoRefWidth, 380);
+    EXPECT_EQ(row.LogoRefHeight, 285);
+
+    // On an output twice the preview's size the logo lands twice as far in,
+    // twice as large: 114 x 57 at (20, 10).
+    const QImage source(path);
+    FrameRequest request;
+    request.target = QSize(760, 570);
+    request.sourceSize = source.size();
+    const RenderedFrame output = RenderFrame(source, row, request);
+    ASSERT_TRUE(output.ok()) << output.error.toStdString();
+    EXPECT_TRUE(Near(output.image.pixel(20, 10), qRgb(255, 128, 128)));
+    EXPECT_TRUE(Near(output.image.pixel(133, 66), qRgb(255, 128, 128)));
+    EXPECT_EQ(output.image.pixel(19, 10), qRgb(255, 255, 255));
+    EXPECT_EQ(output.image.pixel(134, 40), qRgb(255, 255, 255));
+    EXPECT_EQ(output.image.pixel(60, 67), qRgb(255, 255, 255));
+
+    // Opened again it shows the row's logo; removed, the row has none.
+    auto again = Open(row);
+    EXPECT_EQ(again->LogoFileEdit->text(), dir + "/logo.png");
+    EXPECT_EQ(again->LogoWidthUnitComboBox->currentIndex(), kLogoPixels);
+    EXPECT_EQ(again->LogoWidthSpinEdit->value(), 57);
+    EXPECT_EQ(again->LogoOffsetYSpinEdit->value(), 5);
+    EXPECT_TRUE(Near(again->WatermarkImage->Picture().pixel(10, 5), qRgb(255, 128, 128)));
+    again->LogoRemoveButton->click();
+    EXPECT_EQ(again->WatermarkImage->Picture(), plain);
+    again->close();
+    RowSettings none;
+    none.WatermarkFont = row.WatermarkFont; // what the text page stores
+    none.WatermarkFontSize = row.WatermarkFontSize;
+    none.WatermarkTransparency = row.WatermarkTransparency;
+    none.WatermarkRefWidth = row.WatermarkRefWidth;
+    none.WatermarkRefHeight = row.WatermarkRefHeight;
+    EXPECT_TRUE(row == none) << "no logo: the fields of a new record";
 }

@@ -48,7 +48,7 @@ bool Near(QRgb a, QRgb b, int tolerance) {
 // the lower half is transparent.
 void ExpectTwoColours(const DecodedImage& d, bool transparent, int tolerance, QRgb left = kRed,
                       QRgb right = kBlue) {
-    ASSERT_TRUE(d.ok()) << d.error.toStdString();
+    ASSERT_TRUE(d.ok()) << d.error.detail.toStdString();
     EXPECT_EQ(d.image.size(), QSize(kWidth, kHeight));
     EXPECT_EQ(d.sourceSize, QSize(kWidth, kHeight));
     EXPECT_EQ(d.image.format(),
@@ -231,7 +231,7 @@ TEST_P(CodecFixtureTest, DecodesAtItsSizeWithItsColours) {
     const Fixture& f = GetParam();
     ExpectTwoColours(DecodeImageData(bytes), f.transparent, f.tolerance);
     const ImageHeader header = HeaderOf(bytes);
-    ASSERT_TRUE(header.ok()) << header.error.toStdString();
+    ASSERT_TRUE(header.ok()) << header.error.detail.toStdString();
     EXPECT_EQ(header.size, QSize(kWidth, kHeight));
     EXPECT_EQ(header.format, f.format);
     EXPECT_GT(DecodeMemoryEstimate(header, {}), qint64(kWidth) * kHeight * 4);
@@ -253,17 +253,28 @@ TEST_P(CodecFixtureTest, HeaderComesWithoutThePixels) {
         for (qsizetype i = mdat + 4; i < garbled.size(); ++i)
             garbled[i] = char(garbled[i] ^ 0xA5);
         const ImageHeader header = HeaderOf(garbled);
-        EXPECT_TRUE(header.ok()) << header.error.toStdString();
+        EXPECT_TRUE(header.ok()) << header.error.detail.toStdString();
         EXPECT_EQ(header.size, QSize(kWidth, kHeight));
         return;
     }
     const QByteArray head = bytes.left(32);
     const ImageHeader header = HeaderOf(head);
-    EXPECT_TRUE(header.ok()) << header.error.toStdString();
+    EXPECT_TRUE(header.ok()) << header.error.detail.toStdString();
     EXPECT_EQ(header.size, QSize(kWidth, kHeight));
     const DecodedImage cut = DecodeImageData(head);
     EXPECT_FALSE(cut.ok());
-    EXPECT_FALSE(cut.error.isEmpty());
+    EXPECT_FALSE(cut.error.detail.isEmpty());
+}
+
+// A file cut short says so, whether the cut lands in the coded pixels or
+// before them.
+TEST_P(CodecFixtureTest, ACutFileIsTruncated) {
+    for (const qsizetype length : {bytes.size() / 2, bytes.size() - bytes.size() / 8}) {
+        SCOPED_TRACE(length);
+        const DecodedImage d = DecodeImageData(bytes.left(length));
+        EXPECT_FALSE(d.ok());
+        EXPECT_EQ(d.error.kind, DecodeErrorKind::Truncated) << d.error.detail.toStdString();
+    }
 }
 
 // Cut and damaged copies: a clean failure with a reason, or (for damage the
@@ -313,11 +324,11 @@ TEST_P(CodecFixtureTest, DamagedFilesFailCleanly) {
             EXPECT_TRUE(d.image.format() == QImage::Format_RGB32 ||
                         d.image.format() == QImage::Format_ARGB32_Premultiplied);
         } else {
-            EXPECT_FALSE(d.error.isEmpty()) << "a failure without a reason";
+            EXPECT_FALSE(d.error.detail.isEmpty()) << "a failure without a reason";
         }
         const ImageHeader h = HeaderOf(c.data);
         if (!h.ok()) {
-            EXPECT_FALSE(h.error.isEmpty());
+            EXPECT_FALSE(h.error.detail.isEmpty());
         }
     }
 }
@@ -337,7 +348,8 @@ TEST(CodecFixtures, DeclaredSizesBeyondTheLimitAreRefused) {
         webp += QByteArray(1, char(side & 0xFF)) + char((side >> 8) & 0xFF) + char(side >> 16);
     const DecodedImage w = DecodeImageData(webp);
     EXPECT_FALSE(w.ok());
-    EXPECT_EQ(w.error, "image too large: 20000 x 20000 pixels exceed the limit of 100 million");
+    EXPECT_EQ(w.error.detail,
+              "image too large: 20000 x 20000 pixels exceed the limit of 100 million");
     EXPECT_EQ(HeaderOf(webp).size, QSize(20000, 20000));
 
     // HEIC and AVIF files whose image size ('ispe') says 20000 x 20000.
@@ -357,7 +369,7 @@ TEST(CodecFixtures, DeclaredSizesBeyondTheLimitAreRefused) {
         }
         const DecodedImage d = DecodeImageData(bytes);
         EXPECT_FALSE(d.ok());
-        EXPECT_FALSE(d.error.isEmpty());
+        EXPECT_FALSE(d.error.detail.isEmpty());
     }
 }
 

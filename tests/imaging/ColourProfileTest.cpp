@@ -86,8 +86,8 @@ TEST_P(TaggedSource, ComesOutInSrgbAsTransiccSays) {
     ASSERT_FALSE(taggedFile.isEmpty()) << "no encoder for the fixture (cwebp of the webp package)";
     const DecodedImage plain = DecodeImageData(plainFile);
     const DecodedImage tagged = DecodeImageData(taggedFile);
-    ASSERT_TRUE(plain.ok()) << plain.error.toStdString();
-    ASSERT_TRUE(tagged.ok()) << tagged.error.toStdString();
+    ASSERT_TRUE(plain.ok()) << plain.error.detail.toStdString();
+    ASSERT_TRUE(tagged.ok()) << tagged.error.detail.toStdString();
     EXPECT_EQ(tagged.image.format(), QImage::Format_RGB32);
     EXPECT_EQ(tagged.image.size(), picture.size());
 
@@ -148,7 +148,7 @@ TEST(ColourProfile, SrgbAndUnusableProfilesLeaveThePixelsAlone) {
                          << c.name << (container == Container::Jpeg ? " jpeg" : " png"));
             const DecodedImage tagged =
                 DecodeImageData(Tagged(container, dir, picture, c.profile()));
-            ASSERT_TRUE(tagged.ok()) << tagged.error.toStdString();
+            ASSERT_TRUE(tagged.ok()) << tagged.error.detail.toStdString();
             EXPECT_EQ(tagged.image, plain.image);
         }
     }
@@ -177,7 +177,7 @@ TEST(ColourProfile, TranslucentPixelsKeepTheirAlpha) {
                                        qRgba(0, 0, 0, 0)};
     const QByteArray png = test::PngWithProfile(test::Patches(colours), test::DisplayP3Profile());
     const DecodedImage decoded = DecodeImageData(png);
-    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
+    ASSERT_TRUE(decoded.ok()) << decoded.error.detail.toStdString();
     EXPECT_EQ(decoded.image.format(), QImage::Format_ARGB32_Premultiplied);
     const std::vector<QRgb> got = test::PatchColours(decoded.image);
     const std::vector<QRgb> expected = test::TransiccRgb(profilePath, colours);
@@ -208,13 +208,13 @@ TEST(ColourProfile, StreamedJpegRowsMatchTheWholeDecode) {
         QBuffer buffer;
         buffer.setData(jpeg);
         buffer.open(QIODevice::ReadOnly);
-        QString error;
+        DecodeError error;
         std::unique_ptr<RowStream> rows = OpenRows(buffer, target, &error);
-        ASSERT_TRUE(rows) << error.toStdString();
+        ASSERT_TRUE(rows) << error.detail.toStdString();
         ASSERT_EQ(rows->Size(), whole.image.size());
         for (int y = 0; y < rows->Size().height(); ++y) {
             const uchar* row = rows->Row(y);
-            ASSERT_TRUE(row) << rows->Error().toStdString();
+            ASSERT_TRUE(row) << rows->Error().detail.toStdString();
             ASSERT_EQ(
                 std::memcmp(row, whole.image.constScanLine(y), size_t(rows->Size().width()) * 4), 0)
                 << "row " << y;
@@ -256,8 +256,8 @@ TEST(ColourProfile, CmykJpegTakesItsProfilesColours) {
 
     const DecodedImage tagged = DecodeImageData(test::CmykJpeg(samples, width, height, profile));
     const DecodedImage plain = DecodeImageData(test::CmykJpeg(samples, width, height, {}));
-    ASSERT_TRUE(tagged.ok()) << tagged.error.toStdString();
-    ASSERT_TRUE(plain.ok()) << plain.error.toStdString();
+    ASSERT_TRUE(tagged.ok()) << tagged.error.detail.toStdString();
+    ASSERT_TRUE(plain.ok()) << plain.error.detail.toStdString();
     EXPECT_EQ(tagged.image.format(), QImage::Format_RGB32);
     const std::vector<QRgb> got = test::PatchColours(tagged.image);
     const std::vector<QRgb> gotPlain = test::PatchColours(plain.image);

@@ -7,13 +7,16 @@
 #include "TestEnv.h"
 
 #include "imaging/Decode.h"
+#include "imaging/Encode.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <QRandomGenerator>
 #include <QTextStream>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -108,18 +111,18 @@ TEST(DecodeManifest, EveryFileGivesTheExpectedOutcome) {
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
         const Outcome& o = outcomes[i];
-        SCOPED_TRACE(qPrintable(r.file + " [" + r.expect + "]: " + o.decoded.error));
+        SCOPED_TRACE(qPrintable(r.file + " [" + r.expect + "]: " + o.decoded.error.detail));
         if (o.decoded.ok()) {
-            EXPECT_TRUE(o.decoded.error.isEmpty());
+            EXPECT_TRUE(o.decoded.error.detail.isEmpty());
             EXPECT_TRUE(Is32Bit(o.decoded.image)) << o.decoded.image.format();
         } else {
-            EXPECT_FALSE(o.decoded.error.isEmpty()) << "failure without a reason";
+            EXPECT_FALSE(o.decoded.error.detail.isEmpty()) << "failure without a reason";
         }
         if (r.expect == "ok") {
             ASSERT_TRUE(o.decoded.ok());
             EXPECT_EQ(o.decoded.image.size(), r.size);
             EXPECT_EQ(o.decoded.sourceSize, r.size);
-            EXPECT_TRUE(o.header.ok()) << qPrintable(o.header.error);
+            EXPECT_TRUE(o.header.ok()) << qPrintable(o.header.error.detail);
             EXPECT_EQ(o.header.size, r.size);
             EXPECT_EQ(QString::fromLatin1(o.header.format), r.format);
         } else if (r.expect == "reject") {
@@ -154,7 +157,7 @@ TEST(DecodeJpeg, ShrinksOnLoadToTheSmallestScaleKeepingTwiceTheTarget) {
     };
     for (const Case& c : cases) {
         const DecodedImage d = DecodeImage(path, c.target);
-        ASSERT_TRUE(d.ok()) << qPrintable(d.error);
+        ASSERT_TRUE(d.ok()) << qPrintable(d.error.detail);
         EXPECT_EQ(d.image.size(), c.decoded) << c.target.width() << "x" << c.target.height();
         EXPECT_EQ(d.sourceSize, QSize(640, 428)); // always from the header, no EXIF rotation
         // The batch run's memory estimate foresees the same size.
@@ -172,7 +175,7 @@ TEST(DecodeJpeg, RowByRowGivesTheWholeDecodeOrItsFailure) {
         const QString path = test::TestImagesDir() + "/" + r.file;
         for (const QSize target : {QSize(), QSize(40, 30)}) {
             const DecodedImage whole = DecodeImage(path, target);
-            QString error;
+            DecodeError error;
             std::unique_ptr<RowStream> rows = OpenJpegRows(path, target, &error);
             bool same = rows != nullptr;
             if (rows) {
@@ -187,11 +190,11 @@ TEST(DecodeJpeg, RowByRowGivesTheWholeDecodeOrItsFailure) {
                 }
             }
             if (whole.ok()) {
-                EXPECT_TRUE(same) << r.file.toStdString() << ": " << error.toStdString();
+                EXPECT_TRUE(same) << r.file.toStdString() << ": " << error.detail.toStdString();
                 ++compared;
             } else {
                 EXPECT_FALSE(same) << r.file.toStdString();
-                EXPECT_FALSE(error.isEmpty()) << r.file.toStdString();
+                EXPECT_FALSE(error.detail.isEmpty()) << r.file.toStdString();
             }
         }
     }
@@ -210,7 +213,7 @@ TEST(DecodeJpeg, HeaderTellsTheDecoderStoreOfProgressiveFiles) {
         writer.setProgressiveScanWrite(progressive);
         ASSERT_TRUE(writer.write(picture)) << qPrintable(writer.errorString());
         const ImageHeader header = ReadImageHeader(path);
-        ASSERT_TRUE(header.ok()) << qPrintable(header.error);
+        ASSERT_TRUE(header.ok()) << qPrintable(header.error.detail);
         // 4:2:0: 8 x 6 luma blocks and 4 x 3 blocks of each chroma component,
         // 64 coefficients of 2 bytes a block.
         EXPECT_EQ(header.decoderBytes, progressive ? 72 * 128 : 0) << progressive;
@@ -225,17 +228,18 @@ TEST(DecodeJpeg, TruncatedDataIsAnErrorButAMissingEndMarkerIsNot) {
     for (double part : {0.95, 0.6, 0.1}) {
         const DecodedImage d = DecodeImageData(whole.left(qsizetype(whole.size() * part)));
         EXPECT_FALSE(d.ok());
-        EXPECT_EQ(d.error, "truncated JPEG data") << part;
+        EXPECT_EQ(d.error.detail, "truncated JPEG data") << part;
         EXPECT_EQ(d.sourceSize, QSize(640, 428));
     }
 }
 
 TEST(DecodeErrors, SayWhatIsWrong) {
-    EXPECT_EQ(DecodeImageData(QByteArray("just some text, not a picture")).error,
+    EXPECT_EQ(DecodeImageData(QByteArray("just some text, not a picture")).error.detail,
               "not a supported image");
-    EXPECT_EQ(DecodeImageData(QByteArray()).error, "empty file");
+    EXPECT_EQ(DecodeImageData(QByteArray()).error.detail, "empty file");
     const DecodedImage missing = DecodeImage(test::MakeTempDir() + "/nothing-here.png");
-    EXPECT_TRUE(missing.error.startsWith("cannot open the file")) << qPrintable(missing.error);
+    EXPECT_TRUE(missing.error.detail.startsWith("cannot open the file"))
+        << qPrintable(missing.error.detail);
     EXPECT_FALSE(ReadImageHeader(test::MakeTempDir() + "/nothing-here.png").ok());
 
     // The content decides, not the name: a PNG named .jpg is read as PNG.
@@ -246,7 +250,8 @@ TEST(DecodeErrors, SayWhatIsWrong) {
     EXPECT_EQ(ReadImageHeader(renamed).format, "png");
 
     const DecodedImage bomb = DecodeImage(test::TestImage("jpeg/bad/gdk-pixbuf-issue205.jpg"));
-    EXPECT_EQ(bomb.error, "image too large: 64250 x 64250 pixels exceed the limit of 100 million");
+    EXPECT_EQ(bomb.error.detail,
+              "image too large: 64250 x 64250 pixels exceed the limit of 100 million");
 }
 
 TEST(DecodeFormats, GiveRgb32WhenOpaqueAndPremultipliedWithTransparency) {
@@ -262,4 +267,132 @@ TEST(DecodeFormats, GiveRgb32WhenOpaqueAndPremultipliedWithTransparency) {
         DecodeImage(test::TestImage("jpeg/ok/jpeg-decoder-mozilla-jpg-cmyk-2.jpg"));
     ASSERT_TRUE(cmyk.ok());
     EXPECT_EQ(cmyk.image.format(), QImage::Format_RGB32);
+}
+
+namespace {
+
+// Where a GIF's first frame's data blocks start (their length bytes) and
+// where the terminator that closes them stands.
+struct GifData {
+    std::vector<qsizetype> blocks;
+    qsizetype terminator = -1;
+};
+
+GifData FirstFrameData(const QByteArray& gif) {
+    GifData d;
+    auto at = [&](qsizetype i) { return i < gif.size() ? uchar(gif[i]) : 0; };
+    qsizetype p = 13;
+    if (at(10) & 0x80) p += 3 * (2 << (at(10) & 7));
+    while (p < gif.size() && at(p) == 0x21) { // extensions
+        p += 2;
+        while (at(p))
+            p += at(p) + 1;
+        ++p;
+    }
+    if (at(p) != 0x2C) return d;
+    const uchar flags = at(p + 9);
+    p += 10;
+    if (flags & 0x80) p += 3 * (2 << (flags & 7));
+    ++p; // the LZW code size
+    while (p < gif.size() && at(p)) {
+        d.blocks.push_back(p);
+        p += at(p) + 1;
+    }
+    d.terminator = p;
+    return d;
+}
+
+} // namespace
+
+// A GIF whose data ends early (a download cut off, a writer that left out
+// the end) is its picture when every pixel was decoded before the end; a
+// frame that loses pixels is refused as cut short, never padded out.
+TEST(DecodeGif, AFrameWholeBeforeItsDataEndsIsThePicture) {
+    QImage picture(61, 37, QImage::Format_RGB32);
+    QRandomGenerator random(5);
+    const QRgb colours[] = {qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200),
+                            qRgb(240, 240, 240)};
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, colours[random.bounded(4)]);
+    QString error;
+    const QByteArray gif = EncodeImage(picture, *FindEncoder("image/gif"), nullptr, &error);
+    ASSERT_FALSE(gif.isEmpty()) << error.toStdString();
+    const GifData data = FirstFrameData(gif);
+    ASSERT_GE(data.blocks.size(), 2u);
+    ASSERT_EQ(data.terminator, gif.size() - 2) << "the frame's data, its terminator, the trailer";
+    const DecodedImage whole = DecodeImageData(gif);
+    ASSERT_TRUE(whole.ok()) << whole.error.detail.toStdString();
+
+    // The last block says it holds more than the file does: what is missing
+    // lies after the frame's end code.
+    QByteArray longLast = gif.left(data.terminator);
+    const qsizetype last = data.blocks.back();
+    longLast[last] = char(std::min(255, uchar(longLast[last]) + 40));
+
+    const struct {
+        const char* name;
+        QByteArray file;
+        bool whole;
+    } cases[] = {
+        {"without the trailer", gif.left(gif.size() - 1), true},
+        {"without the terminator and the trailer", gif.left(data.terminator), true},
+        {"a last block longer than the file", longLast, true},
+        // Cut in the codes of the last pixels, halfway, in the first block.
+        {"without the last 4 bytes of its codes", gif.left(data.terminator - 4), false},
+        {"cut halfway", gif.left(gif.size() / 2), false},
+        {"cut in the first block", gif.left(data.blocks.front() + 10), false},
+    };
+    const QString dir = test::MakeTempDir();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir + "/cut.gif";
+        test::WriteBytes(path, c.file);
+        for (const DecodedImage& d : {DecodeImageData(c.file), DecodeImage(path)}) {
+            if (c.whole) {
+                ASSERT_TRUE(d.ok()) << d.error.detail.toStdString();
+                EXPECT_EQ(d.image, whole.image);
+            } else {
+                EXPECT_FALSE(d.ok());
+                EXPECT_EQ(d.error.kind, DecodeErrorKind::Truncated) << d.error.detail.toStdString();
+            }
+        }
+    }
+}
+
+// A BMP header of a size none of the format's versions has is refused, as
+// the format's readers refuse it: its fields cannot be told from what follows.
+// The sizes of the versions are read, the shortest OS/2 2.x header too.
+TEST(DecodeBmp, AHeaderOfAnUnknownSizeIsRefused) {
+    QImage picture(7, 5, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 120, 230));
+    QString error;
+    const QByteArray bmp = EncodeImage(picture, *FindEncoder("image/bmp"), nullptr, &error);
+    ASSERT_FALSE(bmp.isEmpty()) << error.toStdString();
+    ASSERT_EQ(qFromLittleEndian<quint32>(bmp.constData() + 14), 40u);
+    auto withHeaderSize = [&](quint32 size) {
+        QByteArray b = bmp;
+        qToLittleEndian(size, b.data() + 14);
+        return b;
+    };
+    auto header = [](const QByteArray& b) {
+        QBuffer buffer;
+        buffer.setData(b);
+        buffer.open(QIODevice::ReadOnly);
+        return ReadImageHeader(buffer);
+    };
+    for (quint32 size : {16u, 40u}) { // the pixels are found by the file header's offset
+        SCOPED_TRACE(size);
+        const DecodedImage d = DecodeImageData(withHeaderSize(size));
+        ASSERT_TRUE(d.ok()) << d.error.detail.toStdString();
+        EXPECT_EQ(d.image.pixel(3, 2), qRgb(10, 120, 230));
+        EXPECT_TRUE(header(withHeaderSize(size)).ok());
+    }
+    for (quint32 size : {20u, 24u, 32u, 41u, 44u, 48u, 100u, 128u}) {
+        SCOPED_TRACE(size);
+        const DecodedImage d = DecodeImageData(withHeaderSize(size));
+        EXPECT_FALSE(d.ok());
+        EXPECT_EQ(d.error.kind, DecodeErrorKind::Damaged) << d.error.detail.toStdString();
+        EXPECT_EQ(header(withHeaderSize(size)).error.kind, DecodeErrorKind::Damaged);
+    }
 }

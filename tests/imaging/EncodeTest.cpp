@@ -66,7 +66,7 @@ QString Identify(const QByteArray& bytes, const QString& format, const QString& 
 
 QImage Decoded(const QByteArray& bytes) {
     const DecodedImage d = DecodeImageData(bytes);
-    EXPECT_TRUE(d.ok()) << qPrintable(d.error);
+    EXPECT_TRUE(d.ok()) << qPrintable(d.error.detail);
     return d.image.convertToFormat(QImage::Format_ARGB32);
 }
 

@@ -8,11 +8,11 @@
 #include <QBuffer>
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <vector>
 
 using namespace pixolt;
 

@@ -65,9 +65,10 @@ TEST_P(FuzzFixture, GivesItsOutcome) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.file;
     const QByteArray data = file.readAll();
     const DecodedImage decoded = DecodeImageData(data);
-    EXPECT_EQ(decoded.ok(), c.decodes) << decoded.error.toStdString();
+    EXPECT_EQ(decoded.ok(), c.decodes) << decoded.error.detail.toStdString();
     if (!c.decodes) {
-        EXPECT_TRUE(decoded.error.contains(QLatin1String(c.reason))) << decoded.error.toStdString();
+        EXPECT_TRUE(decoded.error.detail.contains(QLatin1String(c.reason)))
+            << decoded.error.detail.toStdString();
     }
     // The header reader, which the list runs on every file, must not trip
     // either, nor the memory estimate made from its size before a decode.

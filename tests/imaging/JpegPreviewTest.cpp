@@ -126,7 +126,7 @@ TEST(JpegPreview, ComesFromTheSmallestScaleThatCoversTheFrame) {
         const QByteArray jpeg = test::WriteJpeg(photo, progressive);
         for (const Case& c : cases) {
             const DecodedImage d = Preview(jpeg, c.cover);
-            ASSERT_TRUE(d.ok()) << qPrintable(d.error);
+            ASSERT_TRUE(d.ok()) << qPrintable(d.error.detail);
             EXPECT_EQ(d.image.size(), c.decoded)
                 << progressive << " " << c.cover.width() << "x" << c.cover.height();
             EXPECT_EQ(d.sourceSize, QSize(640, 428));
@@ -165,7 +165,7 @@ TEST(JpegPreview, MatchesTheWholeDecodeShrunkToTheSameSize) {
             const QByteArray jpeg = test::WriteJpeg(photo, progressive, c.colours, c.profile);
             const DecodedImage preview = Preview(jpeg, kEighth);
             const DecodedImage whole = DecodeImageData(jpeg);
-            ASSERT_TRUE(preview.ok() && whole.ok()) << c.name << qPrintable(preview.error);
+            ASSERT_TRUE(preview.ok() && whole.ok()) << c.name << qPrintable(preview.error.detail);
             ASSERT_EQ(preview.image.size(), kEighth) << c.name;
             EXPECT_EQ(preview.image.format(), QImage::Format_RGB32) << c.name;
             const Difference d = Compare(preview.image, BlockMeans(whole.image, 8));
@@ -197,7 +197,7 @@ TEST(JpegPreview, ReadsAProgressiveFileOnlyAsFarAsItsDcScan) {
     const QByteArray jpeg = test::WriteJpeg(picture, true);
     qint64 readTo = 0;
     const DecodedImage d = Preview(jpeg, QSize(240, 161), &readTo);
-    ASSERT_TRUE(d.ok()) << qPrintable(d.error);
+    ASSERT_TRUE(d.ok()) << qPrintable(d.error.detail);
     EXPECT_EQ(d.image.size(), QSize(240, 161));
     EXPECT_LT(readTo, jpeg.size() / 4) << jpeg.size();
 }
@@ -209,7 +209,7 @@ TEST(JpegPreview, ATruncatedProgressiveFileStillGivesItsPreview) {
     const std::vector<qsizetype> scans = test::ScanStarts(jpeg);
     ASSERT_GE(scans.size(), 4u);
     const DecodedImage full = Preview(jpeg, kEighth);
-    ASSERT_TRUE(full.ok()) << qPrintable(full.error);
+    ASSERT_TRUE(full.ok()) << qPrintable(full.error.detail);
     const qsizetype cuts[] = {
         scans[1],                  // the DC scan and nothing after it
         (scans[1] + scans[2]) / 2, // in the middle of the first AC scan
@@ -218,7 +218,7 @@ TEST(JpegPreview, ATruncatedProgressiveFileStillGivesItsPreview) {
     };
     for (const qsizetype cut : cuts) {
         const DecodedImage d = Preview(jpeg.left(cut), kEighth);
-        ASSERT_TRUE(d.ok()) << cut << ": " << qPrintable(d.error);
+        ASSERT_TRUE(d.ok()) << cut << ": " << qPrintable(d.error.detail);
         EXPECT_EQ(d.image, full.image) << cut;
     }
 }
@@ -258,10 +258,10 @@ TEST(JpegPreview, BrokenFilesFailWithTheWholeDecodesReason) {
         const DecodedImage whole = DecodeImageData(c.data, kEighth);
         EXPECT_FALSE(d.ok()) << c.name;
         EXPECT_FALSE(whole.ok()) << c.name;
-        EXPECT_FALSE(d.error.isEmpty()) << c.name;
+        EXPECT_FALSE(d.error.detail.isEmpty()) << c.name;
         EXPECT_EQ(d.error, whole.error) << c.name;
         if (c.error) {
-            EXPECT_EQ(d.error, c.error) << c.name;
+            EXPECT_EQ(d.error.detail, c.error) << c.name;
         }
     }
 }
@@ -282,7 +282,7 @@ TEST(JpegPreview, OtherFormatsPreviewAsTheirWholeDecode) {
         ASSERT_FALSE(file.isEmpty()) << format.name << ": " << reason.toStdString();
         const DecodedImage preview = Preview(file, QSize(8, 6));
         const DecodedImage whole = DecodeImageData(file);
-        ASSERT_TRUE(preview.ok()) << format.name << ": " << preview.error.toStdString();
+        ASSERT_TRUE(preview.ok()) << format.name << ": " << preview.error.detail.toStdString();
         if (format.decodePreview) {
             EXPECT_LT(preview.image.width(), whole.image.width()) << format.name;
             continue;

@@ -21,7 +21,7 @@ using namespace pixolt;
 
 namespace {
 
-std::unique_ptr<RowStream> OpenPng(QBuffer& buffer, const QByteArray& png, QString* error) {
+std::unique_ptr<RowStream> OpenPng(QBuffer& buffer, const QByteArray& png, DecodeError* error) {
     buffer.setData(png);
     buffer.open(QIODevice::ReadOnly);
     return FormatNamed("png")->openRows(buffer, {}, error);
@@ -31,11 +31,11 @@ std::unique_ptr<RowStream> OpenPng(QBuffer& buffer, const QByteArray& png, QStri
 // must succeed; the whole picture of a second stream must be the same too.
 void ExpectRowsOfTheWholeDecode(const QByteArray& png) {
     const DecodedImage whole = DecodeImageData(png);
-    ASSERT_TRUE(whole.ok()) << whole.error.toStdString();
+    ASSERT_TRUE(whole.ok()) << whole.error.detail.toStdString();
     QBuffer buffer;
-    QString error;
+    DecodeError error;
     std::unique_ptr<RowStream> rows = OpenPng(buffer, png, &error);
-    ASSERT_TRUE(rows) << error.toStdString();
+    ASSERT_TRUE(rows) << error.detail.toStdString();
     ASSERT_EQ(rows->Size(), whole.image.size());
     // Rows with alpha are premultiplied as the whole picture is; an opaque
     // picture's rows have 0xFF there either way.
@@ -44,16 +44,16 @@ void ExpectRowsOfTheWholeDecode(const QByteArray& png) {
     }
     for (int y = 0; y < rows->Size().height(); ++y) {
         const uchar* row = rows->Row(y);
-        ASSERT_TRUE(row) << rows->Error().toStdString();
+        ASSERT_TRUE(row) << rows->Error().detail.toStdString();
         ASSERT_EQ(std::memcmp(row, whole.image.constScanLine(y), size_t(rows->Size().width()) * 4),
                   0)
             << "row " << y;
     }
-    EXPECT_TRUE(rows->Finish()) << rows->Error().toStdString();
+    EXPECT_TRUE(rows->Finish()) << rows->Error().detail.toStdString();
 
     QBuffer again;
     rows = OpenPng(again, png, &error);
-    ASSERT_TRUE(rows) << error.toStdString();
+    ASSERT_TRUE(rows) << error.detail.toStdString();
     const QImage all = rows->ReadAll();
     EXPECT_EQ(all.format(), whole.image.format());
     EXPECT_EQ(all, whole.image);
@@ -139,15 +139,16 @@ TEST(PngRows, InterlacedFileHasNoStream) {
     const QByteArray png = test::PngInLayout(test::AlphaRamp(), {kRgba, 8, false, true});
     ASSERT_TRUE(DecodeImageData(png).ok());
     QBuffer buffer;
-    QString error = QStringLiteral("untouched");
+    DecodeError error{DecodeErrorKind::Damaged, QStringLiteral("untouched")};
     EXPECT_FALSE(OpenPng(buffer, png, &error));
-    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_FALSE(error.failed()) << error.detail.toStdString();
+    EXPECT_TRUE(error.detail.isEmpty()) << error.detail.toStdString();
 
     QBuffer again;
     again.setData(png);
     again.open(QIODevice::ReadOnly);
     EXPECT_FALSE(OpenRows(again, {}, &error));
-    EXPECT_EQ(error, "no row stream for this PNG file");
+    EXPECT_EQ(error.detail, "no row stream for this PNG file");
 }
 
 // A file cut short fails at the first row it cannot hold, with the whole
@@ -165,16 +166,16 @@ TEST(PngRows, FileCutShortFailsFromTheStream) {
         SCOPED_TRACE(testing::Message() << "cut at " << cut.length);
         const QByteArray data = png.left(cut.length);
         const DecodedImage whole = DecodeImageData(data);
-        ASSERT_EQ(whole.ok(), cut.whole) << whole.error.toStdString();
+        ASSERT_EQ(whole.ok(), cut.whole) << whole.error.detail.toStdString();
         if (cut.whole) {
             ExpectRowsOfTheWholeDecode(data);
             continue;
         }
         for (const bool everyRow : {true, false}) {
             QBuffer buffer;
-            QString error;
+            DecodeError error;
             std::unique_ptr<RowStream> rows = OpenPng(buffer, data, &error);
-            ASSERT_TRUE(rows) << error.toStdString();
+            ASSERT_TRUE(rows) << error.detail.toStdString();
             const int height = rows->Size().height();
             int y = 0;
             while (y < (everyRow ? height : 10) && rows->Row(y))
@@ -209,9 +210,9 @@ TEST(PngRows, ConformanceFilesStreamAsTheyDecode) {
         if (FormatNamed("png") != SniffFormat(data.left(kSniffBytes))) continue;
         const DecodedImage whole = DecodeImageData(data);
         QBuffer buffer;
-        QString error;
+        DecodeError error;
         std::unique_ptr<RowStream> rows = OpenPng(buffer, data, &error);
-        if (!rows && error.isEmpty()) {
+        if (!rows && !error.failed()) {
             ++interlaced;
             continue;
         }
@@ -230,7 +231,7 @@ TEST(PngRows, ConformanceFilesStreamAsTheyDecode) {
                                        size_t(rows->Size().width()) * 4) == 0;
         }
         const bool read = y == rows->Size().height() && rows->Finish();
-        EXPECT_EQ(read, whole.ok()) << rows->Error().toStdString();
+        EXPECT_EQ(read, whole.ok()) << rows->Error().detail.toStdString();
         if (whole.ok()) {
             EXPECT_TRUE(same);
             ++streamed;

@@ -69,7 +69,7 @@ std::vector<std::string> ExpectedKeys() {
     keys.push_back("FailNameLng");
     for (std::string_view cause :
          {"NoSpace", "Quota", "ReadOnly", "Denied", "FileSize", "NoFile", "IsFolder", "NotRegular",
-          "Empty", "PixelLimit", "NoSuchOutput", "OnlyRead", "Extension", "NoNumber"})
+          "Empty", "PixelLimit", "FrameLimit", "NoSuchOutput", "OnlyRead", "Extension", "NoNumber"})
         keys.push_back("Fail" + std::string(cause) + "Lng");
     for (std::string_view size : {"NoSource", "TooLarge", "NoArea", "BeyondLimit"})
         keys.push_back("Size" + std::string(size) + "Lng");
@@ -88,6 +88,40 @@ std::vector<std::string> ExpectedKeys() {
     keys.push_back("ShrinkOnlyLng");
     for (std::string_view set : {"FailSameNameLng", "LimitMissedLng", "LimitMissedPlainLng"})
         keys.emplace_back(set);
+    for (std::string_view logo :
+         {"FailLogo",       "LogoWatermarkOpt", "LogoFileOpt",  "ChooseLogoOpt",  "RemoveLogoOpt",
+          "LogoFilterOpt",  "LogoOpacityOpt",   "LogoWidthOpt", "LogoPercentOpt", "LogoPixelsOpt",
+          "LogoAnchorOpt",  "LogoOffsetOpt",    "LogoTopLeft",  "LogoTop",        "LogoTopRight",
+          "LogoLeft",       "LogoCenter",       "LogoRight",    "LogoBottomLeft", "LogoBottom",
+          "LogoBottomRight"})
+        keys.push_back(std::string(logo) + "Lng");
+    for (std::string_view name :
+         {"NameTplUnknown", "NameTplNoFormat", "NameTplNumber", "NameTplDate", "NameTplOpen",
+          "NameTplClose", "NameTplChar", "NameTplBlank", "NameTplDots", "NameTemplateBad",
+          "FailKeepDate", "NameTemplateOpt", "NameTemplateHint", "NameExample", "NameExampleBad",
+          "KeepDatesOpt", "KeepDatesOff", "KeepDatesModified", "KeepDatesCapture"})
+        keys.push_back(std::string(name) + "Lng");
+    keys.push_back("TypeAvifLng");
+    keys.push_back("TypeJxlLng");
+    keys.push_back("QualityFormatsLng");
+    keys.push_back("UseThumbnailCacheLng");
+    for (std::string_view mode :
+         {"SizeMode", "SizeModeRules", "SizeModeFit", "SizeModeFill", "SizeModePad",
+          "SizeModePercent", "SizeModeLongEdge", "SizeModeShortEdge", "SizeModeMegapixels",
+          "Anchor", "AnchorAttention", "PadColor", "PadColorChoose", "PadTransparent", "Percent",
+          "Edge", "Megapixels", "FailModeNumber"})
+        keys.push_back(std::string(mode) + "Lng");
+    for (std::string_view preset :
+         {"Preset",        "PresetNone",        "PresetSave",      "PresetRename",
+          "PresetNameAsk", "PresetReplace",     "PresetExists",    "PresetDeleteAsk",
+          "PresetMissing", "PresetNameBad",     "PresetNameEmpty", "PresetNameSeparator",
+          "PresetNameDot", "PresetNameControl", "PresetNameLong",  "SaveJobMenu",
+          "OpenJobMenu",   "JobFiles",          "JobFileRefused",  "JobFileNotWritten",
+          "JobEditsKept"})
+        keys.push_back(std::string(preset) + "Lng");
+    for (std::string_view frames : {"FirstFrameOf", "AnimationCut", "FramesMark", "FramesProperty",
+                                    "FramesValue", "FirstFrameOnly"})
+        keys.push_back(std::string(frames) + "Lng");
     return keys;
 }
 
@@ -105,7 +139,7 @@ bool HasCyrillic(const QString& s) {
 
 TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     const std::vector<std::string> expected = ExpectedKeys();
-    ASSERT_EQ(expected.size(), 200u);
+    ASSERT_EQ(expected.size(), 290u);
 
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())

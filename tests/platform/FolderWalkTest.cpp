@@ -186,3 +186,30 @@ TEST(FolderWalk, DepthFirstAndKeptOutOfFolders) {
         EXPECT_EQ(walk.Next(), nullptr) << none;
     }
 }
+
+// Whatever order the file system keeps (made here neither in order nor in
+// reverse), a listing is by name in natural order, folders among the files,
+// and the subfolders are entered in that order.
+TEST(FolderWalk, ListingsAreInNaturalOrder) {
+    const QByteArray root = QFile::encodeName(test::MakeTempDir());
+    for (const char* folder : {"d10", "d9", "D1"})
+        MakeFolder(JoinPath(root, folder));
+    for (const char* file : {"b33.png", "b22.png", "b2.png", "B3.png", "b35.png", "b10.png",
+                             "a.png", "d9/z.png", "d10/y.png", "d10/x.png"})
+        MakeFile(JoinPath(root, file));
+
+    FolderWalk walk(root, Subfolders::Include);
+    std::vector<QByteArray> folders;
+    std::vector<std::vector<QByteArray>> names;
+    while (const FolderListing* listing = walk.Next()) {
+        folders.push_back(listing->relative);
+        names.emplace_back();
+        for (const FolderEntry& entry : listing->entries)
+            names.back().push_back(entry.name);
+    }
+    EXPECT_EQ(folders, (std::vector<QByteArray>{"", "D1", "d9", "d10"}));
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ(names[0], (std::vector<QByteArray>{"a.png", "b2.png", "B3.png", "b10.png", "b22.png",
+                                                 "b33.png", "b35.png", "D1", "d9", "d10"}));
+    EXPECT_EQ(names[3], (std::vector<QByteArray>{"x.png", "y.png"}));
+}

@@ -19,10 +19,12 @@ TEST(CoreDefaults, JobAndNamingStartAtTheSettingsDefaults) {
     EXPECT_EQ(job.autoOrient, key::AutoOrient.def);
     EXPECT_EQ(job.stripInfo, key::StripInfo.def);
     EXPECT_EQ(job.stripLocation, key::StripLocation.def);
+    EXPECT_EQ(int(job.keepDates), key::KeepDates.def);
 
     const NamingOptions naming;
     EXPECT_EQ(naming.fileNameMode, key::FileName.def);
     EXPECT_EQ(naming.changeFileName, key::ChangeFileName.def);
     EXPECT_EQ(naming.replaceName, key::ReplaceName.def.toString());
     EXPECT_EQ(naming.nameText, key::NameFile.def.toString());
+    EXPECT_EQ(naming.nameTemplate, key::NameTemplate.def.toString());
 }

@@ -1,4 +1,4 @@
-#include "lang/ui/ApplyLanguage.h"
+#include "app/ui/ApplyLanguage.h"
 
 #include "app/ui/MainModule.h"
 #include "dialogs/ui/OptionsModule.h"

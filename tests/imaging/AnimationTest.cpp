@@ -1,0 +1,342 @@
+// Animated GIF and WebP: frames composed by their disposal and blend rules
+// (GIF files written here with giflib, frame by frame; WebP through
+// libwebp's own animation encoder and decoder), delays and loop counts,
+// the frame limit, files cut short, and both animation writers read back.
+
+#include "imaging/Animation.h"
+
+#include <QBuffer>
+#include <gtest/gtest.h>
+
+#include <gif_lib.h>
+
+#include <vector>
+
+using namespace pixolt;
+
+namespace {
+
+// One frame of a GIF written here: its rectangle, its indices, and what its
+// graphic control block says.
+struct GifFrame {
+    QRect rect;
+    std::vector<GifPixelType> indices; // empty: all `fill`
+    int fill = 0;
+    int disposal = DISPOSAL_UNSPECIFIED;
+    int delayCs = 10;
+    int transparent = NO_TRANSPARENT_COLOR;
+};
+
+// The palette of the files written here: black, red, green, blue.
+const QRgb kColours[4] = {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+
+int WriteTo(GifFileType* gif, const GifByteType* data, int length) {
+    static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
+    return length;
+}
+
+QByteArray MakeGif(QSize screen, const std::vector<GifFrame>& frames, int repeats = -1) {
+    QByteArray bytes;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&bytes, WriteTo, &error);
+    EGifSetGifVersion(gif, true);
+    GifColorType colours[4];
+    for (int i = 0; i < 4; ++i)
+        colours[i] = {GifByteType(qRed(kColours[i])), GifByteType(qGreen(kColours[i])),
+                      GifByteType(qBlue(kColours[i]))};
+    ColorMapObject* map = GifMakeMapObject(4, colours);
+    EXPECT_EQ(EGifPutScreenDesc(gif, screen.width(), screen.height(), 2, 0, map), GIF_OK);
+    GifFreeMapObject(map);
+    if (repeats >= 0) {
+        const GifByteType loop[3] = {1, GifByteType(repeats & 0xFF), GifByteType(repeats >> 8)};
+        EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE);
+        EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0");
+        EGifPutExtensionBlock(gif, 3, loop);
+        EGifPutExtensionTrailer(gif);
+    }
+    for (const GifFrame& f : frames) {
+        GraphicsControlBlock gcb{};
+        gcb.DisposalMode = f.disposal;
+        gcb.DelayTime = f.delayCs;
+        gcb.TransparentColor = f.transparent;
+        GifByteType extension[4];
+        const size_t length = EGifGCBToExtension(&gcb, extension);
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension);
+        EGifPutImageDesc(gif, f.rect.left(), f.rect.top(), f.rect.width(), f.rect.height(), false,
+                         nullptr);
+        std::vector<GifPixelType> pixels = f.indices;
+        if (pixels.empty()) pixels.assign(size_t(f.rect.width()) * f.rect.height(), f.fill);
+        for (int y = 0; y < f.rect.height(); ++y)
+            EGifPutLine(gif, pixels.data() + size_t(y) * f.rect.width(), f.rect.width());
+    }
+    EGifCloseFile(gif, &error);
+    return bytes;
+}
+
+struct Decoded {
+    AnimationInfo info;
+    std::vector<AnimationFrame> frames;
+};
+
+Decoded Decode(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    Decoded d;
+    d.info = DecodeAnimation(buffer, [&](const AnimationFrame& f) {
+        d.frames.push_back({f.image.convertToFormat(QImage::Format_ARGB32), f.delayMs});
+        return true;
+    });
+    return d;
+}
+
+AnimationInfo Info(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return ReadAnimationInfo(buffer);
+}
+
+// A picture drawn by rectangles: `base` everywhere, then each (rect, colour).
+QImage Picture(QSize size, QRgb base, std::initializer_list<std::pair<QRect, QRgb>> parts = {}) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(base);
+    for (const auto& [rect, colour] : parts)
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                image.setPixel(x, y, colour);
+    return image;
+}
+
+// Pixels compared as shown: every fully transparent pixel is the same. With
+// a tolerance, the colour channels' mean difference is held to it (lossy
+// coding and dithering move single pixels far); without, every pixel is
+// exact.
+void ExpectSame(const QImage& actual, const QImage& expected, int tolerance, const char* what) {
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
+    const QImage e = expected.convertToFormat(QImage::Format_ARGB32);
+    int worst = 0;
+    qint64 sum = 0, count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = e.pixel(x, y);
+            if (qAlpha(p) == 0 && qAlpha(q) == 0) continue;
+            ASSERT_EQ(qAlpha(p), qAlpha(q)) << what << " at " << x << "," << y;
+            const int dr = std::abs(qRed(p) - qRed(q)), dg = std::abs(qGreen(p) - qGreen(q)),
+                      db = std::abs(qBlue(p) - qBlue(q));
+            worst = std::max({worst, dr, dg, db});
+            sum += dr + dg + db;
+            count += 3;
+        }
+    if (tolerance == 0)
+        EXPECT_EQ(worst, 0) << what;
+    else
+        EXPECT_LE(double(sum) / std::max<qint64>(count, 1), tolerance) << what;
+}
+
+constexpr QRgb kClear = 0;
+
+TEST(AnimationTest, GifFramesAreComposedByTheirDisposal) {
+    const QSize screen(8, 8);
+    std::vector<GifPixelType> withHole(16, 2);
+    withHole[0] = 3; // the transparent index: the red below shows through
+    const QByteArray gif = MakeGif(screen,
+                                   {
+                                       {QRect(0, 0, 8, 8), {}, 1, DISPOSE_DO_NOT, 10},
+                                       {QRect(2, 2, 4, 4), withHole, 0, DISPOSE_BACKGROUND, 0, 3},
+                                       {QRect(0, 0, 2, 2), {}, 0, DISPOSE_PREVIOUS, 5},
+                                       // Reaches beyond the canvas: the part inside is drawn.
+                                       {QRect(6, 6, 4, 4), {}, 2, DISPOSE_DO_NOT, 1},
+                                       // Wholly outside: the frame shows the canvas as it is.
+                                       {QRect(20, 20, 2, 2), {}, 3, DISPOSE_DO_NOT, 200},
+                                   },
+                                   2);
+    const Decoded d = Decode(gif);
+    ASSERT_FALSE(d.info.error.failed()) << d.info.error.detail.toStdString();
+    ASSERT_EQ(d.frames.size(), 5u);
+    EXPECT_EQ(d.info.frames, 5);
+    EXPECT_EQ(d.info.loopCount, 3); // repeated twice after the first showing
+    EXPECT_FALSE(d.info.truncated);
+
+    const QRgb red = kColours[1], green = kColours[2], black = kColours[0];
+    const QImage first = Picture(screen, red);
+    const QImage second =
+        Picture(screen, red, {{QRect(2, 2, 4, 4), green}, {QRect(2, 2, 1, 1), red}});
+    // The second frame's rectangle cleared, the previous-disposed square drawn.
+    const QImage third =
+        Picture(screen, red, {{QRect(2, 2, 4, 4), kClear}, {QRect(0, 0, 2, 2), black}});
+    // The third frame undone, the corner drawn.
+    const QImage fourth =
+        Picture(screen, red, {{QRect(2, 2, 4, 4), kClear}, {QRect(6, 6, 2, 2), green}});
+    const QImage expected[] = {first, second, third, fourth, fourth};
+    for (int i = 0; i < 5; ++i)
+        ExpectSame(d.frames[i].image, expected[i], 0, ("frame " + std::to_string(i)).c_str());
+    // Under 20 ms counts as 100 ms, as browsers show it.
+    const int delays[] = {100, 100, 50, 100, 2000};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(d.frames[i].delayMs, delays[i]) << i;
+    EXPECT_EQ(d.info.durationMs, 2350);
+
+    const AnimationInfo counted = Info(gif);
+    EXPECT_EQ(counted.frames, 5);
+    EXPECT_EQ(counted.durationMs, 2350);
+    EXPECT_EQ(counted.loopCount, 3);
+}
+
+TEST(AnimationTest, DelaysUnderTwentyMillisecondsCountAsAHundred) {
+    const std::pair<int, int> cases[] = {{0, 100}, {10, 100}, {19, 100},
+                                         {20, 20}, {70, 70},  {100000, 100000}};
+    for (const auto& [given, shown] : cases)
+        EXPECT_EQ(NormalizedDelay(given), shown) << given;
+}
+
+TEST(AnimationTest, LoopCountsAsPlays) {
+    const GifFrame frame{QRect(0, 0, 2, 2), {}, 1};
+    // No looping block plays once; 0 repeats forever; n repeats n times more.
+    const std::pair<int, int> cases[] = {{-1, 1}, {0, 0}, {1, 2}, {4, 5}};
+    for (const auto& [repeats, plays] : cases) {
+        EXPECT_EQ(Info(MakeGif(QSize(2, 2), {frame, frame}, repeats)).loopCount, plays) << repeats;
+    }
+}
+
+TEST(AnimationTest, FramesBeyondTheLimitAreRefusedBeforeDecoding) {
+    // Five 1 x 1 frames on a 10000 x 10000 canvas: 500 million pixels shown.
+    const GifFrame dot{QRect(0, 0, 1, 1), {}, 1};
+    const QByteArray gif = MakeGif(QSize(10000, 10000), {dot, dot, dot, dot, dot});
+    const AnimationInfo info = Info(gif);
+    EXPECT_TRUE(info.overLimit);
+    EXPECT_EQ(info.error.kind, DecodeErrorKind::TooLarge);
+    int handed = 0;
+    QBuffer buffer;
+    buffer.setData(gif);
+    buffer.open(QIODevice::ReadOnly);
+    const AnimationInfo decoded = DecodeAnimation(buffer, [&](const AnimationFrame&) {
+        ++handed;
+        return true;
+    });
+    EXPECT_TRUE(decoded.overLimit);
+    EXPECT_EQ(handed, 0);
+    // Four frames are within it.
+    EXPECT_FALSE(Info(MakeGif(QSize(10000, 10000), {dot, dot, dot, dot})).error.failed());
+}
+
+// Frames of a few colours that change in parts, clear pixels the frame
+// before showed, repeat, and draw where everything was clear.
+Animation FewColourAnimation() {
+    const QSize size(24, 16);
+    const QRgb red = qRgb(200, 10, 10), blue = qRgb(10, 10, 200), white = qRgb(255, 255, 255);
+    Animation a;
+    a.loopCount = 0;
+    a.palette = true;
+    a.frames = {
+        {Picture(size, white, {{QRect(2, 2, 6, 6), red}}), 100},
+        {Picture(size, white, {{QRect(4, 3, 6, 6), red}}), 40},
+        {Picture(size, white, {{QRect(4, 3, 6, 6), red}}), 40},
+        {Picture(size, kClear, {{QRect(10, 5, 8, 8), blue}}), 250},
+        {Picture(size, kClear, {{QRect(11, 5, 8, 8), blue}, {QRect(0, 0, 3, 3), red}}), 60},
+        {Picture(size, white), 100},
+    };
+    return a;
+}
+
+// Many colours: a gradient that moves.
+Animation GradientAnimation(int frames) {
+    Animation a;
+    a.loopCount = 7;
+    for (int i = 0; i < frames; ++i) {
+        QImage image(64, 48, QImage::Format_ARGB32);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                image.setPixel(x, y, qRgb(std::min(255, x * 4 + i * 8), y * 5, (x + y) * 2 + i));
+        a.frames.push_back({image, 30 + 10 * i});
+    }
+    return a;
+}
+
+void ExpectAnimation(const Decoded& d, const Animation& a, int tolerance, const char* what) {
+    ASSERT_FALSE(d.info.error.failed()) << what << ": " << d.info.error.detail.toStdString();
+    ASSERT_EQ(d.frames.size(), a.frames.size()) << what;
+    EXPECT_EQ(d.info.loopCount, a.loopCount) << what;
+    for (size_t i = 0; i < a.frames.size(); ++i) {
+        EXPECT_EQ(d.frames[i].delayMs, a.frames[i].delayMs) << what << " frame " << i;
+        ExpectSame(d.frames[i].image, a.frames[i].image, tolerance,
+                   (std::string(what) + " frame " + std::to_string(i)).c_str());
+    }
+}
+
+TEST(AnimationTest, GifAnimationsComeBackAsWritten) {
+    QString error;
+    const Animation few = FewColourAnimation();
+    const QByteArray exact = EncodeGifAnimation(few, &error);
+    ASSERT_FALSE(exact.isEmpty()) << error.toStdString();
+    ExpectAnimation(Decode(exact), few, 0, "few colours");
+
+    // Frames of few colours each, many together: a table per frame or one
+    // quantized, whichever is smaller; close either way.
+    Animation each;
+    each.loopCount = 2;
+    for (int i = 0; i < 4; ++i) {
+        QImage image(32, 32, QImage::Format_ARGB32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                image.setPixel(x, y, qRgb(i * 60 + (x / 4), y / 4 * 30, 100));
+        each.frames.push_back({image, 80});
+    }
+    const QByteArray perFrame = EncodeGifAnimation(each, &error);
+    ASSERT_FALSE(perFrame.isEmpty()) << error.toStdString();
+    ExpectAnimation(Decode(perFrame), each, 4, "few colours a frame");
+
+    const Animation many = GradientAnimation(5);
+    const QByteArray quantized = EncodeGifAnimation(many, &error);
+    ASSERT_FALSE(quantized.isEmpty()) << error.toStdString();
+    ExpectAnimation(Decode(quantized), many, 8, "many colours");
+}
+
+TEST(AnimationTest, WebpAnimationsComeBackAsWritten) {
+    QString error;
+    WebpAnimMode used = WebpAnimMode::Lossy;
+    // libwebp's encoder crops and blends the frames; its decoder composes
+    // them. A frame the same as the one before is merged into it, its delay
+    // added.
+    const Animation few = FewColourAnimation();
+    const QByteArray lossless = EncodeWebpAnimation(few, 80, &error, &used);
+    ASSERT_FALSE(lossless.isEmpty()) << error.toStdString();
+    EXPECT_EQ(used, WebpAnimMode::Lossless);
+    Animation merged = few;
+    merged.frames[1].delayMs += merged.frames[2].delayMs;
+    merged.frames.erase(merged.frames.begin() + 2);
+    ExpectAnimation(Decode(lossless), merged, 0, "lossless");
+
+    const Animation many = GradientAnimation(4);
+    const QByteArray lossy = EncodeWebpAnimation(many, 90, &error, &used);
+    ASSERT_FALSE(lossy.isEmpty()) << error.toStdString();
+    EXPECT_EQ(used, WebpAnimMode::Lossy);
+    ExpectAnimation(Decode(lossy), many, 12, "lossy");
+    EXPECT_EQ(Info(lossy).frames, 4);
+    EXPECT_EQ(Info(lossy).durationMs, 30 + 40 + 50 + 60);
+}
+
+TEST(AnimationTest, ACutFileKeepsItsWholeFrames) {
+    QString error;
+    const Animation many = GradientAnimation(4);
+    const QByteArray gif = EncodeGifAnimation(many, &error);
+    const QByteArray webp = EncodeWebpAnimation(many, 90, &error);
+    for (const auto& [name, file] : {std::pair{"GIF", gif}, std::pair{"WebP", webp}}) {
+        // Cut inside the last frame's data.
+        const QByteArray cut = file.left(file.size() - 40);
+        const AnimationInfo info = Info(cut);
+        EXPECT_EQ(info.frames, 3) << name;
+        EXPECT_TRUE(info.truncated) << name;
+        const Decoded d = Decode(cut);
+        EXPECT_FALSE(d.info.error.failed()) << name << d.info.error.detail.toStdString();
+        EXPECT_TRUE(d.info.truncated) << name;
+        ASSERT_EQ(d.frames.size(), 3u) << name;
+        ExpectSame(d.frames[2].image, many.frames[2].image, 12, name);
+        // Cut inside the first frame: nothing whole, an error.
+        const QByteArray early = file.left(file.size() / 8);
+        EXPECT_TRUE(Decode(early).info.error.failed()) << name;
+    }
+}
+
+} // namespace
