@@ -318,6 +318,15 @@ int main(int argc, char** argv) {
         line.quality = done.outcome.quality;
         line.keptSource = done.outcome.keptSource;
         line.clash = done.clash;
+        // The first output's clash is told by RowClashed.
+        if (done.output > 0 && !done.clash.isEmpty()) {
+            bar.Clear();
+            Err(QStringLiteral("pixoltx-cli: %1: %2 is the output of an earlier source; written "
+                               "as %3\n")
+                    .arg(QDir::toNativeSeparators(list[row].text),
+                         QDir::toNativeSeparators(done.clash),
+                         QDir::toNativeSeparators(done.path)));
+        }
         switch (done.status) {
         case OutputReport::Status::Written:
             line.status = QStringLiteral("written");

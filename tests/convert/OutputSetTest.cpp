@@ -1,16 +1,20 @@
 // Output sets and byte limits: several outputs from one decode, each the
 // same as when made alone; names inside a set; a size in bytes met, missed
-// and searched exactly; the source kept where it is smaller.
+// and searched exactly; the source kept where it is smaller; the job's
+// sizing mode, name template, clash rule, kept dates and animations in
+// each output.
 
 #include "convert/OutputSet.h"
 #include "TestEnv.h"
 #include "convert/BatchRun.h"
 #include "convert/ConvertTexts.h"
+#include "imaging/Animation.h"
 #include "imaging/EncodeQuality.h"
 #include "imaging/Formats.h"
 #include "job/JobWords.h"
 #include "lang/Language.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -582,4 +586,142 @@ TEST(ByteLimitTest, TheSourceStaysWhereItIsSmallerAndNothingChangesIt) {
     EncodeRendered(row, low, row.info);
     EXPECT_FALSE(row.outcome.keptSource);
     EXPECT_LT(row.encoded.size(), test::Contents(big).size());
+}
+
+// The job's sizing mode reaches the set's outputs: a fill or pad box of an
+// output is drawn as the job's own output in that mode would be.
+TEST(OutputSetTest, ASetsBoxesAreDrawnInTheJobsMode) {
+    const QString dir = test::MakeTempDir();
+    const QString png = dir + "/source.png";
+    Save(Detailed(160, 120), png, Format("png"));
+    const auto box = [](SizeMode mode, int w, int h, Anchor anchor) {
+        SizeRules s = Stretched(w, h);
+        s.mode = mode;
+        s.anchor = anchor;
+        s.padColor = qRgb(0, 128, 255);
+        return s;
+    };
+    const struct {
+        SizeMode mode;
+        Anchor anchor;
+    } cases[] = {{SizeMode::Fill, Anchor::Centre},
+                 {SizeMode::Fill, Anchor::Attention},
+                 {SizeMode::Pad, Anchor::BottomRight}};
+    for (const auto& c : cases) {
+        RowJob job;
+        job.path = png;
+        job.job.size = box(c.mode, 100, 100, c.anchor);
+        job.job.formatIndex = Format("png");
+        job.job.also = {Output(box(c.mode, 40, 60, c.anchor), "png"),
+                        Output(box(c.mode, 100, 100, c.anchor), "jpg"), Output(Wide(50), "png")};
+        const RenderedRow set = RenderRow(job);
+        ASSERT_FALSE(set.failure.failed());
+        for (size_t k = 0; k <= job.job.also.size(); ++k) {
+            const RenderedRow one = RenderRow(Alone(job, k));
+            const RenderedOutput& made = k == 0 ? set : set.also[k - 1];
+            EXPECT_EQ(made.frame.size(), one.frame.size()) << int(c.mode) << " output " << k;
+            EXPECT_TRUE(made.frame == one.frame) << int(c.mode) << " output " << k;
+        }
+        EXPECT_EQ(set.also[0].frame.size(), QSize(40, 60));
+    }
+}
+
+// A name template, the run's clash rule and the kept dates hold for every
+// output of a set: the set's names start from the templated name, a later
+// source's outputs of the same names are numbered and say so, and every
+// file gets its source's time.
+TEST(OutputSetTest, NamesClashesAndDatesHoldForEveryOutput) {
+    const QString in = test::MakeTempDir();
+    const QString out = test::MakeTempDir();
+    const QDateTime then = QDateTime::fromSecsSinceEpoch(1500000000);
+    std::vector<RowJob> rows;
+    for (const char* name : {"a.png", "b.png"}) {
+        const QString path = in + "/" + name;
+        Save(Detailed(90, 60), path, Format("png"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(then, QFileDevice::FileModificationTime));
+        RowJob job;
+        job.path = path;
+        job.job.folder = out;
+        job.job.size = Wide(80);
+        job.job.formatIndex = Format("jpg");
+        job.job.naming.nameTemplate = QStringLiteral("shot_{width}");
+        job.job.keepDates = KeepDates::Modified;
+        job.job.also = {Output(Wide(40), "png")};
+        rows.push_back(job);
+    }
+    BatchRun::Sources sources = SourcesFor(rows);
+    sources.numberRunClashes = true;
+    RunRecord record;
+    RunSet(sources, record);
+    ASSERT_EQ(record.outputs.size(), 4u);
+    const struct {
+        const char* file;
+        const char* clash; // empty: none
+    } expected[] = {{"shot_80.jpg", ""},
+                    {"shot_80-40w.png", ""},
+                    {"shot_80_new_1.jpg", "shot_80.jpg"},
+                    {"shot_80-40w_new_1.png", "shot_80-40w.png"}};
+    for (size_t i = 0; i < record.outputs.size(); ++i) {
+        const OutputReport& r = record.outputs[i].second;
+        SCOPED_TRACE(expected[i].file);
+        EXPECT_EQ(r.status, OutputReport::Status::Written);
+        EXPECT_EQ(QFileInfo(r.path).fileName(), expected[i].file);
+        EXPECT_EQ(QFileInfo(r.clash).fileName(), QString::fromLatin1(expected[i].clash));
+        EXPECT_EQ(QFileInfo(r.path).lastModified(), then);
+    }
+}
+
+// An animated source: an output in a format that holds frames keeps them,
+// drawn at its own size, and a still output takes the first frame and
+// says how many it left.
+TEST(OutputSetTest, AnAnimatedSourceKeepsItsFramesInEachOutputThatCan) {
+    const QString in = test::MakeTempDir();
+    const QString out = test::MakeTempDir();
+    Animation moving;
+    for (int i = 0; i < 3; ++i) {
+        QImage frame(30, 20, QImage::Format_RGB32);
+        frame.fill(qRgb(255, 255, 255));
+        for (int y = 5; y < 15; ++y)
+            for (int x = 5 * i; x < 5 * i + 10; ++x)
+                frame.setPixel(x, y, qRgb(200, 10, 10));
+        moving.frames.push_back({frame, 100});
+    }
+    moving.palette = true;
+    QString error;
+    const QByteArray gif = EncodeGifAnimation(moving, &error);
+    ASSERT_FALSE(gif.isEmpty()) << error.toStdString();
+    test::WriteBytes(in + "/moving.gif", gif);
+
+    RowJob job;
+    job.path = in + "/moving.gif";
+    job.job.folder = out;
+    job.job.size = Wide(30);
+    job.job.formatIndex = Format("gif");
+    job.job.also = {Output(Wide(15), "gif"), Output(Wide(15), "png")};
+    RunRecord record;
+    RunSet(SourcesFor({job}), record);
+    ASSERT_EQ(record.outputs.size(), 3u);
+    const struct {
+        const char* file;
+        int written;
+        QSize size;
+    } expected[] = {{"moving.gif", 3, QSize(30, 20)},
+                    {"moving-15w.gif", 3, QSize(15, 10)},
+                    {"moving-15w.png", 1, QSize(15, 10)}};
+    for (size_t i = 0; i < 3; ++i) {
+        const OutputReport& r = record.outputs[i].second;
+        SCOPED_TRACE(expected[i].file);
+        ASSERT_EQ(r.status, OutputReport::Status::Written);
+        EXPECT_EQ(QFileInfo(r.path).fileName(), expected[i].file);
+        EXPECT_EQ(r.frames.frames, 3);
+        EXPECT_EQ(r.frames.written, expected[i].written);
+        EXPECT_EQ(r.size, expected[i].size);
+    }
+    QFile written(out + "/moving-15w.gif");
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const AnimationInfo info = ReadAnimationInfo(written);
+    EXPECT_EQ(info.frames, 3);
+    EXPECT_EQ(info.canvas, QSize(15, 10));
 }
