@@ -197,6 +197,29 @@ struct Options {
     QCommandLineOption tiff =
         Add({"tiff-compression"}, Choices(TiffWords()) + QStringLiteral(" (default none)."), "KIND",
             "none");
+    QCommandLineOption maxSize = Add({"max-size"},
+                                     "Every output at most N bytes (500k: KiB, 2M: MiB): JPEG, "
+                                     "WebP and AVIF get the highest quality up to -q that fits; an "
+                                     "output still larger is written and reported.",
+                                     "N[k|M]");
+    QCommandLineOption keepIfSmaller =
+        Add({"keep-if-smaller"}, "An output in its source's own format and size is the "
+                                 "source's own file where that is smaller.");
+    // The set: further outputs of every source, from the same decode.
+    QCommandLineOption also = Add({"also"},
+                                  "A further output of every source (repeatable, written in "
+                                  "order after the first): WIDTH[:FORMAT[:QUALITY]] is WIDTH "
+                                  "wide with its proportions, WxH[:FORMAT[:QUALITY]] W x H by "
+                                  "the job's own rules; format and quality default to -f and -q.",
+                                  "SPEC");
+    QCommandLineOption setName = Add({"set-name"},
+                                     "How the --also outputs are named: {name} (the first "
+                                     "output's name), {width}, {height}, {ext}; the extension is "
+                                     "added when {ext} is left out (default {name}-{width}w).",
+                                     "TEMPLATE");
+    QCommandLineOption srcset = Add({"srcset"}, "For each source, a line with the source, a tab "
+                                                "and an HTML srcset attribute of the files "
+                                                "written, one line per format.");
     // Naming and existing outputs.
     QCommandLineOption replace = Add({"replace-name"}, "Replace every file name by TEXT.", "TEXT");
     QCommandLineOption before =
@@ -441,6 +464,57 @@ Problem ApplyFormat(const Options& o, Job& job) {
         job.encoder.tiffCompression = IndexOfWord(TiffWords(), o.Value(o.tiff));
         if (job.encoder.tiffCompression < 0)
             return QStringLiteral("--tiff-compression wants one of ") + Choices(TiffWords());
+    }
+    if (o.Set(o.maxSize)) {
+        const auto bytes = ParseByteSize(o.Value(o.maxSize));
+        if (!bytes)
+            return QStringLiteral("--max-size wants a size in bytes above 0, as 500000, 500k or "
+                                  "2M");
+        job.encoder.maxBytes = *bytes;
+    }
+    if (o.Set(o.keepIfSmaller)) job.encoder.keepIfSmaller = true;
+    return std::nullopt;
+}
+
+// The set: --also replaces the outputs of a job file, --set-name names them
+// all, and --max-size and --keep-if-smaller hold for them too.
+Problem ApplySet(const Options& o, Job& job) {
+    if (o.Set(o.also)) {
+        const QStringList specs = o.p.values(o.also);
+        if (specs.size() > kMaxSetOutputs)
+            return QStringLiteral("--also: at most %1 further outputs").arg(kMaxSetOutputs);
+        job.outputs.clear();
+        for (const QString& spec : specs) {
+            const auto output = ParseSetSpec(spec, job);
+            if (!output)
+                return QStringLiteral("--also wants WIDTH[:FORMAT[:QUALITY]] or "
+                                      "WxH[:FORMAT[:QUALITY]], as 640:webp:75, not \"%1\" "
+                                      "(sizes 1 to 99999, formats ")
+                           .arg(spec) +
+                       Choices(FormatWords()) + QStringLiteral(", quality 1 to 100)");
+            job.outputs.push_back(*output);
+        }
+    }
+    if (o.Set(o.setName)) {
+        QString why;
+        if (!SetNameTemplate::Parse(o.Value(o.setName), &why))
+            return QStringLiteral("--set-name: ") + why;
+        for (SetOutput& out : job.outputs)
+            out.name = o.Value(o.setName);
+    }
+    for (SetOutput& out : job.outputs) {
+        if (o.Set(o.maxSize)) out.encoder.maxBytes = job.encoder.maxBytes;
+        if (o.Set(o.keepIfSmaller)) out.encoder.keepIfSmaller = true;
+    }
+    if (const auto clash =
+            FindSetClash(job.size, job.formatIndex, job.naming, job.edits.Angle, job.outputs)) {
+        const auto which = [](int k) {
+            return k == 0 ? QStringLiteral("the first output")
+                          : QStringLiteral("--also #%1").arg(k);
+        };
+        return QStringLiteral("%1 and %2 would both be named %3 (for a source photo.jpg): give "
+                              "them other sizes or formats, or another --set-name")
+            .arg(which(clash->first), which(clash->second), clash->name);
     }
     return std::nullopt;
 }
@@ -723,6 +797,55 @@ RowSettings EditsFor(const Job& job, const QString& source) {
     return edits;
 }
 
+std::optional<qint64> ParseByteSize(const QString& text) {
+    QString digits = text;
+    qint64 unit = 1;
+    if (digits.endsWith(QLatin1Char('k'), Qt::CaseInsensitive)) unit = 1024;
+    if (digits.endsWith(QLatin1Char('m'), Qt::CaseInsensitive)) unit = 1024 * 1024;
+    if (unit > 1) digits.chop(1);
+    bool ok = false;
+    const qint64 n = digits.toLongLong(&ok);
+    // Digits only: no sign, no blanks, no fraction.
+    for (const QChar c : digits)
+        ok = ok && c.isDigit();
+    if (!ok || n <= 0 || n > kMaxJobBytes / unit) return std::nullopt;
+    return n * unit;
+}
+
+std::optional<SetOutput> ParseSetSpec(const QString& spec, const Job& job) {
+    const QStringList parts = spec.split(QLatin1Char(':'));
+    if (parts.size() > 3) return std::nullopt;
+    SetOutput out;
+    out.encoder = job.encoder;
+    out.formatIndex = job.formatIndex;
+    const QStringList sides = parts[0].toLower().split(QLatin1Char('x'));
+    const auto w = Number(sides[0], 1, kMaxJobSide);
+    if (!w || sides.size() > 2) return std::nullopt;
+    if (sides.size() == 1) {
+        out.size = WidthWide(job.size, *w);
+    } else {
+        const auto h = Number(sides[1], 1, kMaxJobSide);
+        if (!h) return std::nullopt;
+        // W x H in the job's own mode; a mode that reads no box (percent,
+        // an edge, megapixels) fits the picture inside W x H.
+        out.size = job.size;
+        if (out.size.mode != SizeMode::Rules && !UsesBox(out.size.mode))
+            out.size.mode = SizeMode::Fit;
+        out.size.width = *w;
+        out.size.height = *h;
+    }
+    if (parts.size() >= 2 && !parts[1].isEmpty()) {
+        out.formatIndex = FormatNumberOfWord(parts[1]);
+        if (out.formatIndex < 0) return std::nullopt;
+    }
+    if (parts.size() == 3) {
+        const auto q = Number(parts[2], 1, 100);
+        if (!q) return std::nullopt;
+        out.encoder.jpegQuality = *q;
+    }
+    return out;
+}
+
 QString ProblemBeforeRun(const Job& job) {
     if (job.HasLogo()) return LogoProblem(job.edits.LogoFile, kEnglish);
     return {};
@@ -805,11 +928,12 @@ ParseResult ParseCommandLine(const QStringList& arguments, const QList<QByteArra
     for (auto group : {ApplySize, ApplyFormat})
         if (const Problem problem = group(o, c.job)) return fail(*problem);
     if (const Problem problem = ApplyNaming(o, c.job, keep)) return fail(*problem);
-    for (auto group : {ApplySourceReading, ApplyEdits, ApplyLogo, ApplyRun})
+    for (auto group : {ApplySourceReading, ApplyEdits, ApplyLogo, ApplyRun, ApplySet})
         if (const Problem problem = group(o, c.job)) return fail(*problem);
     c.quiet = o.Set(o.quiet);
     c.json = o.Set(o.json);
     c.dryRun = o.Set(o.dryRun);
+    c.srcset = o.Set(o.srcset);
 
     if (saving) {
         if (!o.p.positionalArguments().isEmpty() || o.Set(o.filesFrom))

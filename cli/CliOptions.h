@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace pixolt::cli {
 
 // What the command line asks for: a job (from a job file, the options over
@@ -16,6 +18,7 @@ struct CliJob {
     bool quiet = false;
     bool json = false;   // a JSON line for each source on standard output
     bool dryRun = false; // names what would be written, writes nothing
+    bool srcset = false; // an HTML srcset attribute of each source's outputs
     QString saveJob;     // --save-job: where the job goes ("-": standard output)
 };
 
@@ -44,5 +47,14 @@ ParseResult ParseCommandLine(const QStringList& arguments,
 // The folder a source's output goes into: the output folder, or with
 // --recursive the source's subfolder under it.
 QString OutputFolderFor(const Job& job, const CliSource& source);
+
+// "500k": bytes, with k for KiB and M for MiB (either letter case); nothing
+// for anything else, or for 0 or more than kMaxJobBytes.
+std::optional<qint64> ParseByteSize(const QString& text);
+
+// One --also SPEC over the job's own output: WIDTH[:FORMAT[:QUALITY]] is
+// WIDTH wide with its proportions, WxH[:FORMAT[:QUALITY]] the job's own
+// rules at W x H; the format and quality left out are the job's.
+std::optional<SetOutput> ParseSetSpec(const QString& spec, const Job& job);
 
 } // namespace pixolt::cli

@@ -14,6 +14,8 @@ namespace pixolt::cli {
 // size, the date or the camera reads each source's header and photo
 // information for it; a source whose name cannot be made so is planned to
 // fail ("would-fail", with the reason).
+// A set's names take the pictures' sizes: for them each source's header is
+// read.
 std::vector<RowReport> PlanRun(const CliJob& job);
 
 } // namespace pixolt::cli

@@ -7,7 +7,9 @@
 #include "cli/RowReport.h"
 #include "convert/BatchRun.h"
 #include "convert/ConvertTexts.h"
+#include "convert/OutputSet.h"
 #include "job/JobFile.h"
+#include "job/JobWords.h"
 #include "lang/Language.h"
 #include "platform/FileNames.h"
 #include "platform/Terminal.h"
@@ -46,20 +48,27 @@ int ShowPlan(const cli::CliJob& job) {
     int skips = 0;
     int fails = 0;
     for (const cli::RowReport& row : cli::PlanRun(job)) {
-        const bool writing = row.status == QLatin1String("would-write");
-        const bool failing = row.status == QLatin1String("would-fail");
-        ++(writing ? writes : failing ? fails : skips);
-        if (!row.clash.isEmpty())
-            Err(QStringLiteral("pixoltx-cli: %1: %2 is the output of an earlier source; would "
-                               "write %3\n")
-                    .arg(row.source, row.clash, row.output));
-        if (failing) Err(QStringLiteral("pixoltx-cli: %1: %2\n").arg(row.source, row.reason));
-        if (job.json)
-            Out(cli::JsonLine(row));
-        else if (!failing)
+        std::vector<cli::OutputLine> lines = row.outputs;
+        if (lines.empty()) {
+            cli::OutputLine only{row.output, row.status, row.reason};
+            only.clash = row.clash;
+            lines.push_back(only);
+        }
+        for (const cli::OutputLine& line : lines) {
+            const bool writing = line.status == QLatin1String("would-write");
+            const bool failing = line.status == QLatin1String("would-fail");
+            ++(writing ? writes : failing ? fails : skips);
+            if (!line.clash.isEmpty())
+                Err(QStringLiteral("pixoltx-cli: %1: %2 is the output of an earlier source; "
+                                   "would write %3\n")
+                        .arg(row.source, line.clash, line.output));
+            if (failing) Err(QStringLiteral("pixoltx-cli: %1: %2\n").arg(row.source, line.reason));
+            if (job.json || failing) continue;
             Out((row.source + (writing ? QStringLiteral(" -> ") : QStringLiteral(" skipped: ")) +
-                 row.output + QLatin1Char('\n'))
+                 line.output + QLatin1Char('\n'))
                     .toLocal8Bit());
+        }
+        if (job.json) Out(cli::JsonLine(row));
     }
     if (job.json) Out(cli::JsonSummary(0, 0, 0, 0));
     if (!job.quiet)
@@ -229,18 +238,23 @@ int main(int argc, char** argv) {
     ProgressBar bar(!job.quiet && StandardErrorIsTerminal());
     QElapsedTimer clock;
     clock.start();
+    const bool hasSet = !job.job.outputs.empty();
+    bool limitFields = job.job.encoder.maxBytes > 0 || job.job.encoder.keepIfSmaller;
+    for (const SetOutput& o : job.job.outputs)
+        limitFields = limitFields || o.encoder.maxBytes > 0 || o.encoder.keepIfSmaller;
+    // The limit an output was held to: the job's own, or its set output's.
+    const auto limitOf = [&job](int output) {
+        return output == 0 ? job.job.encoder.maxBytes
+                           : job.job.outputs[size_t(output - 1)].encoder.maxBytes;
+    };
+    int overLimit = 0;
     cli::RowReport report;
-    const auto reportRow = [&](int row, const QString& status, const QString& output,
+    std::vector<cli::OutputLine> lines; // the row's outputs so far
+    const auto rowStatus = [&](const QString& status, const QString& output,
                                const QString& reason) {
-        if (!job.json) return;
-        report.source = list[row].text;
-        report.sourceBytes = list[row].undecodable ? list[row].bytes : QByteArray();
         report.status = status;
         report.output = output;
         report.reason = reason;
-        bar.Clear();
-        Out(cli::JsonLine(report));
-        report = cli::RowReport();
     };
     QObject::connect(&run, &BatchRun::RowMeasured,
                      [&report](int, QSize size, qint64 bytes, qint64 milliseconds) {
@@ -271,26 +285,112 @@ int main(int argc, char** argv) {
             Err(QStringLiteral("pixoltx-cli: %1: %2\n")
                     .arg(name, LangText("FirstFrameOfLng", kEnglish).arg(frames)));
     });
-    QObject::connect(&run, &BatchRun::RowWritten, [&](int row, const QString& output) {
+    QObject::connect(&run, &BatchRun::RowWritten, [&](int, const QString& output) {
         if (report.frames == 0) report.frames = report.writtenFrames = 1;
-        reportRow(row, QStringLiteral("written"), output, {});
+        rowStatus(QStringLiteral("written"), output, {});
     });
-    QObject::connect(&run, &BatchRun::RowSkipped, [&](int row, const QString& output) {
-        reportRow(row, QStringLiteral("skipped"), output, QStringLiteral("exists"));
+    QObject::connect(&run, &BatchRun::RowSkipped, [&](int, const QString& output) {
+        rowStatus(QStringLiteral("skipped"), output, QStringLiteral("exists"));
     });
+    // The reason in words, the source named as given, not by the link an
+    // undecodable name is read through.
+    const auto reasonOf = [&list](int row, ConvertFailure failure) {
+        const QString path = list[row].text;
+        if (failure.path == list[row].path) failure.path = path;
+        return FailureText(failure, path, kEnglish);
+    };
     QObject::connect(&run, &BatchRun::RowFailed,
-                     [&](int row, const QString&, ConvertFailure failure) {
-                         // Named as given, not by the link an undecodable name is read through.
-                         const QString path = list[row].text;
-                         if (failure.path == list[row].path) failure.path = path;
-                         const QString reason = FailureText(failure, path, kEnglish);
+                     [&](int row, const QString&, const ConvertFailure& failure) {
+                         const QString reason = reasonOf(row, failure);
                          bar.Clear();
                          Err(QStringLiteral("pixoltx-cli: %1: %2\n")
-                                 .arg(QDir::toNativeSeparators(path), reason));
+                                 .arg(QDir::toNativeSeparators(list[row].text), reason));
                          report.kind = FailureKindWord(failure.kind);
                          report.systemError = failure.systemError;
-                         reportRow(row, QStringLiteral("failed"), {}, reason);
+                         rowStatus(QStringLiteral("failed"), {}, reason);
                      });
+    QObject::connect(&run, &BatchRun::OutputDone, [&](int row, const OutputReport& done) {
+        cli::OutputLine line;
+        line.output = done.path;
+        line.format = FormatWordOf(done.formatIndex);
+        line.size = done.size;
+        line.bytes = done.bytes;
+        line.quality = done.outcome.quality;
+        line.keptSource = done.outcome.keptSource;
+        line.clash = done.clash;
+        // The first output's clash is told by RowClashed.
+        if (done.output > 0 && !done.clash.isEmpty()) {
+            bar.Clear();
+            Err(QStringLiteral("pixoltx-cli: %1: %2 is the output of an earlier source; written "
+                               "as %3\n")
+                    .arg(QDir::toNativeSeparators(list[row].text),
+                         QDir::toNativeSeparators(done.clash),
+                         QDir::toNativeSeparators(done.path)));
+        }
+        switch (done.status) {
+        case OutputReport::Status::Written:
+            line.status = QStringLiteral("written");
+            line.limitMissed = done.outcome.limitMissed;
+            line.frames = done.frames.frames;
+            line.writtenFrames = done.frames.written;
+            line.cut = done.frames.cut;
+            break;
+        case OutputReport::Status::Skipped:
+            line.status = QStringLiteral("skipped");
+            line.reason = QStringLiteral("exists");
+            break;
+        case OutputReport::Status::Failed:
+            line.status = QStringLiteral("failed");
+            line.reason = reasonOf(row, done.failure);
+            line.kind = FailureKindWord(done.failure.kind);
+            line.systemError = done.failure.systemError;
+            // The first output's failure and the source's are told by RowFailed.
+            if (done.output > 0 && !done.rowFailure) {
+                bar.Clear();
+                Err(QStringLiteral("pixoltx-cli: %1: %2\n")
+                        .arg(QDir::toNativeSeparators(list[row].text), line.reason));
+            }
+            break;
+        }
+        if (line.limitMissed) {
+            // Never silent, also with --quiet: the file is there, only larger.
+            ++overLimit;
+            bar.Clear();
+            Err(QStringLiteral("pixoltx-cli: %1: %2: %3\n")
+                    .arg(
+                        QDir::toNativeSeparators(list[row].text),
+                        QDir::toNativeSeparators(done.path),
+                        LimitMissedText(done.bytes, limitOf(done.output), line.quality, kEnglish)));
+        }
+        lines.push_back(line);
+    });
+    // A source's report goes out once all its outputs are dealt with.
+    QObject::connect(&run, &BatchRun::RowDone, [&](int row, int, int) {
+        std::vector<cli::SrcsetLine> srcset;
+        if (job.srcset)
+            srcset = cli::SrcsetOf(lines, [&job](const QString& path) {
+                return QDir(job.job.folder).relativeFilePath(QFileInfo(path).absoluteFilePath());
+            });
+        if (job.json) {
+            report.source = list[row].text;
+            report.sourceBytes = list[row].undecodable ? list[row].bytes : QByteArray();
+            report.limitFields = limitFields;
+            if (!lines.empty()) report.first = lines.front();
+            if (hasSet) report.outputs = lines;
+            report.srcset = srcset;
+            bar.Clear();
+            Out(cli::JsonLine(report));
+        } else {
+            for (const cli::SrcsetLine& l : srcset) {
+                bar.Clear();
+                Out((list[row].text + QLatin1Char('\t') + QStringLiteral("srcset=\"") + l.srcset +
+                     QStringLiteral("\" type=\"") + l.type + QStringLiteral("\"\n"))
+                        .toUtf8());
+            }
+        }
+        report = cli::RowReport();
+        lines.clear();
+    });
     QObject::connect(&run, &BatchRun::RowDone,
                      [&bar](int, int done, int total) { bar.Show(done, total); });
     QObject::connect(&run, &BatchRun::Finished, app.get(), &QCoreApplication::quit,
@@ -302,9 +402,11 @@ int main(int argc, char** argv) {
     const int failed = int(run.Failures().size());
     if (job.json) Out(cli::JsonSummary(run.Written(), run.Skipped(), failed, clock.elapsed()));
     if (!job.quiet)
-        Err(QStringLiteral("%1 written, %2 skipped, %3 failed\n")
+        Err(QStringLiteral("%1 written, %2 skipped, %3 failed%4\n")
                 .arg(run.Written())
                 .arg(run.Skipped())
-                .arg(failed));
+                .arg(failed)
+                .arg(overLimit > 0 ? QStringLiteral(", %1 over the byte limit").arg(overLimit)
+                                   : QString()));
     return failed > 0 ? 1 : 0;
 }

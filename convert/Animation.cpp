@@ -36,7 +36,7 @@ bool FewColours(const QImage& image) {
 
 } // namespace
 
-AnimationInfo ProbeAnimation(const RowJob& job, OpenedSource& source, RenderedRow& out) {
+AnimationInfo ProbeAnimation(const RowJob& job, OpenedSource& source, RenderedOutput& out) {
     AnimationInfo still;
     still.frames = 1;
     still.loopCount = 1;
@@ -71,7 +71,7 @@ qint64 AnimationMemory(const AnimationInfo& info, QSize target) {
 }
 
 RenderedFrame RenderAnimationFrames(OpenedSource& source, const RowSettings& row,
-                                    const FrameRequest& request, RenderedRow& out) {
+                                    const FrameRequest& request, RenderedOutput& out) {
     auto animation = std::make_shared<Animation>();
     RenderedFrame first;
     FrameRequest each = request;
@@ -109,14 +109,25 @@ RenderedFrame RenderAnimationFrames(OpenedSource& source, const RowSettings& row
 
 QByteArray EncodeRow(const RenderedRow& row, const EncoderSettings& settings,
                      ConvertFailure* failure) {
+    return EncodeRow(row, row.info, settings, failure);
+}
+
+QByteArray EncodeRow(const RenderedOutput& row, const PhotoInfo& info,
+                     const EncoderSettings& settings, ConvertFailure* failure,
+                     EncodeOutcome* outcome) {
     if (!row.animation || row.animation->frames.size() < 2)
-        return EncodeOutput(row.frame, row.formatIndex, settings, row.iconSize, failure, row.info);
+        return EncodeOutput(row.frame, row.formatIndex, settings, row.iconSize, failure, info,
+                            outcome);
+    if (outcome) *outcome = EncodeOutcome{0, 1, false, false};
     QString reason;
     QByteArray bytes;
     if (std::strcmp(OutputName(row.formatIndex), "gif") == 0)
         bytes = EncodeGifAnimation(*row.animation, &reason);
     else
         bytes = EncodeWebpAnimation(*row.animation, settings.jpegQuality, &reason);
+    if (outcome)
+        outcome->limitMissed =
+            settings.maxBytes > 0 && !bytes.isEmpty() && bytes.size() > settings.maxBytes;
     ConvertFailure result;
     if (bytes.isEmpty()) {
         result.kind = FailureKind::CannotEncode;

@@ -15,7 +15,7 @@ namespace pixolt {
 // WebP source unless the job takes first frames only (one frame then). Sets
 // `out.frames`, and `out.failure` for an animation beyond the frame limit or
 // that cannot be read.
-AnimationInfo ProbeAnimation(const RowJob& job, OpenedSource& source, RenderedRow& out);
+AnimationInfo ProbeAnimation(const RowJob& job, OpenedSource& source, RenderedOutput& out);
 
 // Whether the row's output (format number `formatIndex`) keeps the frames.
 bool KeepsAnimation(const AnimationInfo& info, int formatIndex);
@@ -31,11 +31,17 @@ qint64 AnimationMemory(const AnimationInfo& info, QSize target);
 // failure) and the frames in `out.animation`. A cut after whole frames is
 // no failure: `out.frames` notes it.
 RenderedFrame RenderAnimationFrames(OpenedSource& source, const RowSettings& row,
-                                    const FrameRequest& request, RenderedRow& out);
+                                    const FrameRequest& request, RenderedOutput& out);
 
 // The bytes of a rendered row: its frames where it has them (GIF, or WebP
 // at the job's quality), else its one picture (EncodeOutput).
 QByteArray EncodeRow(const RenderedRow& row, const EncoderSettings& settings,
                      ConvertFailure* failure);
+// The same for one output of a row, with the row's photo information. The
+// frames of an animation are written at the job's quality: a byte limit
+// searches a still picture's quality only.
+QByteArray EncodeRow(const RenderedOutput& output, const PhotoInfo& info,
+                     const EncoderSettings& settings, ConvertFailure* failure,
+                     EncodeOutcome* outcome = nullptr);
 
 } // namespace pixolt

@@ -1,6 +1,8 @@
 #include "convert/BatchRun.h"
 
 #include "convert/Animation.h"
+#include "convert/OutputSet.h"
+#include "imaging/Decode.h"
 #include "lang/Language.h"
 
 #include <QDir>
@@ -20,6 +22,16 @@ namespace {
 // A path in the form two names of one file share.
 QString SameFileKey(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// Where a row's rendering stands among those waiting for a thread (higher
+// first; a row made again for its write and a set's helpers stand at 1). A
+// set's rows are heavy: the larger files start first, so that the run does
+// not end waiting for one large photo that started last (on W8 about 4%).
+// Other rows keep the list's order.
+int RenderPriority(const RowJob& job) {
+    if (job.job.also.empty()) return 0;
+    return int(std::min<qint64>(QFileInfo(job.path).size() >> 16, 1000)) - 1000;
 }
 
 // Why a name template gave a row no name: one that would lead out of the
@@ -42,22 +54,66 @@ struct BatchRun::WriteResult {
     QString outputPath; // the name written or tried
     Placing placing = Placing::Replace;
     ConvertFailure failure;
-    RenderedRow unwritten; // the row back when its free name was taken meanwhile
-    QSize size;            // of the picture written
+    QByteArray unwritten; // the output's bytes back when its free name was taken meanwhile
+    QSize size;           // of the picture written
     qint64 bytes = 0;
     qint64 workNs = 0;
     FramesWritten frames;
 };
 
 // Encodes a rendered row with the encoder settings of the moment it was
-// started, on the rendering thread, so that encoding runs on every core.
-void BatchRun::EncodeRendered(RenderedRow& rendered, const EncoderSettings& settings) {
-    rendered.encoded = EncodeRow(rendered, settings, &rendered.encodeFailure);
-    rendered.encodedWith = settings;
-    rendered.frameSize = rendered.frame.size();
-    rendered.frame = QImage(); // only the bytes wait for the write
-    rendered.animation.reset();
+// started (a set's further outputs with their own), on the rendering
+// thread, so that encoding runs on every core.
+void BatchRun::EncodeRendered(RenderedRow& rendered, const EncoderSettings& settings,
+                              const JobParams& job, QThreadPool* helpers) {
+    const int further = int(std::min(rendered.also.size(), job.also.size()));
+    SpreadWork(helpers, 1 + further, [&](int k) {
+        if (k == 0) {
+            if (!rendered.failure.failed())
+                pixolt::EncodeRendered(static_cast<RenderedOutput&>(rendered), settings,
+                                       rendered.info);
+            return;
+        }
+        RenderedOutput& output = rendered.also[k - 1];
+        if (!output.failure.failed())
+            pixolt::EncodeRendered(output, job.also[k - 1].encoder, rendered.info);
+    });
     rendered.info = PhotoInfo();
+}
+
+RenderedOutput& BatchRun::Current(Row& row) {
+    if (row.current == 0) return row.rendered;
+    return row.rendered.also[row.current - 1];
+}
+
+// Whether every output of a row is there before it is rendered, none of
+// them written by this run (an output this run wrote is no reason to skip:
+// the row clashes). A set's names take the pictures' sizes, which the
+// source's header gives; a source whose header cannot be read, or a set
+// with two outputs of one name, is rendered and reported.
+bool BatchRun::AllOutputsExist(int index, const Row& row, QStringList* names) const {
+    const RowJob& job = row.job;
+    const JobParams& p = job.job;
+    const QString first = OutputName(index, row, nullptr);
+    if (first.isEmpty() || !OutputFileExists(first) || WrittenInRun(first)) return false;
+    QStringList found{first};
+    if (!p.also.empty()) {
+        const ImageHeader header = ReadImageHeader(job.path);
+        if (!header.ok()) return false;
+        const std::vector<QSize> sizes = SetFrameSizes(
+            p.size, p.also, p.autoOrient ? header.size : header.StoredSize(), job.settings.Angle);
+        for (size_t k = 0; k < p.also.size(); ++k) {
+            if (sizes[k + 1].isEmpty()) return false;
+            const QString name =
+                SetOutputNameAfter(first, job.path, p.formatIndex, p.also[k], sizes[k + 1]);
+            if (name.isEmpty() || found.contains(name) || !OutputFileExists(name) ||
+                WrittenInRun(name))
+                return false;
+            found.append(name);
+        }
+    }
+    *names = found;
+    return true;
 }
 
 BatchRun::BatchRun(Sources sources, QObject* parent)
@@ -71,7 +127,9 @@ BatchRun::BatchRun(Sources sources, QObject* parent)
     budget_ = std::make_unique<MemoryBudget>(sources_.renderMemory);
     if (!sources_.render) {
         MemoryBudget* budget = budget_.get();
-        sources_.render = [budget](const RowJob& job) { return RenderRow(job, budget); };
+        sources_.render = [budget, pool = &renderPool_](const RowJob& job) {
+            return RenderRow(job, budget, pool);
+        };
     }
 }
 
@@ -153,13 +211,10 @@ void BatchRun::Dispatch() {
         Row& row = rows_[index];
         row.job = sources_.rowJob ? sources_.rowJob(index) : RowJob();
         peakAhead_ = std::max(peakAhead_, dispatched_ - next_);
-        if (sources_.skipExistingUnrendered && NamedBeforeRendering(row.job)) {
-            const QString name = OutputName(index, row, nullptr);
-            // An output this run wrote is no reason to skip: the row clashes.
-            if (!name.isEmpty() && OutputFileExists(name) && !WrittenInRun(name)) {
-                row.stage = Stage::Unrendered;
-                continue;
-            }
+        if (sources_.skipExistingUnrendered && NamedBeforeRendering(row.job) &&
+            AllOutputsExist(index, row, &row.names)) {
+            row.stage = Stage::Unrendered;
+            continue;
         }
         Render(index);
     }
@@ -182,7 +237,9 @@ void BatchRun::Render(int index, Stage stage) {
                 rendered.failure = {FailureKind::Stopped, job.path, {}};
             else
                 rendered = render(job);
-            if (!cancel->load() && !rendered.failure.failed()) EncodeRendered(rendered, settings);
+            const bool anyFrame = !rendered.failure.failed() || !rendered.also.empty();
+            if (!cancel->load() && anyFrame)
+                EncodeRendered(rendered, settings, job.job, &renderPool_);
             rendered.workNs = clock.nsecsElapsed();
             QMetaObject::invokeMethod(
                 this,
@@ -191,7 +248,7 @@ void BatchRun::Render(int index, Stage stage) {
                 },
                 Qt::QueuedConnection);
         },
-        remaking ? 1 : 0);
+        remaking ? 1 : RenderPriority(row.job));
 }
 
 // Whether the row rendered ahead must be made again before it is written: a
@@ -235,6 +292,9 @@ void BatchRun::OnRendered(int index, RenderedRow rendered) {
 void BatchRun::Pump() {
     while (state_ == State::Running && !Busy()) {
         if (stopRequested_ && next_ < sources_.rowCount) {
+            // A row of which some outputs are dealt with is reported with them.
+            const auto begun = rows_.find(next_);
+            if (begun != rows_.end() && begun->second.current > 0) CompleteRow();
             stoppedByRequest_ = true;
             Finish();
             return;
@@ -254,58 +314,150 @@ void BatchRun::Pump() {
         if (it == rows_.end() || it->second.stage == Stage::Rendering) return;
         Row& row = it->second;
         if (row.stage == Stage::Unrendered) {
-            const QString name = OutputName(next_, row, nullptr);
-            if (!OutputFileExists(name) || WrittenInRun(name)) {
-                // Gone since, or written by an earlier row of this run
-                // meanwhile: the row is made after all.
+            bool there = true;
+            // Gone since, or written by an earlier row of this run meanwhile.
+            for (const QString& name : row.names)
+                there = there && OutputFileExists(name) && !WrittenInRun(name);
+            if (!there) {
+                // The row is made after all.
+                row.names.clear();
                 Render(next_);
                 return;
             }
             emit RowStarted(next_);
-            ++skipped_;
-            emit RowSkipped(next_, name);
+            for (int k = 0; k < row.names.size(); ++k) {
+                row.current = k;
+                ++skipped_;
+                if (k == 0) emit RowSkipped(next_, row.names[k]);
+                ReportOutput(OutputReport::Status::Skipped, row.names[k]);
+            }
             CompleteRow();
             continue;
         }
-        if (RenderAgain(row, next_)) return;
-        const RowJob& job = row.job;
-
-        emit RowStarted(next_);
-        emit RowOffsets(next_, row.rendered.OffsetX, row.rendered.OffsetY);
-        if (row.rendered.failure.failed()) {
-            Fail(row.rendered.failure);
-            CompleteRow();
-            continue;
+        if (!row.begun) {
+            if (RenderAgain(row, next_)) return;
+            const RowJob& job = row.job;
+            row.begun = true;
+            emit RowStarted(next_);
+            emit RowOffsets(next_, row.rendered.OffsetX, row.rendered.OffsetY);
+            // The source failed: every output fails with its reason, told once.
+            const bool sourceFailed =
+                row.rendered.failure.failed() && row.rendered.also.size() < job.job.also.size();
+            // The renaming settings may have changed since the run started; a
+            // template's refusal comes with the name it gives (or not) below.
+            NamingProblem problem = CheckNaming(job.job.naming);
+            if (problem.kind == NamingProblem::Template) problem = {};
+            if (sourceFailed || problem) {
+                const ConvertFailure failure =
+                    sourceFailed ? row.rendered.failure
+                                 : ConvertFailure{FailureKind::RefusedName, {}, problem.text};
+                Fail(failure);
+                for (row.current = 0; row.current <= int(job.job.also.size()); ++row.current)
+                    ReportOutput(OutputReport::Status::Failed, {}, failures_.back().failure, {}, -1,
+                                 true);
+                CompleteRow();
+                continue;
+            }
         }
-        // The renaming settings may have changed since the run started; a
-        // template's refusal comes with the name it gives (or not) below.
-        if (const NamingProblem problem = CheckNaming(job.job.naming);
-            problem && problem.kind != NamingProblem::Template) {
-            Fail({FailureKind::RefusedName, {}, problem.text});
-            CompleteRow();
-            continue;
-        }
-        NameTemplateProblem refused;
-        row.output = OutputName(next_, row, &refused);
-        if (refused) {
-            // The template, or this source's facts in it, give no usable
-            // name: only this row fails.
-            Fail(TemplateFailure(refused));
-            CompleteRow();
-            continue;
-        }
-        if (sources_.numberRunClashes && WrittenInRun(row.output)) {
-            row.clashed = true;
-            StartWrite(Placing::Numbered);
-            return;
-        }
-        if (!OutputFileExists(row.output)) {
-            StartWrite(Placing::New);
-            return;
-        }
-        AskOrAct();
+        DealWithOutput();
         if (Busy()) return;
     }
+}
+
+// The current output of the current row: its failure, or its name and the
+// existing-file rule. Busy afterwards while a question or a write is going
+// on; else the output is dealt with.
+void BatchRun::DealWithOutput() {
+    Row& row = rows_.at(next_);
+    const RowJob& job = row.job;
+    RenderedOutput& output = Current(row);
+    if (output.failure.failed()) {
+        FailOutput(output.failure);
+        FinishOutput();
+        return;
+    }
+    if (!row.firstName) {
+        NameTemplateProblem refused;
+        row.firstName = OutputName(next_, row, &refused);
+        if (refused) row.nameRefused = TemplateFailure(refused);
+    }
+    if (row.nameRefused.failed()) {
+        // The template, or this source's facts in it, give no usable name:
+        // only this row fails, its set's outputs with it.
+        if (row.current == 0) {
+            Fail(row.nameRefused);
+            for (; row.current <= int(job.job.also.size()); ++row.current)
+                ReportOutput(OutputReport::Status::Failed, {}, failures_.back().failure, {}, -1,
+                             true);
+            CompleteRow();
+        } else {
+            FailOutput(row.nameRefused);
+            FinishOutput();
+        }
+        return;
+    }
+    const QString name = row.current == 0
+                             ? *row.firstName
+                             : SetOutputNameAfter(*row.firstName, job.path, job.job.formatIndex,
+                                                  job.job.also[row.current - 1], output.frameSize);
+    if (row.names.contains(name)) {
+        // Two sizes that a small source both keeps at its own: the first
+        // output of the name is written, the later one is not.
+        ConvertFailure clash{FailureKind::CannotWrite, name, LangText("FailSameNameLng", kEnglish)};
+        clash.detailKey = "FailSameNameLng";
+        FailOutput(clash);
+        FinishOutput();
+        return;
+    }
+    row.names.append(name);
+    row.output = name;
+    row.clashed = false;
+    if (sources_.numberRunClashes && WrittenInRun(row.output)) {
+        // An earlier row of this run wrote that name: never an existing
+        // file to skip or overwrite, a numbered name instead.
+        row.clashed = true;
+        StartWrite(Placing::Numbered);
+        return;
+    }
+    if (!OutputFileExists(row.output)) {
+        StartWrite(Placing::New);
+        return;
+    }
+    AskOrAct();
+}
+
+// The current output is dealt with: on to the row's next one, or the row is
+// done. Skip all ends the row too; the run stops after it.
+void BatchRun::FinishOutput() {
+    Row& row = rows_.at(next_);
+    const int count = 1 + int(std::min(row.rendered.also.size(), row.job.job.also.size()));
+    if (row.current + 1 < count && memory_.ExistingFileAction != SkipAll) {
+        ++row.current;
+        return;
+    }
+    CompleteRow();
+}
+
+void BatchRun::ReportOutput(OutputReport::Status status, const QString& path,
+                            const ConvertFailure& failure, QSize size, qint64 bytes,
+                            bool rowFailure) {
+    Row& row = rows_.at(next_);
+    OutputReport report;
+    report.output = row.current;
+    report.status = status;
+    report.path = path;
+    report.failure = failure;
+    report.size = size;
+    report.bytes = bytes;
+    report.rowFailure = rowFailure;
+    if (row.current == 0 || row.current <= int(row.rendered.also.size())) {
+        const RenderedOutput& output = Current(row);
+        report.formatIndex = output.formatIndex;
+        report.outcome = output.outcome;
+        report.frames = output.frames;
+    }
+    if (status == OutputReport::Status::Written && row.clashed) report.clash = row.output;
+    emit OutputDone(next_, report);
 }
 
 // The existing-file rule for the current row's output: the question, or the
@@ -345,9 +497,11 @@ bool BatchRun::ActOnChoice() {
         StartWrite(WritesOver(action) ? Placing::Replace : Placing::Numbered);
         return true;
     }
+    Row& row = rows_.at(next_);
     ++skipped_;
-    emit RowSkipped(next_, rows_.at(next_).output);
-    CompleteRow();
+    if (row.current == 0) emit RowSkipped(next_, row.output);
+    ReportOutput(OutputReport::Status::Skipped, row.output);
+    FinishOutput();
     return false;
 }
 
@@ -358,7 +512,9 @@ bool BatchRun::ActOnChoice() {
 void BatchRun::StartWrite(Placing placing) {
     Row& row = rows_.at(next_);
     row.placing = placing;
-    if (!SameEncoding(row.rendered.formatIndex, row.rendered.encodedWith, settings_)) {
+    // A set's further outputs keep the encoder settings the job gives them.
+    if (row.current == 0 &&
+        !SameEncoding(row.rendered.formatIndex, row.rendered.encodedWith, settings_)) {
         Render(next_, Stage::Remaking);
         return;
     }
@@ -368,28 +524,31 @@ void BatchRun::StartWrite(Placing placing) {
 void BatchRun::Write() {
     Row& row = rows_.at(next_);
     row.stage = Stage::Writing;
-    writePool_.start([this, r = std::exchange(row.rendered, RenderedRow()), outputPath = row.output,
-                      placing = row.placing]() mutable {
+    // The row's time goes with its first output.
+    const qint64 workNs = row.current == 0 ? row.rendered.workNs : 0;
+    RenderedOutput& output = Current(row);
+    const ConvertFailure failure = output.failure.failed() ? output.failure : output.encodeFailure;
+    writePool_.start([this, bytes = std::exchange(output.encoded, QByteArray()), failure,
+                      size = output.frameSize, frames = output.frames,
+                      keepTime = row.rendered.keepTime, outputPath = row.output,
+                      placing = row.placing, workNs]() mutable {
         QElapsedTimer clock;
         clock.start();
         WriteResult result;
         result.outputPath = outputPath;
         result.placing = placing;
-        result.workNs = r.workNs;
-        if (r.failure.failed())
-            result.failure = r.failure;
-        else if (r.encodeFailure.failed())
-            result.failure = r.encodeFailure;
+        result.workNs = workNs;
+        if (failure.failed())
+            result.failure = failure;
         else
-            result.failure = PlaceOutput(placing, outputPath, r.encoded, &result.outputPath);
+            result.failure = PlaceOutput(placing, outputPath, bytes, &result.outputPath);
         // The time is set on the file under its final name, once renamed.
-        if (!result.failure.failed())
-            result.failure = KeepOutputDate(result.outputPath, r.keepTime);
-        result.bytes = r.encoded.size();
-        result.size = r.frameSize;
-        result.frames = r.frames;
+        if (!result.failure.failed()) result.failure = KeepOutputDate(result.outputPath, keepTime);
+        result.bytes = bytes.size();
+        result.size = size;
+        result.frames = frames;
         if (placing == Placing::New && result.failure.systemError == EEXIST)
-            result.unwritten = std::move(r);
+            result.unwritten = std::move(bytes);
         result.workNs += clock.nsecsElapsed();
         QMetaObject::invokeMethod(
             this, [this, res = std::move(result)]() mutable { OnWritten(std::move(res)); },
@@ -403,13 +562,13 @@ void BatchRun::OnWritten(WriteResult result) {
     if (result.placing == Placing::New && result.failure.systemError == EEXIST) {
         // Another program made the file since it was found free: the
         // existing-file rule holds for it as for one there before.
-        row.rendered = std::move(result.unwritten);
+        Current(row).encoded = std::move(result.unwritten);
         AskOrAct();
         if (!Busy()) Pump();
         return;
     }
     if (result.failure.failed()) {
-        Fail(result.failure);
+        FailOutput(result.failure);
     } else {
         ++written_;
         // A later row rendered ahead from the file just replaced read the
@@ -418,22 +577,37 @@ void BatchRun::OnWritten(WriteResult result) {
         writtenInRun_.insert(written);
         for (auto& [index, later] : rows_)
             if (index > next_ && SameFileKey(later.job.path) == written) later.stale = true;
-        if (row.clashed) emit RowClashed(next_, row.output, result.outputPath);
-        emit RowMeasured(next_, result.size, result.bytes, result.workNs / 1000000);
-        if (result.frames.Noted())
-            emit RowFrames(next_, result.frames.frames, result.frames.written, result.frames.cut);
-        emit RowWritten(next_, result.outputPath);
+        if (row.current == 0) {
+            if (row.clashed) emit RowClashed(next_, row.output, result.outputPath);
+            emit RowMeasured(next_, result.size, result.bytes, result.workNs / 1000000);
+            if (result.frames.Noted())
+                emit RowFrames(next_, result.frames.frames, result.frames.written,
+                               result.frames.cut);
+            emit RowWritten(next_, result.outputPath);
+        }
+        ReportOutput(OutputReport::Status::Written, result.outputPath, {}, result.size,
+                     result.bytes);
     }
-    CompleteRow();
+    FinishOutput();
     Pump();
 }
 
-void BatchRun::Fail(ConvertFailure failure) {
+void BatchRun::Fail(ConvertFailure failure, int output) {
     const QString path = rows_.at(next_).job.path;
     // A failure of the encoder concerns the row's own picture.
     if (failure.path.isEmpty()) failure.path = path;
-    failures_.push_back({next_, path, failure});
-    emit RowFailed(next_, path, failure);
+    failures_.push_back({next_, path, failure, output});
+    // The row's signal tells its first output; the set's further ones are
+    // told by OutputDone alone.
+    if (output == 0) emit RowFailed(next_, path, failure);
+}
+
+void BatchRun::FailOutput(const ConvertFailure& failure) {
+    Row& row = rows_.at(next_);
+    Fail(failure, row.current);
+    const ConvertFailure& told = failures_.back().failure;
+    ReportOutput(OutputReport::Status::Failed, told.path == row.job.path ? QString() : told.path,
+                 told);
 }
 
 void BatchRun::CompleteRow() {

@@ -9,12 +9,14 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pixolt {
@@ -23,6 +25,27 @@ struct RowFailure {
     int row = 0;
     QString path; // the source
     ConvertFailure failure;
+    int output = 0; // 0: the source or the job's own output; k: the set's k-th further output
+};
+
+// What became of one output of a row.
+struct OutputReport {
+    enum class Status { Written, Skipped, Failed };
+    int output = 0; // 0: the job's own output; k: the set's k-th further output
+    Status status = Status::Failed;
+    QString path; // the file written, skipped or tried; empty when none was named
+    QSize size;   // of the picture written; empty when none was
+    qint64 bytes = -1;
+    int formatIndex = -1;
+    EncodeOutcome outcome; // the quality searched, a missed byte limit, the source kept
+    ConvertFailure failure;
+    // The failure is the source's (or the names'), told once for the row by
+    // RowFailed and given to each output alike.
+    bool rowFailure = false;
+    // The name an earlier row of the run had already written, when this
+    // output was written under a numbered name for it; empty: none.
+    QString clash;
+    FramesWritten frames; // what of an animated source the output holds
 };
 
 // Converts every row of a list into its output file: each row takes
@@ -39,6 +62,15 @@ struct RowFailure {
 // rendered on the rendering threads, also a row made again for encoder
 // settings that changed while it waited. A failed row is reported with its
 // reason and the run goes on.
+//
+// A row with a set (the job's `also`) is rendered once and its outputs
+// written in the set's order, each with the existing-file rule; the row is
+// done when all of them are. A source that fails fails all its outputs with
+// one reason; an output that fails on its own leaves the others be. The
+// row's signals (RowWritten, RowSkipped, RowFailed, RowMeasured) concern its
+// first output, as for a row without a set; OutputDone tells every output.
+// Written() and Skipped() count files, Failures() the failed sources and
+// outputs.
 class BatchRun : public QObject {
     Q_OBJECT
 public:
@@ -114,6 +146,9 @@ signals:
     void RowClashed(int row, const QString& takenName, const QString& outputPath);
     void RowSkipped(int row, const QString& outputPath);
     void RowFailed(int row, const QString& sourcePath, const pixolt::ConvertFailure& failure);
+    // Each output of a row once it is dealt with, the first one included,
+    // before RowDone; for a failed source, every output with its reason.
+    void OutputDone(int row, const pixolt::OutputReport& report);
     void RowDone(int row, int done, int total); // the progress after the row
     // Skip all was chosen: the remaining rows are not converted.
     void StoppedAtSkipAll(int total);
@@ -139,13 +174,29 @@ private:
         bool stale = false;   // an earlier row's output replaced its source since
         QString output;       // the name its output is written under, from Asking on
         Placing placing = Placing::New; // how that is written, from Remaking on
-        bool clashed = false;           // its name was written by an earlier row of the run
+        bool begun = false;             // RowStarted was told; its outputs are being dealt with
+        int current = 0;      // the output being dealt with: 0 the job's own, k the set's k-th
+        QStringList names;    // the names of the outputs dealt with, for a clash in the set
+        bool clashed = false; // the current output's name was written by an earlier row of the run
+        // The job's own output's name before any numbering, once made: the
+        // set's names start from it.
+        std::optional<QString> firstName;
+        ConvertFailure nameRefused; // why the template gives this row no name
     };
 
-    static void EncodeRendered(RenderedRow& rendered, const EncoderSettings& settings);
+    static void EncodeRendered(RenderedRow& rendered, const EncoderSettings& settings,
+                               const JobParams& job, QThreadPool* helpers);
+    static RenderedOutput& Current(Row& row);
     QString OutputName(int index, const Row& row, NameTemplateProblem* problem) const;
     bool NamedBeforeRendering(const RowJob& job) const;
     bool WrittenInRun(const QString& path) const;
+    bool AllOutputsExist(int index, const Row& row, QStringList* names) const;
+    void DealWithOutput();
+    void FinishOutput();
+    void ReportOutput(OutputReport::Status status, const QString& path,
+                      const ConvertFailure& failure = {}, QSize size = {}, qint64 bytes = -1,
+                      bool rowFailure = false);
+    void FailOutput(const ConvertFailure& failure);
     bool Busy() const;
     void Dispatch();
     void Render(int index, Stage stage = Stage::Rendering);
@@ -161,7 +212,7 @@ private:
     void OnWritten(WriteResult result);
     void CompleteRow();
     void Finish();
-    void Fail(ConvertFailure failure);
+    void Fail(ConvertFailure failure, int output = 0);
 
     Sources sources_;
     State state_ = State::Idle;

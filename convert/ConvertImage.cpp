@@ -1,9 +1,11 @@
 #include "convert/ConvertImage.h"
 
 #include "convert/Animation.h"
+#include "imageops/Orientation.h"
 #include "imageops/RenderFrame.h"
 #include "imaging/DecodeSupport.h"
 #include "imaging/Encode.h"
+#include "imaging/EncodeQuality.h"
 #include "imaging/Formats.h"
 #include "imaging/RegularFile.h"
 #include "imaging/SaveFile.h"
@@ -12,6 +14,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTimeZone>
+
+#include <map>
+#include <tuple>
 
 namespace pixolt {
 
@@ -97,7 +102,269 @@ DecodedImage DecodeSource(OpenedSource& source, QSize target, ConvertFailure* fa
     return decoded;
 }
 
-RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
+namespace {
+
+// The output format a job's format number gives for a source, or why there is none.
+int OutputFormatFor(const QString& path, int formatIndex, ConvertFailure* failure) {
+    const int number = formatIndex == kSourceFormatIndex ? FormatFromExtension(path) : formatIndex;
+    if (FindOutput(number)) return number;
+    *failure = FailedFor(FailureKind::NoOutputFormat, path, "FailNoSuchOutputLng",
+                         {QString::number(formatIndex)});
+    if (formatIndex == kSourceFormatIndex) {
+        // A format the program reads but cannot write is named by its label.
+        const ImageFormat* own = FormatOfFileName(path);
+        *failure = own && !own->encode
+                       ? FailedFor(FailureKind::NoOutputFormat, path, "FailOnlyReadLng",
+                                   {QString::fromLatin1(own->label)})
+                       : FailedFor(FailureKind::NoOutputFormat, path, "FailExtensionLng");
+    }
+    return number;
+}
+
+// Whether the source's own bytes could stand for an output: the same format
+// and pixels as stored, nothing drawn on them, and all of the photo
+// information kept.
+bool SourceMayStand(const RowJob& job, const OpenedSource& source, const ImageHeader& header,
+                    const RenderedOutput& output) {
+    const RowSettings& e = job.settings;
+    const OutputFormat* format = FindOutput(output.formatIndex);
+    return format && format->format == source.Format() && header.orientation == kUpright &&
+           output.frame.size() == header.size && e.Angle % 360 == 0 && e.FlipScaleY == 0 &&
+           e.MirrorScaleX == 0 && e.Filter == 0 && e.WatermarkText.isEmpty() &&
+           e.LogoFile.isEmpty() && !job.job.stripInfo && !job.job.stripLocation;
+}
+
+// How one output's frame is drawn from a picture of the header's size: the
+// target, where the picture lands in it, and what the watermark scales
+// against (the fields, or the box of fit, fill and pad; a mode without
+// either scales it against the output's own size).
+FrameRequest RequestFor(const SizeRules& size, const TargetSizeResult& target,
+                        const ImageHeader& header) {
+    const bool rules = size.mode == SizeMode::Rules;
+    FrameRequest request;
+    request.target = target.size;
+    request.placement = target.placement;
+    request.attention = size.mode == SizeMode::Fill && size.anchor == Anchor::Attention;
+    if (size.mode == SizeMode::Pad) request.background = size.padColor;
+    request.sourceSize = header.size;
+    request.sourceOrientation = header.orientation;
+    request.originalSize = rules && size.originalSize;
+    const bool fields = rules || UsesBox(size.mode);
+    request.widthField = fields ? size.width : target.size.width();
+    request.heightField = fields ? size.height : target.size.height();
+    return request;
+}
+
+RenderedRow RenderSingle(const RowJob& job, MemoryBudget* budget);
+
+// A set of an animated source: each output rendered as the job's single
+// output would be, one after the other, into `out` (the formats, the
+// facts and the photo information already known).
+RenderedRow RenderSetOneByOne(const RowJob& job, MemoryBudget* budget, RenderedRow out) {
+    for (size_t k = 0; k <= job.job.also.size(); ++k) {
+        RenderedOutput& target = k == 0 ? out : out.also[k - 1];
+        if (target.failure.failed()) continue;
+        RowJob one = job;
+        one.job.also.clear();
+        if (k > 0) {
+            one.job.size = job.job.also[k - 1].size;
+            one.job.formatIndex = job.job.also[k - 1].formatIndex;
+        }
+        RenderedRow made = RenderSingle(one, budget);
+        if (k == 0) {
+            out.OffsetX = made.OffsetX;
+            out.OffsetY = made.OffsetY;
+        }
+        target = std::move(static_cast<RenderedOutput&>(made));
+    }
+    return out;
+}
+
+// A set: every output's format and size, one decode for the largest, and a
+// drawing for each size asked for.
+RenderedRow RenderSet(const RowJob& job, MemoryBudget* budget, QThreadPool* helpers) {
+    RenderedRow out;
+    out.OffsetX = job.settings.OffsetX;
+    out.OffsetY = job.settings.OffsetY;
+    if (!job.job.problem.empty()) {
+        out.failure = FailedFor(FailureKind::BadParameters, job.path, job.job.problem);
+        return out;
+    }
+    out.also.resize(job.job.also.size());
+    std::vector<RenderedOutput*> outputs{&out};
+    std::vector<const SizeRules*> rules{&job.job.size};
+    std::vector<int> asked{job.job.formatIndex};
+    for (size_t k = 0; k < out.also.size(); ++k) {
+        outputs.push_back(&out.also[k]);
+        rules.push_back(&job.job.also[k].size);
+        asked.push_back(job.job.also[k].formatIndex);
+    }
+    bool anyFormat = false;
+    for (size_t k = 0; k < outputs.size(); ++k) {
+        outputs[k]->formatIndex = OutputFormatFor(job.path, asked[k], &outputs[k]->failure);
+        anyFormat = anyFormat || !outputs[k]->failure.failed();
+    }
+    if (!anyFormat) return out;
+
+    OpenedSource source;
+    const ConvertFailure opened = OpenSource(job.path, source);
+    if (opened.failed()) {
+        out.also.clear();
+        out.failure = opened;
+        return out;
+    }
+    // Read now: by the time the row is named and written, an earlier row's
+    // output may have replaced the source.
+    if (ReadsSourceFacts(job.job)) {
+        const NameNeeds needs = NeedsOf(job.job.naming);
+        out.facts =
+            ReadSourceFacts(job.path, needs.photo || job.job.keepDates == KeepDates::Capture);
+        out.keepTime = KeptTime(job.job.keepDates, *out.facts);
+    }
+    bool anyInfo = false;
+    for (const RenderedOutput* o : outputs)
+        anyInfo = anyInfo || (!o->failure.failed() &&
+                              FindOutput(o->formatIndex)->format->infoRoute != InfoRoute::None);
+    if (!job.job.stripInfo && anyInfo) out.info = ReadPhotoInfo(job.path, job.job.stripLocation);
+    const ImageHeader header = AsOriented(source.Header(), job.job.autoOrient);
+
+    // An animated source: an output that keeps its frames is drawn frame by
+    // frame at its own size, so each output takes the single output's road
+    // (a decode of its own); still outputs share one decode of the first
+    // frame and note what they left out.
+    RenderedOutput probe;
+    probe.formatIndex = out.formatIndex;
+    const AnimationInfo animation = ProbeAnimation(job, source, probe);
+    if (probe.failure.failed()) {
+        out.also.clear();
+        out.failure = probe.failure;
+        return out;
+    }
+    bool anyAnimated = false;
+    for (const RenderedOutput* o : outputs)
+        anyAnimated =
+            anyAnimated || (!o->failure.failed() && KeepsAnimation(animation, o->formatIndex));
+    if (anyAnimated) {
+        source.Close();
+        return RenderSetOneByOne(job, budget, std::move(out));
+    }
+    for (RenderedOutput* o : outputs) {
+        o->frames = probe.frames;
+        o->frames.written = 1;
+    }
+
+    std::vector<TargetSizeResult> sized(outputs.size());
+    std::vector<QSize> targets(outputs.size());
+    std::vector<QSize> drawn(outputs.size());
+    for (size_t k = 0; k < outputs.size(); ++k) {
+        if (outputs[k]->failure.failed()) continue;
+        sized[k] = TargetSize(*rules[k], header.size);
+        const TargetSizeResult& target = sized[k];
+        if (target.ok()) {
+            targets[k] = target.size;
+            // Fill's picture covers the frame and is cropped, pad's is the
+            // fitted part inside the border: the decode is for that size.
+            drawn[k] = target.placement.size();
+        } else {
+            outputs[k]->failure =
+                FailedFor(FailureKind::TargetSize, job.path, target.errorKey, target.errorArgs);
+        }
+    }
+    const QSize largest = SetDecodeTarget(drawn);
+    if (largest.isEmpty()) return out;
+
+    // The whole decoded picture, and each size's frame with the filter's copy.
+    qint64 frameBytes = 0;
+    std::vector<QSize> distinct;
+    for (const QSize t : targets)
+        if (!t.isEmpty() && std::find(distinct.begin(), distinct.end(), t) == distinct.end()) {
+            distinct.push_back(t);
+            frameBytes += 2 * qint64(t.width()) * t.height() * 4;
+        }
+    const qint64 claimBytes = DecodeMemoryEstimate(header, largest) + frameBytes;
+    MemoryBudget::Claim claim(budget, claimBytes);
+    if (budget && claimBytes > budget->Capacity()) ReturnFreeMemory();
+
+    // A row stream is read once, and every output needs the whole picture:
+    // the source is decoded whole, shrunk on load for the largest output.
+    const QSize decodeTarget = SwapsSides(header.orientation) ? largest.transposed() : largest;
+    ConvertFailure decodeFailure;
+    const DecodedImage decoded = DecodeSource(source, decodeTarget, &decodeFailure);
+    if (!decoded.ok()) {
+        out.also.clear();
+        out.failure = decodeFailure;
+        return out;
+    }
+    const QSize sourceSize = decoded.sourceSize.isValid()
+                                 ? UprightSize(decoded.sourceSize, header.orientation)
+                                 : header.size;
+
+    // Outputs of one size share a drawing where the picture lands alike and
+    // the watermark scales alike.
+    using FrameKey = std::tuple<int, int, int, int, int, int, bool, bool, QRgb, qint32, qint32>;
+    std::map<FrameKey, size_t> frameOf;
+    std::vector<FrameRequest> requests;
+    std::vector<size_t> drawing(outputs.size());
+    for (size_t k = 0; k < outputs.size(); ++k) {
+        if (targets[k].isEmpty()) continue;
+        FrameRequest request = RequestFor(*rules[k], sized[k], header);
+        request.sourceSize = sourceSize;
+        const QRect& at = request.placement;
+        const FrameKey key{request.target.width(),
+                           request.target.height(),
+                           at.x(),
+                           at.y(),
+                           at.width(),
+                           at.height(),
+                           request.originalSize,
+                           request.attention,
+                           request.background,
+                           request.widthField,
+                           request.heightField};
+        const auto [it, added] = frameOf.emplace(key, requests.size());
+        if (added) requests.push_back(request);
+        drawing[k] = it->second;
+    }
+    std::vector<RenderedFrame> frames(requests.size());
+    SpreadWork(helpers, int(requests.size()), [&](int i) {
+        frames[size_t(i)] = RenderFrame(decoded.image, job.settings, requests[size_t(i)]);
+    });
+    for (size_t k = 0; k < outputs.size(); ++k) {
+        if (targets[k].isEmpty()) continue;
+        const RenderedFrame& frame = frames[drawing[k]];
+        if (k == 0) {
+            out.OffsetX = frame.OffsetX;
+            out.OffsetY = frame.OffsetY;
+        }
+        if (!frame.ok()) {
+            outputs[k]->failure = Failed(FailureKind::CannotDraw, job.path, frame.error);
+            continue;
+        }
+        // The modes make the icon at the frame's size, as original size does.
+        const SizeRules& size = *rules[k];
+        outputs[k]->iconSize = size.mode != SizeMode::Rules || size.originalSize
+                                   ? frame.image.size()
+                                   : QSize(size.width, size.height);
+        outputs[k]->frame = frame.image;
+        if (SourceMayStand(job, source, source.Header(), *outputs[k]))
+            outputs[k]->sameAsSource = job.path;
+    }
+    source.Close();
+    claim.Release();
+    return out;
+}
+
+} // namespace
+
+RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget, QThreadPool* helpers) {
+    if (!job.job.also.empty()) return RenderSet(job, budget, helpers);
+    return RenderSingle(job, budget);
+}
+
+namespace {
+
+// The job's one output: the single output's road.
+RenderedRow RenderSingle(const RowJob& job, MemoryBudget* budget) {
     RenderedRow out;
     out.OffsetX = job.settings.OffsetX;
     out.OffsetY = job.settings.OffsetY;
@@ -225,11 +492,12 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
     out.iconSize =
         !rules || size.originalSize ? frame.image.size() : QSize(size.width, size.height);
     out.frame = std::move(frame.image);
+    if (SourceMayStand(job, source, source.Header(), out)) out.sameAsSource = job.path;
     return out;
 }
 
-QByteArray EncodeOutput(const QImage& frame, int formatIndex, const EncoderSettings& settings,
-                        QSize iconSize, ConvertFailure* failure, const PhotoInfo& info) {
+QByteArray EncodeOnce(const QImage& frame, int formatIndex, const EncoderSettings& settings,
+                      QSize iconSize, ConvertFailure* failure, const PhotoInfo& info) {
     ConvertFailure result;
     QByteArray bytes;
     const OutputFormat* output = FindOutput(formatIndex);
@@ -262,7 +530,65 @@ QByteArray EncodeOutput(const QImage& frame, int formatIndex, const EncoderSetti
     return bytes;
 }
 
+} // namespace
+
+QByteArray EncodeOutput(const QImage& frame, int formatIndex, const EncoderSettings& settings,
+                        QSize iconSize, ConvertFailure* failure, const PhotoInfo& info,
+                        EncodeOutcome* outcome) {
+    EncodeOutcome done;
+    done.encodes = 1;
+    const OutputFormat* output = FindOutput(formatIndex);
+    QByteArray bytes;
+    if (settings.maxBytes > 0 && output && output->format->parameters == ParameterSet::Jpeg &&
+        !frame.isNull()) {
+        // The photo information counts: every encoding searched is the whole file.
+        ConvertFailure encodeFailure;
+        const QualityFit fit = FitQuality(
+            settings.maxBytes, QualityScaleOf(output->format->name, settings.jpegQuality),
+            [&](int quality, QString* error) {
+                EncoderSettings at = settings;
+                at.jpegQuality = quality;
+                QByteArray b = EncodeOnce(frame, formatIndex, at, iconSize, &encodeFailure, info);
+                if (b.isEmpty()) *error = encodeFailure.detail;
+                return b;
+            });
+        if (failure) *failure = fit.bytes.isEmpty() ? encodeFailure : ConvertFailure();
+        done.quality = fit.quality;
+        done.encodes = fit.encodes;
+        bytes = fit.bytes;
+    } else {
+        bytes = EncodeOnce(frame, formatIndex, settings, iconSize, failure, info);
+    }
+    done.limitMissed =
+        settings.maxBytes > 0 && !bytes.isEmpty() && bytes.size() > settings.maxBytes;
+    if (outcome) *outcome = done;
+    return bytes;
+}
+
+void EncodeRendered(RenderedOutput& output, const EncoderSettings& settings,
+                    const PhotoInfo& info) {
+    output.encoded = EncodeRow(output, info, settings, &output.encodeFailure, &output.outcome);
+    output.encodedWith = settings;
+    output.frameSize = output.frame.size();
+    output.frame = QImage(); // only the bytes wait for the write
+    output.animation.reset();
+    if (settings.keepIfSmaller && !output.sameAsSource.isEmpty() && !output.encoded.isEmpty()) {
+        QFile file(output.sameAsSource);
+        // Only a source with fewer bytes is read.
+        if (file.open(QIODevice::ReadOnly) && file.size() < output.encoded.size()) {
+            const QByteArray own = file.readAll();
+            if (own.size() == file.size() && !own.isEmpty()) {
+                output.encoded = own;
+                output.outcome.keptSource = true;
+                output.outcome.limitMissed =
+                    settings.maxBytes > 0 && own.size() > settings.maxBytes;
+            }
+        }
+    }
+}
+
 bool SameEncoding(int formatIndex, const EncoderSettings& a, const EncoderSettings& b) {
+    if (a.maxBytes != b.maxBytes || a.keepIfSmaller != b.keepIfSmaller) return false;
     EncoderParameters jpegA, tiffA, jpegB, tiffB;
     const EncoderParameters* pa = ParameterSetFor(formatIndex, a, jpegA, tiffA);
     const EncoderParameters* pb = ParameterSetFor(formatIndex, b, jpegB, tiffB);
@@ -336,10 +662,10 @@ ConvertFailure SaveOutput(const QImage& frame, int formatIndex, const QString& p
 ConvertFailure SaveRendered(const RenderedRow& row, const QString& path,
                             const EncoderSettings& settings) {
     if (row.failure.failed()) return row.failure;
-    ConvertFailure failure;
-    const QByteArray bytes = EncodeRow(row, settings, &failure);
-    if (failure.failed()) return failure;
-    failure = WriteOutput(path, bytes);
+    RenderedOutput first = row;
+    EncodeRendered(first, settings, row.info);
+    if (first.encodeFailure.failed()) return first.encodeFailure;
+    const ConvertFailure failure = WriteOutput(path, first.encoded);
     if (failure.failed()) return failure;
     return KeepOutputDate(path, row.keepTime);
 }

@@ -3,6 +3,7 @@
 #include "convert/ConvertFailure.h"
 #include "convert/MemoryBudget.h"
 #include "convert/OutputNaming.h"
+#include "convert/OutputSet.h"
 #include "convert/TargetSize.h"
 #include "imageops/RowSettings.h"
 #include "imaging/Animation.h"
@@ -17,9 +18,11 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QFile;
 class QIODevice;
+class QThreadPool;
 
 namespace pixolt {
 
@@ -56,6 +59,9 @@ struct JobParams {
     KeepDates keepDates = KeepDates::Off;
     // An animated source gives its first frame alone, as a still does.
     bool firstFrameOnly = false;
+    // The set's further outputs, made from the same decode after the first
+    // (the one above); empty: one output per source.
+    std::vector<SetOutput> also;
     bool operator==(const JobParams&) const = default;
 };
 
@@ -114,35 +120,57 @@ struct FramesWritten {
     bool Noted() const { return frames > 1 || cut; }
 };
 
-// A row's picture, ready to be named and written.
-struct RenderedRow {
-    QImage frame;         // null when the row failed
-    int formatIndex = -1; // the output format number, the own format already looked up
-    QSize iconSize;       // the size an icon output is made for
-    qint32 OffsetX = 0;   // the row's offsets for its target size
-    qint32 OffsetY = 0;
+// How an output's bytes came about, beyond the settings it was asked with.
+struct EncodeOutcome {
+    int quality = 0;          // the quality searched under a byte limit; 0: none searched
+    int encodes = 0;          // the encodes that took (1 without a search)
+    bool limitMissed = false; // larger than the byte limit (even at the lowest quality)
+    bool keptSource = false;  // the source's own bytes, fewer than the encoding's
+};
+
+// One output's picture, ready to be named and written.
+struct RenderedOutput {
+    QImage frame;           // null when the output failed
+    int formatIndex = -1;   // the output format number, the own format already looked up
+    QSize iconSize;         // the size an icon output is made for
     ConvertFailure failure; // why there is no frame
     // The output's bytes, encoded on the rendering thread with `encodedWith`
-    // (or why that failed, told when the row comes to be written); the frame
-    // is dropped once they are made.
+    // (or why that failed, told when the output comes to be written); the
+    // frame is dropped once they are made.
     QByteArray encoded;
     ConvertFailure encodeFailure;
     EncoderSettings encodedWith;
-    // The source's photo information the output keeps; empty when the job
-    // strips it or the output format holds none.
-    PhotoInfo info;
-    QSize frameSize;   // of the picture encoded
-    qint64 workNs = 0; // the time rendering and encoding took
-    // What was read of the source for its name and its output's time (the
-    // source may be replaced by an earlier row's output before this one is
-    // named): read when the job's template or its dates need it.
-    std::optional<SourceFacts> facts;
-    // The time the output file gets once written; none: the time of writing.
-    std::optional<FileTime> keepTime;
+    EncodeOutcome outcome;
+    QSize frameSize; // of the picture encoded
+    // The source, when its own bytes may stand for this output (the same
+    // format and size, nothing drawn on it or taken out of its photo
+    // information): with keep-if-smaller they do where they are fewer.
+    QString sameAsSource;
     // An animated source's frames; the frames of an animated output (its
     // first also in `frame`), dropped once encoded.
     FramesWritten frames;
     std::shared_ptr<const Animation> animation;
+};
+
+// A row's pictures: its first output (the job's own), and those of the
+// set's further outputs.
+struct RenderedRow : RenderedOutput {
+    qint32 OffsetX = 0; // the row's offsets for its target size
+    qint32 OffsetY = 0;
+    // The source's photo information the outputs keep; empty when the job
+    // strips it or no output format holds any.
+    PhotoInfo info;
+    qint64 workNs = 0; // the time rendering and encoding took
+    // What was read of the source for its names and its outputs' time (the
+    // source may be replaced by an earlier row's output before this one is
+    // named): read when the job's template or its dates need it.
+    std::optional<SourceFacts> facts;
+    // The time the output files get once written; none: the time of writing.
+    std::optional<FileTime> keepTime;
+    // One for each of the job's further outputs, in order; `failure` above
+    // then concerns the first output alone. Left empty when the source
+    // failed: `failure` is then the reason of every output.
+    std::vector<RenderedOutput> also;
 };
 
 // The render stage for one row: the format, the source opened once (its
@@ -151,15 +179,30 @@ struct RenderedRow {
 // filter and watermark. Safe to run on any thread. With a budget, the decode
 // waits until its estimated memory fits. The source is closed before it
 // returns, so that an output may replace its own source.
-RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget = nullptr);
+//
+// A set (the job's `also`) is decoded once, for the largest of its outputs,
+// and each output drawn from that picture; outputs of the same size share
+// one drawing, and the drawings run on free threads of `helpers` too.
+RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget = nullptr,
+                      QThreadPool* helpers = nullptr);
 
 // The encode stage: the bytes of `frame` in output format `formatIndex`;
 // `iconSize` is the size an icon output is made for; `info` goes into the
 // file where the format holds it (a block that cannot be written is left
 // out, never failing the output). Empty, with the failure, when the picture
 // cannot be encoded. Safe on any thread.
+//
+// With a byte limit in `settings`, a format with a quality is searched for
+// the highest quality from the settings' own down that fits (FitQuality);
+// `outcome` says which, and whether the limit was missed.
 QByteArray EncodeOutput(const QImage& frame, int formatIndex, const EncoderSettings& settings,
-                        QSize iconSize, ConvertFailure* failure, const PhotoInfo& info = {});
+                        QSize iconSize, ConvertFailure* failure, const PhotoInfo& info = {},
+                        EncodeOutcome* outcome = nullptr);
+
+// The encode stage of one rendered output, in place: its bytes (and with
+// keep-if-smaller the source's own, where they are fewer), the outcome and
+// the size; the frame is dropped.
+void EncodeRendered(RenderedOutput& output, const EncoderSettings& settings, const PhotoInfo& info);
 
 // Whether output format `formatIndex` comes out the same with `a` and `b`.
 bool SameEncoding(int formatIndex, const EncoderSettings& a, const EncoderSettings& b);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace pixolt {
 
@@ -64,6 +65,146 @@ QString BuildOutputName(const QString& sourcePath, const QString& folder, int fo
         base = base + QLatin1Char(' ') + naming.nameText;
 
     return folder + QDir::separator() + base + extension;
+}
+
+QString OutputBaseName(const QString& sourcePath, const NamingOptions& naming) {
+    QString name = BuildOutputName(sourcePath, QString(), kSourceFormatIndex, naming);
+    if (name.isEmpty()) return {};
+    name.remove(0, 1); // the separator before it
+    name.chop(OutputExtension(sourcePath, kSourceFormatIndex).size());
+    return name;
+}
+
+QString OutputExtension(const QString& sourcePath, int formatIndex) {
+    if (formatIndex != kSourceFormatIndex) return ExtensionOf(formatIndex);
+    // The source's own format keeps its extension as the source writes it.
+    const QString name = sourcePath.mid(FileNameStart(sourcePath));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 ? name.mid(dot) : QString();
+}
+
+namespace {
+
+struct FieldName {
+    const char* word;
+    SetNameTemplate::Field field;
+};
+constexpr FieldName kFields[] = {
+    {"name", SetNameTemplate::Field::Name},
+    {"width", SetNameTemplate::Field::Width},
+    {"height", SetNameTemplate::Field::Height},
+    {"ext", SetNameTemplate::Field::Extension},
+};
+
+QString FieldList() {
+    QStringList words;
+    for (const FieldName& f : kFields)
+        words << QLatin1Char('{') + QLatin1String(f.word) + QLatin1Char('}');
+    return words.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+std::optional<SetNameTemplate> SetNameTemplate::Parse(const QString& text, QString* error) {
+    auto refuse = [error](const QString& why) {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    if (text.isEmpty()) return refuse(QStringLiteral("the name template is empty"));
+    if (HoldsSeparator(text))
+        return refuse(QStringLiteral("the name template \"%1\" would place files outside the "
+                                     "output folder: it must not contain \"/\"")
+                          .arg(text));
+    SetNameTemplate t;
+    t.text_ = text;
+    QString literal;
+    auto flush = [&] {
+        if (literal.isEmpty()) return;
+        t.pieces_.push_back({literal});
+        literal.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('}')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('}')) {
+                literal += c;
+                ++i;
+                continue;
+            }
+            return refuse(QStringLiteral("the name template \"%1\" has a \"}\" without its "
+                                         "\"{\" (write \"}}\" for a brace)")
+                              .arg(text));
+        }
+        if (c != QLatin1Char('{')) {
+            literal += c;
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == QLatin1Char('{')) {
+            literal += c;
+            ++i;
+            continue;
+        }
+        const qsizetype close = text.indexOf(QLatin1Char('}'), i + 1);
+        if (close < 0)
+            return refuse(QStringLiteral("the name template \"%1\" has a \"{\" that is not "
+                                         "closed (write \"{{\" for a brace)")
+                              .arg(text));
+        const QString word = text.mid(i + 1, close - i - 1);
+        const qsizetype colon = word.indexOf(QLatin1Char(':'));
+        const QString key = colon >= 0 ? word.left(colon) : word;
+        const FieldName* found = nullptr;
+        for (const FieldName& f : kFields)
+            if (key == QLatin1String(f.word)) found = &f;
+        if (!found)
+            return refuse(QStringLiteral("the name template \"%1\" names the unknown field "
+                                         "{%2}; it knows %3")
+                              .arg(text, word, FieldList()));
+        if (colon >= 0)
+            return refuse(QStringLiteral("the name template \"%1\": {%2} takes no format after "
+                                         "a colon")
+                              .arg(text, key));
+        flush();
+        Piece piece;
+        piece.isField = true;
+        piece.field = found->field;
+        t.pieces_.push_back(piece);
+        i = close;
+    }
+    flush();
+    return t;
+}
+
+QString SetNameTemplate::Expand(const Values& values) const {
+    QString out;
+    for (const Piece& p : pieces_) {
+        if (!p.isField) {
+            out += p.literal;
+            continue;
+        }
+        switch (p.field) {
+        case Field::Name:
+            out += values.name;
+            break;
+        case Field::Width:
+            out += QString::number(values.size.width());
+            break;
+        case Field::Height:
+            out += QString::number(values.size.height());
+            break;
+        case Field::Extension:
+            out += values.extension.startsWith(QLatin1Char('.')) ? values.extension.mid(1)
+                                                                 : values.extension;
+            break;
+        }
+    }
+    if (!Uses(Field::Extension)) out += values.extension;
+    return out;
+}
+
+bool SetNameTemplate::Uses(Field field) const {
+    for (const Piece& p : pieces_)
+        if (p.isField && p.field == field) return true;
+    return false;
 }
 
 NameNeeds NeedsOf(const NamingOptions& naming) {

@@ -2,9 +2,12 @@
 
 #include "convert/NameTemplate.h"
 
+#include <QSize>
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace pixolt {
 
@@ -44,6 +47,55 @@ struct NameNeeds {
     bool date = false;  // a date: at least the source's modification time
 };
 NameNeeds NeedsOf(const NamingOptions& naming);
+
+// The two parts of that name: the base (the source's name without its
+// extension, with the renaming settings or the name template applied; the
+// template takes only what the path gives) and the extension with its
+// dot (empty for the source's own format when the source has none).
+QString OutputBaseName(const QString& sourcePath, const NamingOptions& naming);
+QString OutputExtension(const QString& sourcePath, int formatIndex);
+
+// The name of one output of a set (its own small template, apart from
+// the job's name template of convert/NameTemplate.h), from a template such as "{name}-{width}w"
+// or "{name}-{width}x{height}.{ext}". Its fields:
+//   {name}    the output's base name (OutputBaseName)
+//   {width}   the width of the picture written, in pixels
+//   {height}  its height
+//   {ext}     the extension without its dot
+// "{{" and "}}" stand for a brace. A template without {ext} gets the
+// extension (with its dot) at its end. The fields are one table, so that
+// more of them (dates, numbers) and a format after a colon ("{n:03}") can
+// come without changing how a template is read; a colon is refused for now.
+class SetNameTemplate {
+public:
+    enum class Field { Name, Width, Height, Extension };
+    struct Values {
+        QString name;
+        QSize size;
+        QString extension; // with its dot, as OutputExtension gives it
+    };
+
+    // The template `text`, or nothing with the reason (English) in `error`:
+    // an empty template, an unknown field, an unclosed brace, a separator
+    // (the name would leave the output folder).
+    static std::optional<SetNameTemplate> Parse(const QString& text, QString* error);
+
+    QString Expand(const Values& values) const;
+    bool Uses(Field field) const;
+    const QString& Text() const { return text_; }
+
+private:
+    struct Piece {
+        QString literal; // used when `isField` is false
+        Field field = Field::Name;
+        bool isField = false;
+    };
+    QString text_;
+    std::vector<Piece> pieces_;
+};
+
+// The template every output of a set is named with unless it says otherwise.
+inline constexpr const char* kDefaultSetName = "{name}-{width}w";
 
 // Whether something that is not a folder is there under `path`; a link counts
 // when its target exists. A folder of that name counts as free: writing to it

@@ -44,7 +44,7 @@ _pixoltx_cli() {
         --name | \
         --watermark | --font | --font-size | --color | --transparency | --position | --reference | \
         --logo-opacity | --logo-width | --logo-offset | --logo-reference | -j | --jobs | --shard | \
-        --percent | --long-edge | --short-edge | --max-megapixels)
+        --percent | --long-edge | --short-edge | --max-megapixels | --max-size | --also | --set-name)
         # a value of the user's own
         return ;;
     --preset)
@@ -75,7 +75,7 @@ _pixoltx_cli() {
             --logo-anchor --logo-offset --logo-reference -j --jobs --quiet -r --recursive
             --files-from -0 --null --shard --json --dry-run --shrink-only --mode --anchor --pad-color
             --percent --long-edge --short-edge --max-megapixels --job --preset --save-job -h --help
-            --version" -- "$cur")
+            --version --max-size --keep-if-smaller --also --set-name --srcset" -- "$cur")
         return
     fi
     # sources: image files and folders

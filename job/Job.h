@@ -3,12 +3,15 @@
 #include "convert/ConvertImage.h"
 #include "convert/ExistingFile.h"
 #include "convert/OutputNaming.h"
+#include "convert/OutputSet.h"
 #include "convert/TargetSize.h"
 #include "imageops/RowSettings.h"
 #include "imaging/EncoderSettings.h"
 #include "settings/SettingsTable.h"
 
 #include <QString>
+
+#include <vector>
 
 namespace pixolt {
 
@@ -19,6 +22,8 @@ inline constexpr int kMaxWatermarkFontSize = 10000;
 inline constexpr int kMaxWatermarkOffset = 1000000;
 inline constexpr int kMaxReferenceSide = 1000000;
 inline constexpr int kMaxJobThreads = 1024;
+inline constexpr int kMaxSetOutputs = 64;
+inline constexpr qint64 kMaxJobBytes = qint64(1) << 40; // a byte limit: at most 1 TiB
 // Percent of a source's side, and megapixels of an output: above 0, at most this.
 inline constexpr double kMaxPercent = 10000.0;
 inline constexpr double kMaxMegapixels = double(kMaxImagePixels) / 1e6;
@@ -65,6 +70,9 @@ struct Job {
     // same subfolders under the output folder (the converter).
     bool recursive = false;
     int threads = 0; // rendering threads; 0: one per core
+    // Further outputs of every source, after the one above (a set: several
+    // sizes and formats from one decode); empty: one output per source.
+    std::vector<SetOutput> outputs;
 
     bool operator==(const Job&) const = default;
 
@@ -80,6 +88,7 @@ struct Job {
         p.stripLocation = stripLocation;
         p.firstFrameOnly = firstFrameOnly;
         p.keepDates = keepDates;
+        p.also = outputs;
         return p;
     }
     bool HasWatermark() const { return !edits.WatermarkText.isEmpty(); }

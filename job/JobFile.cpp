@@ -27,6 +27,34 @@ QJsonArray Pair(int a, int b) {
     return QJsonArray{a, b};
 }
 
+QJsonObject SizeObject(const SizeRules& size) {
+    return QJsonObject{{"width", size.width},
+                       {"height", size.height},
+                       {"keep_proportions", size.keepProportions},
+                       {"fixed_height", size.fixedHeight},
+                       {"original_size", size.originalSize},
+                       {"shrink_only", size.shrinkOnly},
+                       {"mode", SizeModeWordOf(size.mode)},
+                       {"anchor", AnchorWordOf(size.anchor)},
+                       {"pad_color", PadColorText(size.padColor)},
+                       {"percent", QJsonArray{size.percentX, size.percentY}},
+                       {"edge", size.edge},
+                       {"megapixels", size.megapixels}};
+}
+
+// The format and encoder fields an output of the job and each output of a
+// set both hold.
+void PutEncoder(QJsonObject& o, int formatIndex, const EncoderSettings& encoder) {
+    const int tiff = encoder.tiffCompression;
+    o.insert("format", FormatWordOf(formatIndex));
+    o.insert("quality", encoder.jpegQuality);
+    o.insert("tiff_compression",
+             tiff >= 0 && tiff < TiffWords().size() ? TiffWords()[tiff] : QStringLiteral("none"));
+    o.insert("png_level", encoder.pngCompressionLevel);
+    o.insert("max_bytes", encoder.maxBytes);
+    o.insert("keep_if_smaller", encoder.keepIfSmaller);
+}
+
 // Reads one object of the file, field by field, naming each field by its
 // path when it is refused. The first refusal stops everything.
 class Reader {
@@ -59,6 +87,15 @@ public:
         const QJsonValue v = parent.value(QLatin1String(key));
         if (!v.isObject()) return Refuse(Join(path, key), QStringLiteral("wants an object"));
         out = v.toObject();
+        return true;
+    }
+
+    // The member `key` as an array; false when absent or refused.
+    bool Array(const QJsonObject& parent, const char* key, QJsonArray& out) {
+        if (!ok_ || !parent.contains(QLatin1String(key))) return false;
+        const QJsonValue v = parent.value(QLatin1String(key));
+        if (!v.isArray()) return Refuse(QLatin1String(key), QStringLiteral("wants a list [...]"));
+        out = v.toArray();
         return true;
     }
 
@@ -190,6 +227,95 @@ private:
     QJsonValue held_;
 };
 
+void ReadSize(Reader& r, const QJsonObject& root, const QString& parent, SizeRules& size) {
+    QJsonObject o;
+    const QString p = Reader::Join(parent, QStringLiteral("size"));
+    if (!r.Object(root, parent, "size", o) ||
+        !r.Known(o, p,
+                 {"width", "height", "keep_proportions", "fixed_height", "original_size",
+                  "shrink_only", "mode", "anchor", "pad_color", "percent", "edge", "megapixels"}))
+        return;
+    r.Int(o, p, "width", 1, kMaxJobSide, size.width);
+    r.Int(o, p, "height", 1, kMaxJobSide, size.height);
+    r.Bool(o, p, "keep_proportions", size.keepProportions);
+    r.Bool(o, p, "fixed_height", size.fixedHeight);
+    r.Bool(o, p, "original_size", size.originalSize);
+    r.Bool(o, p, "shrink_only", size.shrinkOnly);
+    int mode = -1;
+    r.Word(o, p, "mode", SizeModeWords(), mode);
+    if (mode >= 0) size.mode = SizeMode(mode);
+    int anchor = -1;
+    r.Word(o, p, "anchor", AnchorWords(), anchor);
+    if (anchor >= 0) size.anchor = Anchor(anchor);
+    QString pad = PadColorText(size.padColor);
+    r.Text(o, p, "pad_color", pad);
+    if (r.ok()) {
+        if (const auto color = ParsePadColor(pad))
+            size.padColor = *color;
+        else
+            r.Refuse(p + QStringLiteral(".pad_color"),
+                     QStringLiteral("wants RRGGBB, as ff8000, or transparent"));
+    }
+    r.PositivePair(o, p, "percent", kMaxPercent, size.percentX, size.percentY);
+    r.Int(o, p, "edge", 1, kMaxJobSide, size.edge);
+    r.Positive(o, p, "megapixels", kMaxMegapixels, size.megapixels);
+    if (r.ok() && BoxBeyondPixelLimit(size))
+        r.Refuse(p, QStringLiteral("%1's frame of %2 x %3 is beyond the pixel limit (%4 "
+                                   "million pixels)")
+                        .arg(SizeModeWordOf(size.mode))
+                        .arg(size.width)
+                        .arg(size.height)
+                        .arg(kMaxImagePixels / 1'000'000));
+}
+
+void ReadEncoder(Reader& r, const QJsonObject& o, const QString& p, int& formatIndex,
+                 EncoderSettings& encoder) {
+    int format = -1;
+    r.Word(o, p, "format", FormatWords(), format);
+    if (format >= 0) formatIndex = FormatNumberOfWord(FormatWords()[format]);
+    r.Int(o, p, "quality", 1, 100, encoder.jpegQuality);
+    r.Word(o, p, "tiff_compression", TiffWords(), encoder.tiffCompression);
+    r.Int(o, p, "png_level", 0, 9, encoder.pngCompressionLevel);
+    r.Int(o, p, "max_bytes", 0, kMaxJobBytes, encoder.maxBytes);
+    r.Bool(o, p, "keep_if_smaller", encoder.keepIfSmaller);
+}
+
+// Each output of a set starts from the job's own output as the file states
+// it, so that an entry names only what differs.
+void ReadOutputs(Reader& r, const QJsonObject& root, Job& job) {
+    QJsonArray list;
+    if (!r.Array(root, "outputs", list)) return;
+    if (list.size() > kMaxSetOutputs) {
+        r.Refuse(QStringLiteral("outputs"),
+                 QStringLiteral("holds more than %1 outputs").arg(kMaxSetOutputs));
+        return;
+    }
+    job.outputs.clear();
+    for (qsizetype i = 0; i < list.size() && r.ok(); ++i) {
+        const QString p = QStringLiteral("outputs[%1]").arg(i);
+        if (!list[i].isObject()) {
+            r.Refuse(p, QStringLiteral("wants an object"));
+            return;
+        }
+        const QJsonObject o = list[i].toObject();
+        if (!r.Known(o, p,
+                     {"size", "format", "quality", "tiff_compression", "png_level", "max_bytes",
+                      "keep_if_smaller", "name"}))
+            return;
+        SetOutput out;
+        out.size = job.size;
+        out.formatIndex = job.formatIndex;
+        out.encoder = job.encoder;
+        ReadSize(r, o, p, out.size);
+        ReadEncoder(r, o, p, out.formatIndex, out.encoder);
+        r.Text(o, p, "name", out.name);
+        QString why;
+        if (r.ok() && !SetNameTemplate::Parse(out.name, &why))
+            r.Refuse(p + QStringLiteral(".name"), why);
+        job.outputs.push_back(out);
+    }
+}
+
 } // namespace
 
 QString JobFileError::Text(const QString& fileName) const {
@@ -199,28 +325,17 @@ QString JobFileError::Text(const QString& fileName) const {
 
 QByteArray JobToJson(const Job& job) {
     const RowSettings& e = job.edits;
-    QJsonObject size{{"width", job.size.width},
-                     {"height", job.size.height},
-                     {"keep_proportions", job.size.keepProportions},
-                     {"fixed_height", job.size.fixedHeight},
-                     {"original_size", job.size.originalSize},
-                     {"shrink_only", job.size.shrinkOnly},
-                     {"mode", SizeModeWordOf(job.size.mode)},
-                     {"anchor", AnchorWordOf(job.size.anchor)},
-                     {"pad_color", PadColorText(job.size.padColor)},
-                     {"percent", QJsonArray{job.size.percentX, job.size.percentY}},
-                     {"edge", job.size.edge},
-                     {"megapixels", job.size.megapixels}};
-    const int tiff = job.encoder.tiffCompression;
-    QJsonObject output{{"format", FormatWordOf(job.formatIndex)},
-                       {"quality", job.encoder.jpegQuality},
-                       {"tiff_compression", tiff >= 0 && tiff < TiffWords().size()
-                                                ? TiffWords()[tiff]
-                                                : QStringLiteral("none")},
-                       {"png_level", job.encoder.pngCompressionLevel},
-                       {"folder", job.folder},
+    const QJsonObject size = SizeObject(job.size);
+    QJsonObject output{{"folder", job.folder},
                        {"existing", ExistingWordOf(job.existing)},
                        {"keep_dates", KeepDatesWords()[int(job.keepDates)]}};
+    PutEncoder(output, job.formatIndex, job.encoder);
+    QJsonArray outputs;
+    for (const SetOutput& o : job.outputs) {
+        QJsonObject entry{{"size", SizeObject(o.size)}, {"name", o.name}};
+        PutEncoder(entry, o.formatIndex, o.encoder);
+        outputs.append(entry);
+    }
     QJsonObject naming{{"replace", job.naming.changeFileName},
                        {"replace_name", job.naming.replaceName},
                        {"add", NamingAddWord(job.naming.fileNameMode)},
@@ -255,8 +370,13 @@ QByteArray JobToJson(const Job& job) {
                       {"filter", wordOf(FilterWords(), e.Filter)},
                       {"watermark", watermark},
                       {"logo", logo}};
-    QJsonObject root{{"version", kJobFileVersion}, {"size", size},     {"output", output},
-                     {"naming", naming},           {"source", source}, {"edits", edits},
+    QJsonObject root{{"version", kJobFileVersion},
+                     {"size", size},
+                     {"output", output},
+                     {"outputs", outputs},
+                     {"naming", naming},
+                     {"source", source},
+                     {"edits", edits},
                      {"threads", job.threads}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
@@ -287,60 +407,19 @@ std::optional<Job> JobFromJson(const QByteArray& text, const Job& base, JobFileE
                  QStringLiteral("%1 is newer than this program reads (%2)")
                      .arg(version)
                      .arg(kJobFileVersion));
-    if (!r.Known(root, {}, {"version", "size", "output", "naming", "source", "edits", "threads"}))
+    if (!r.Known(root, {},
+                 {"version", "size", "output", "outputs", "naming", "source", "edits", "threads"}))
         return std::nullopt;
 
     Job job = base;
     QJsonObject o;
-    if (r.Object(root, {}, "size", o) &&
-        r.Known(o, QStringLiteral("size"),
-                {"width", "height", "keep_proportions", "fixed_height", "original_size",
-                 "shrink_only", "mode", "anchor", "pad_color", "percent", "edge", "megapixels"})) {
-        const QString p = QStringLiteral("size");
-        SizeRules& size = job.size;
-        r.Int(o, p, "width", 1, kMaxJobSide, size.width);
-        r.Int(o, p, "height", 1, kMaxJobSide, size.height);
-        r.Bool(o, p, "keep_proportions", size.keepProportions);
-        r.Bool(o, p, "fixed_height", size.fixedHeight);
-        r.Bool(o, p, "original_size", size.originalSize);
-        r.Bool(o, p, "shrink_only", size.shrinkOnly);
-        int mode = -1;
-        r.Word(o, p, "mode", SizeModeWords(), mode);
-        if (mode >= 0) size.mode = SizeMode(mode);
-        int anchor = -1;
-        r.Word(o, p, "anchor", AnchorWords(), anchor);
-        if (anchor >= 0) size.anchor = Anchor(anchor);
-        QString pad = PadColorText(size.padColor);
-        r.Text(o, p, "pad_color", pad);
-        if (r.ok()) {
-            if (const auto color = ParsePadColor(pad))
-                size.padColor = *color;
-            else
-                r.Refuse(p + QStringLiteral(".pad_color"),
-                         QStringLiteral("wants RRGGBB, as ff8000, or transparent"));
-        }
-        r.PositivePair(o, p, "percent", kMaxPercent, size.percentX, size.percentY);
-        r.Int(o, p, "edge", 1, kMaxJobSide, size.edge);
-        r.Positive(o, p, "megapixels", kMaxMegapixels, size.megapixels);
-        if (r.ok() && BoxBeyondPixelLimit(size))
-            r.Refuse(p, QStringLiteral("%1's frame of %2 x %3 is beyond the pixel limit (%4 "
-                                       "million pixels)")
-                            .arg(SizeModeWordOf(size.mode))
-                            .arg(size.width)
-                            .arg(size.height)
-                            .arg(kMaxImagePixels / 1'000'000));
-    }
+    ReadSize(r, root, {}, job.size);
     if (r.Object(root, {}, "output", o) &&
         r.Known(o, QStringLiteral("output"),
-                {"format", "quality", "tiff_compression", "png_level", "folder", "existing",
-                 "keep_dates"})) {
+                {"format", "quality", "tiff_compression", "png_level", "max_bytes",
+                 "keep_if_smaller", "folder", "existing", "keep_dates"})) {
         const QString p = QStringLiteral("output");
-        int format = -1;
-        r.Word(o, p, "format", FormatWords(), format);
-        if (format >= 0) job.formatIndex = FormatNumberOfWord(FormatWords()[format]);
-        r.Int(o, p, "quality", 1, 100, job.encoder.jpegQuality);
-        r.Word(o, p, "tiff_compression", TiffWords(), job.encoder.tiffCompression);
-        r.Int(o, p, "png_level", 0, 9, job.encoder.pngCompressionLevel);
+        ReadEncoder(r, o, p, job.formatIndex, job.encoder);
         r.Text(o, p, "folder", job.folder);
         int existing = -1;
         r.Word(o, p, "existing", ExistingWords(), existing);
@@ -449,6 +528,18 @@ std::optional<Job> JobFromJson(const QByteArray& text, const Job& base, JobFileE
         }
     }
     r.Int(root, {}, "threads", 0, kMaxJobThreads, job.threads);
+    ReadOutputs(r, root, job);
+    if (r.ok()) {
+        if (const auto clash =
+                FindSetClash(job.size, job.formatIndex, job.naming, job.edits.Angle, job.outputs))
+            r.Refuse(QStringLiteral("outputs"),
+                     QStringLiteral("%1 and outputs[%2] would both be named %3")
+                         .arg(clash->first == 0
+                                  ? QStringLiteral("the job's own output")
+                                  : QStringLiteral("outputs[%1]").arg(clash->first - 1))
+                         .arg(clash->second - 1)
+                         .arg(clash->name));
+    }
     if (!r.ok()) return std::nullopt;
     return job;
 }

@@ -313,6 +313,16 @@ constexpr auto kEntries = std::to_array<Entry>({
     // subfolders too, and that keep small sources at their own size.
     {"IncludeSubfoldersLng", u"Добавлять и вложенные папки", u"Include subfolders"},
     {"ShrinkOnlyLng", u"Не увеличивать маленькие изображения", u"Never enlarge smaller images"},
+    // An output of a set whose name an earlier output of the same source took.
+    {"FailSameNameLng", u"это имя уже получил другой файл из того же исходного",
+     u"another output of the same source has this name"},
+    // An output held to a size in bytes that is larger all the same: its size,
+    // the limit and the quality it was written with.
+    {"LimitMissedLng", u"%1 байт — больше предела в %2 байт даже при качестве %3",
+     u"%1 bytes, over the limit of %2 bytes even at quality %3"},
+    // The same for a format without a quality to lower.
+    {"LimitMissedPlainLng", u"%1 байт — больше предела в %2 байт",
+     u"%1 bytes, over the limit of %2 bytes"},
     // The logo: why its file cannot be used (before a run and for a row),
     // and the watermark window's logo page.
     {"FailLogoLng", u"логотип %1 не читается: %2", u"the logo %1 cannot be read: %2"},

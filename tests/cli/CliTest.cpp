@@ -115,6 +115,19 @@ TEST_F(CliTest, UsageErrors) {
         {"-o", out, "--watermark", "x", "--reference", "10", a},
         {"-o", out, "-j", "0", a},
         {"-o", out, "--no-such-option", a},
+        {"-o", out, "--also", "0", a},
+        {"-o", out, "--also", "640x", a},
+        {"-o", out, "--also", "640:webp2", a},
+        {"-o", out, "--also", "640:webp:101", a},
+        {"-o", out, "--also", "640:webp:75:1", a},
+        {"-o", out, "--also", "640", "--also", "640", a}, // one name twice
+        {"-o", out, "-f", "png", "--also", "9:png", "--set-name", "{name}", a},
+        {"-o", out, "--also", "640", "--set-name", "{date}", a},
+        {"-o", out, "--also", "640", "--set-name", "web/{name}", a},
+        {"-o", out, "--max-size", "0", a},
+        {"-o", out, "--max-size", "5x", a},
+        {"-o", out, "--max-size", "-5k", a},
+        {"-o", out, "--max-size", "1.5M", a},
         {"-o", out, "--logo-width", "15%", a}, // no --logo
         {"-o", out, "--logo", a, "--logo-opacity", "101", a},
         {"-o", out, "--logo", a, "--logo-width", "0", a},
@@ -589,6 +602,110 @@ TEST_F(CliTest, AJobFileRunsAsItsOptionsDo) {
     const QString wider = out + "-wider";
     ASSERT_EQ(RunCli({"--job", jobFile, "-o", wider, "-W", "32", in + "/a.png"}).code, 0);
     EXPECT_EQ(SizeOf(wider + "/a web.png"), QSize(24, 32)); // turned: 32 x 24 before the turn
+}
+
+// A set from the command line: the files, their sizes and names, and the
+// job file that says the same.
+TEST_F(CliTest, AlsoWritesASetOfSizesAndFormats) {
+    ASSERT_TRUE(Noise(200, 100).save(in + "/wide.png"));
+    ASSERT_TRUE(Noise(60, 120).save(in + "/tall.png"));
+    const QStringList options = {
+        "-W",     "150",    "--keep-proportions", "-f",     "png", "--also",       "100", "--also",
+        "50:jpg", "--also", "40x40:webp:60",      "--also", "80",  "--shrink-only"};
+    const CliResult r = RunCli(QStringList{"-o", out} + options + QStringList{in});
+    // "tall" is kept at its own 60 wide by 100 and by 80: the second output
+    // of that name fails and is not written over the first.
+    EXPECT_EQ(r.code, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("9 written, 0 skipped, 1 failed")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("tall-60w.png: another output of the same source has this name"))
+        << r.err.toStdString();
+    const struct {
+        const char* file;
+        QSize size;
+    } expected[] = {
+        {"wide.png", {150, 75}},     {"wide-100w.png", {100, 50}}, {"wide-50w.jpg", {50, 25}},
+        {"wide-40w.webp", {40, 20}}, {"wide-80w.png", {80, 40}},   {"tall.png", {60, 120}},
+        {"tall-60w.png", {60, 120}}, {"tall-50w.jpg", {50, 100}},  {"tall-40w.webp", {40, 80}},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(SizeOf(out + "/" + e.file), e.size) << e.file;
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 9);
+
+    // The same set as a job file, with another name template.
+    const QString jobFile = in + "/set.json";
+    ASSERT_EQ(RunCli(QStringList{"--save-job", jobFile} + options +
+                     QStringList{"--set-name", "{name}_{width}x{height}.{ext}"})
+                  .code,
+              0);
+    const QString again = out + "-again";
+    const CliResult fromFile = RunCli({"--job", jobFile, "-o", again, in + "/wide.png"});
+    ASSERT_EQ(fromFile.code, 0) << fromFile.err.toStdString();
+    for (const char* file : {"wide.png", "wide_100x50.png", "wide_50x25.jpg", "wide_40x20.webp"})
+        EXPECT_TRUE(QFileInfo::exists(again + "/" + file)) << file;
+    EXPECT_EQ(Contents(again + "/wide_100x50.png"), Contents(out + "/wide-100w.png"));
+}
+
+TEST_F(CliTest, SrcsetNamesWhatWasWrittenByFormat) {
+    ASSERT_TRUE(Noise(200, 100).save(in + "/a b,c.png"));
+    const CliResult r =
+        RunCli({"-o", out, "-W", "160", "--keep-proportions", "-f", "webp", "--also", "80",
+                "--also", "160:jpg", "--also", "80:jpg", "--srcset", "--quiet", in + "/a b,c.png"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString source = in + "/a b,c.png";
+    EXPECT_EQ(r.out, source +
+                         "\tsrcset=\"a%20b%2Cc.webp 160w, a%20b%2Cc-80w.webp 80w\" "
+                         "type=\"image/webp\"\n" +
+                         source +
+                         "\tsrcset=\"a%20b%2Cc-160w.jpg 160w, a%20b%2Cc-80w.jpg 80w\" "
+                         "type=\"image/jpeg\"\n");
+}
+
+TEST_F(CliTest, MaxSizeSearchesTheQualityAndSaysWhenItMisses) {
+    ASSERT_TRUE(Noise(120, 90).save(in + "/a.png"));
+    // Met: the file fits, at a quality below the one asked for.
+    const QString met = out + "-met";
+    const CliResult fits = RunCli({"-o", met, "-f", "jpg", "-q", "95", "--original-size",
+                                   "--max-size", "12k", "--json", in + "/a.png"});
+    ASSERT_EQ(fits.code, 0) << fits.err.toStdString();
+    EXPECT_LE(QFileInfo(met + "/a.jpg").size(), 12 * 1024);
+    EXPECT_TRUE(fits.out.contains("\"limit_missed\":false")) << fits.out.toStdString();
+    QProcess identify;
+    identify.start("identify", {"-format", "%Q", met + "/a.jpg"});
+    identify.waitForFinished();
+    const int quality = QString::fromLatin1(identify.readAllStandardOutput()).trimmed().toInt();
+    EXPECT_LT(quality, 95);
+    EXPECT_TRUE(fits.out.contains(QStringLiteral("\"quality\":%1").arg(quality)))
+        << fits.out.toStdString();
+    // Missed: written all the same, and told on standard error even when quiet.
+    const QString missed = out + "-missed";
+    const CliResult over = RunCli({"-o", missed, "-f", "webp", "--original-size", "--max-size",
+                                   "100", "--quiet", "--also", "60:jpg", in + "/a.png"});
+    EXPECT_EQ(over.code, 0) << over.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(missed + "/a.webp"));
+    EXPECT_TRUE(QFileInfo::exists(missed + "/a-60w.jpg"));
+    EXPECT_EQ(over.err.count("over the limit of 100 bytes even at quality"), 2)
+        << over.err.toStdString();
+    // The summary counts them.
+    const CliResult counted = RunCli({"-o", missed, "--existing", "overwrite", "-f", "webp",
+                                      "--max-size", "100", in + "/a.png"});
+    EXPECT_TRUE(counted.err.contains("1 written, 0 skipped, 0 failed, 1 over the byte limit"))
+        << counted.err.toStdString();
+}
+
+TEST_F(CliTest, KeepIfSmallerCopiesASmallerSourceOfTheSameFormat) {
+    ASSERT_TRUE(Noise(64, 48).save(in + "/small.jpg", "JPG", 20));
+    const CliResult r = RunCli({"-o", out, "-f", "jpg", "-q", "100", "--original-size",
+                                "--keep-if-smaller", "--json", in + "/small.jpg"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(Contents(out + "/small.jpg"), Contents(in + "/small.jpg"));
+    EXPECT_TRUE(r.out.contains("\"kept_source\":true")) << r.out.toStdString();
+    // Resized, it is the output.
+    const QString resized = out + "-resized";
+    ASSERT_EQ(RunCli({"-o", resized, "-f", "jpg", "-q", "100", "-W", "32", "--keep-proportions",
+                      "--keep-if-smaller", in + "/small.jpg"})
+                  .code,
+              0);
+    EXPECT_EQ(SizeOf(resized + "/small.jpg"), QSize(32, 24));
 }
 
 TEST_F(CliTest, ARefusedJobFileStopsBeforeAnything) {

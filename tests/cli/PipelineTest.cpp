@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -164,6 +165,59 @@ TEST_F(PipelineTest, JsonLinesNameEverySourceAndMatchTheFilesWritten) {
     EXPECT_EQ(skips, 2);
 }
 
+// With a set, a source's line still tells its first output as before, and
+// lists every output; without one, the line is as it was.
+TEST_F(PipelineTest, JsonLinesOfASetListEveryOutput) {
+    Noise(in + "/a.png", 40, 20);
+    pixolt::test::WriteBytes(in + "/broken.png", "\x89PNG\r\n\x1a\n but no more");
+    const CliRun run =
+        RunCli({"-o", out, "-f", "png", "-W", "20", "--keep-proportions", "--also", "10:jpg",
+                "--also", "16x16:webp", "--json", "--srcset", in + "/a.png", in + "/broken.png"});
+    EXPECT_EQ(run.code, 1);
+    const std::vector<QJsonObject> lines = JsonLines(run.out);
+    ASSERT_EQ(lines.size(), 3u) << run.out.toStdString();
+    const QJsonObject a = lines[0];
+    EXPECT_EQ(a["status"].toString(), "written");
+    EXPECT_EQ(QFileInfo(a["output"].toString()).fileName(), "a.png");
+    EXPECT_EQ(a["width"].toInt(), 20);
+    const QJsonArray outputs = a["outputs"].toArray();
+    ASSERT_EQ(outputs.size(), 3);
+    const struct {
+        const char* file;
+        const char* format;
+        int width, height;
+    } expected[] = {
+        {"a.png", "png", 20, 10}, {"a-10w.jpg", "jpg", 10, 5}, {"a-16w.webp", "webp", 16, 8}};
+    for (int k = 0; k < 3; ++k) {
+        const QJsonObject o = outputs[k].toObject();
+        EXPECT_EQ(QFileInfo(o["output"].toString()).fileName(), expected[k].file);
+        EXPECT_EQ(o["status"].toString(), "written");
+        EXPECT_EQ(o["format"].toString(), expected[k].format);
+        EXPECT_EQ(o["width"].toInt(), expected[k].width);
+        EXPECT_EQ(o["height"].toInt(), expected[k].height);
+        EXPECT_EQ(o["bytes"].toInteger(), QFileInfo(out + "/" + expected[k].file).size());
+    }
+    EXPECT_EQ(a["srcset"].toObject()["image/jpeg"].toString(), "a-10w.jpg 10w");
+    // A source that fails fails every output with its one reason.
+    const QJsonObject broken = lines[1];
+    EXPECT_EQ(broken["status"].toString(), "failed");
+    for (const QJsonValue v : broken["outputs"].toArray()) {
+        EXPECT_EQ(v.toObject()["status"].toString(), "failed");
+        EXPECT_EQ(v.toObject()["reason"].toString(), broken["reason"].toString());
+    }
+    EXPECT_EQ(run.err.count("broken.png"), 1) << run.err.toStdString();
+    EXPECT_EQ(lines[2]["written"].toInt(), 3);
+    EXPECT_EQ(lines[2]["failed"].toInt(), 1);
+
+    // Without a set or a byte limit the line has the fields it always had.
+    const CliRun plain = RunCli({"-o", out + "-plain", "-f", "png", "--json", in + "/a.png"});
+    QStringList keys = JsonLines(plain.out)[0].keys();
+    keys.sort();
+    EXPECT_EQ(keys, QStringList({"bytes", "clash", "errno", "frames", "height", "kind",
+                                 "milliseconds", "output", "reason", "source", "status",
+                                 "truncated", "width", "written_frames"}));
+}
+
 // What a script decides by: the failure's kind as a word, and for a read or
 // a write the system's error by its name; "reason" stays for people.
 TEST_F(PipelineTest, JsonLinesGiveTheKindAndTheSystemsError) {
@@ -200,7 +254,9 @@ TEST_F(PipelineTest, JsonLinesGiveTheKindAndTheSystemsError) {
         SCOPED_TRACE(std::string(c.source) + " to " + c.folder.toStdString());
         QStringList args{"-o", c.folder, "-f", "png", "--json", in + "/" + c.source};
         // Only a replacing write meets the folder; a new file's name is taken.
-        if (c.folder.endsWith("/taken")) args << "--existing" << "overwrite";
+        if (c.folder.endsWith("/taken"))
+            args << "--existing"
+                 << "overwrite";
         const CliRun r = RunCli(args);
         const std::vector<QJsonObject> lines = JsonLines(r.out);
         ASSERT_EQ(lines.size(), 2u) << r.out.toStdString() << r.err.toStdString();
@@ -488,6 +544,20 @@ TEST_F(PipelineTest, DryRunNamesTheOutputsAndWritesNothing) {
 
 // Two job slots of GNU parallel stand for two machines, each running one
 // shard, as the README shows it.
+TEST_F(PipelineTest, DryRunNamesEveryOutputOfASet) {
+    Noise(in + "/a.png", 40, 20);
+    QDir().mkpath(out);
+    pixolt::test::WriteBytes(out + "/a-10w.jpg", "there");
+    const CliRun run = RunCli({"-o", out, "-f", "png", "-W", "20", "--keep-proportions", "--also",
+                               "10:jpg", "--also", "16x16:webp", "--dry-run", in + "/a.png"});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    const QString source = in + "/a.png";
+    EXPECT_EQ(QString::fromUtf8(run.out), source + " -> " + out + "/a.png\n" + source +
+                                              " skipped: " + out + "/a-10w.jpg\n" + source +
+                                              " -> " + out + "/a-16w.webp\n");
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{"a-10w.jpg"});
+}
+
 TEST_F(PipelineTest, GnuParallelRunsTheShards) {
     const QString parallel = QStandardPaths::findExecutable("parallel");
     if (parallel.isEmpty()) GTEST_SKIP() << "GNU parallel not installed";

@@ -61,6 +61,16 @@ Job EveryFieldSet() {
     j.referenceFromSource = true;
     j.recursive = true;
     j.threads = 3;
+    j.encoder.maxBytes = 500 * 1024;
+    j.encoder.keepIfSmaller = true;
+    SetOutput webp;
+    webp.size = {320, 200, false, true, false, true};
+    webp.formatIndex = FormatNumberOfWord(QStringLiteral("avif"));
+    webp.encoder = {61, 2, 3, 20000, true};
+    webp.name = QStringLiteral("{name}_{width}x{height}.{ext}");
+    SetOutput own;
+    own.formatIndex = kSourceFormatIndex;
+    j.outputs = {webp, own};
     return j;
 }
 
@@ -156,6 +166,33 @@ TEST(JobFileTest, FieldsLeftOutKeepTheBase) {
     Job expected = base;
     expected.size.width = 100;
     EXPECT_TRUE(*job == expected);
+}
+
+// A set's output names only what differs from the job's own output.
+TEST(JobFileTest, ASetsOutputsStartFromTheJobsOwnOutput) {
+    JobFileError error;
+    const auto job = Read(R"({"version": 1,
+        "size": {"width": 1920, "keep_proportions": true, "shrink_only": true},
+        "output": {"format": "webp", "quality": 75, "max_bytes": 300000},
+        "outputs": [{"size": {"width": 640}}, {"format": "jpg", "name": "{name}-big"}]})",
+                          &error);
+    ASSERT_TRUE(job) << error.Text("job").toStdString();
+    ASSERT_EQ(job->outputs.size(), 2u);
+    const SetOutput& small = job->outputs[0];
+    EXPECT_EQ(small.size.width, 640);
+    EXPECT_TRUE(small.size.keepProportions);
+    EXPECT_TRUE(small.size.shrinkOnly);
+    EXPECT_EQ(small.formatIndex, FormatNumberOfWord(QStringLiteral("webp")));
+    EXPECT_EQ(small.encoder.jpegQuality, 75);
+    EXPECT_EQ(small.encoder.maxBytes, 300000);
+    EXPECT_EQ(small.name, QLatin1String(kDefaultSetName));
+    EXPECT_EQ(job->outputs[1].size.width, 1920);
+    EXPECT_EQ(job->outputs[1].formatIndex, FormatNumberOfWord(QStringLiteral("jpg")));
+    EXPECT_EQ(job->outputs[1].name, QStringLiteral("{name}-big"));
+    // The list replaces the base's, and an empty one ends the set.
+    EXPECT_TRUE(
+        JobFromJson(R"({"version": 1, "outputs": []})", EveryFieldSet(), nullptr)->outputs.empty());
+    EXPECT_EQ(JobFromJson(R"({"version": 1})", EveryFieldSet(), nullptr)->outputs.size(), 2u);
 }
 
 // A file that names only a logo picture gets it placed as the converter
@@ -255,6 +292,24 @@ TEST(JobFileTest, RefusalsNameTheFieldAndTheReason) {
         {R"({"version": 1, "edits": {"logo": {"reference": [-1, 5]}}})", "edits.logo.reference",
          "two numbers"},
         {R"({"version": 1, "threads": -1})", "threads", "from 0 to 1024"},
+        {R"({"version": 1, "output": {"max_bytes": -1}})", "output.max_bytes", "from 0 to"},
+        {R"({"version": 1, "output": {"keep_if_smaller": "yes"}})", "output.keep_if_smaller",
+         "true or false"},
+        {R"({"version": 1, "outputs": {}})", "outputs", "list"},
+        {R"({"version": 1, "outputs": [7]})", "outputs[0]", "object"},
+        {R"({"version": 1, "outputs": [{"widht": 1}]})", "outputs[0].widht", "unknown field"},
+        {R"({"version": 1, "outputs": [{}, {"size": {"width": 0}}]})", "outputs[1].size.width",
+         "from 1 to 99999"},
+        {R"({"version": 1, "outputs": [{"format": "jpg2000"}]})", "outputs[0].format", "one of"},
+        {R"({"version": 1, "outputs": [{"quality": 0}]})", "outputs[0].quality", "from 1 to 100"},
+        {R"({"version": 1, "outputs": [{"name": "{date}"}]})", "outputs[0].name",
+         "unknown field {date}"},
+        {R"({"version": 1, "outputs": [{"name": "a/{name}"}]})", "outputs[0].name",
+         "outside the output folder"},
+        {R"({"version": 1, "outputs": [{"size": {"width": 640}}, {"size": {"width": 640}}]})",
+         "outputs", "outputs[0] and outputs[1] would both be named photo-640w.jpg"},
+        {R"({"version": 1, "output": {"format": "png"}, "outputs": [{"name": "{name}"}]})",
+         "outputs", "the job's own output and outputs[0] would both be named photo.png"},
     };
     for (const Case& c : cases) {
         JobFileError error;

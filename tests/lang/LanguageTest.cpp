@@ -86,6 +86,8 @@ std::vector<std::string> ExpectedKeys() {
         keys.push_back(std::string(stop) + "Lng");
     keys.push_back("IncludeSubfoldersLng");
     keys.push_back("ShrinkOnlyLng");
+    for (std::string_view set : {"FailSameNameLng", "LimitMissedLng", "LimitMissedPlainLng"})
+        keys.emplace_back(set);
     for (std::string_view logo :
          {"FailLogo",       "LogoWatermarkOpt", "LogoFileOpt",  "ChooseLogoOpt",  "RemoveLogoOpt",
           "LogoFilterOpt",  "LogoOpacityOpt",   "LogoWidthOpt", "LogoPercentOpt", "LogoPixelsOpt",
@@ -137,7 +139,7 @@ bool HasCyrillic(const QString& s) {
 
 TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     const std::vector<std::string> expected = ExpectedKeys();
-    ASSERT_EQ(expected.size(), 287u);
+    ASSERT_EQ(expected.size(), 290u);
 
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())
