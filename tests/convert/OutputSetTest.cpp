@@ -52,7 +52,8 @@ QImage Detailed(int w, int h, quint32 seed = 7) {
 void Save(const QImage& picture, const QString& path, int format, int quality = 90) {
     EncoderSettings settings;
     settings.jpegQuality = quality;
-    ASSERT_FALSE(SaveOutput(picture, format, path, settings, picture.size()).failed()) << path.toStdString();
+    ASSERT_FALSE(SaveOutput(picture, format, path, settings, picture.size()).failed())
+        << path.toStdString();
 }
 
 SetOutput Output(SizeRules size, const char* format, int quality = 80,
@@ -348,8 +349,7 @@ TEST(OutputSetTest, AnOutputThatCannotBeWrittenLeavesTheOthersBe) {
     job.path = in + "/a.png";
     job.job.folder = out;
     job.job.formatIndex = Format("jpg");
-    job.job.also = {Output(Wide(100), "webp"), Output(Wide(50), "png"),
-                    Output(Wide(40), "jpg")};
+    job.job.also = {Output(Wide(100), "webp"), Output(Wide(50), "png"), Output(Wide(40), "jpg")};
     RunRecord record;
     BatchRun::Sources sources = SourcesFor({job});
     FixedAnswer overwrite(OverwriteAll);
