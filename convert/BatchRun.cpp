@@ -65,8 +65,9 @@ BatchRun::BatchRun(Sources sources, QObject* parent)
     renderPool_.setMaxThreadCount(threads);
     writePool_.setMaxThreadCount(1);
     if (sources_.framesAhead <= 0) sources_.framesAhead = 4 * threads;
-    if (sources_.renderMemory <= 0) sources_.renderMemory = DefaultRenderMemory();
-    budget_ = std::make_unique<MemoryBudget>(sources_.renderMemory);
+    if (sources_.renderMemory <= 0) sources_.renderMemory = DefaultRenderMemory(threads);
+    // A claim waiting for memory lets each thread's next picture pass once.
+    budget_ = std::make_unique<MemoryBudget>(sources_.renderMemory, threads);
     if (!sources_.render) {
         MemoryBudget* budget = budget_.get();
         sources_.render = [budget](const RowJob& job) { return RenderRow(job, budget); };

@@ -149,14 +149,6 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
     // frame and is cropped, so shrink-on-load keeps the pixels of the crop
     // window; pad's is the fitted part inside the border.
     const QSize drawnSize = target.placement.size();
-    // The decoded picture and the decoder's stores, and the frame with the
-    // filter's copy of it.
-    const qint64 frameBytes = qint64(target.size.width()) * target.size.height() * 4;
-    const qint64 claimBytes = DecodeMemoryEstimate(header, drawnSize) + 2 * frameBytes;
-    MemoryBudget::Claim claim(budget, claimBytes);
-    // Alone with a picture larger than the budget: what the allocator keeps
-    // from earlier pictures goes back first.
-    if (budget && claimBytes > budget->Capacity()) ReturnFreeMemory();
 
     // The decoder makes the stored picture: for one on its side, the target
     // is turned with it, so shrink-on-load keeps the same margin.
@@ -176,6 +168,13 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
     const bool fields = rules || UsesBox(size.mode);
     request.widthField = fields ? size.width : target.size.width();
     request.heightField = fields ? size.height : target.size.height();
+    const bool filtered = job.settings.Filter != 0;
+    const qint64 claimBytes =
+        RenderClaim(header, request, source.Format()->openRows != nullptr, filtered);
+    MemoryBudget::Claim claim(budget, claimBytes);
+    // Alone with a picture larger than the budget: what the allocator keeps
+    // from earlier pictures goes back first.
+    if (budget && claimBytes > budget->Capacity()) ReturnFreeMemory();
     RenderedFrame frame;
     std::unique_ptr<RowStream> rows;
     if (source.Format()->openRows) {
@@ -197,6 +196,7 @@ RenderedRow RenderRow(const RowJob& job, MemoryBudget* budget) {
             return out;
         }
     } else {
+        claim.Resize(RenderClaim(header, request, false, filtered)); // decoded whole after all
         const DecodedImage decoded = DecodeSource(source, decodeTarget, &out.failure);
         if (!decoded.ok()) return out;
         if (decoded.sourceSize.isValid())
