@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <utility>
 
 namespace pixolt {
@@ -33,6 +34,18 @@ ConvertFailure TemplateFailure(const NameTemplateProblem& refused) {
     failure.detailKey = why.key;
     failure.detailArgs = why.args;
     return failure;
+}
+
+// The order the rendering threads take the rows of the window in: the
+// largest file first, so that a large picture near the end of a batch does
+// not keep one thread busy while the others have nothing left to do (rows
+// are still written in row order). The source's bytes stand for its work:
+// a heavy progressive photo is also a large file. A row made again for its
+// write goes before all of them.
+int RenderPriority(const RowJob& job, bool remaking) {
+    constexpr int kFirst = std::numeric_limits<int>::max();
+    if (remaking) return kFirst;
+    return int(std::clamp<qint64>(QFileInfo(job.path).size(), 0, kFirst - 1));
 }
 
 } // namespace
@@ -65,9 +78,14 @@ BatchRun::BatchRun(Sources sources, QObject* parent)
     renderPool_.setMaxThreadCount(threads);
     writePool_.setMaxThreadCount(1);
     if (sources_.framesAhead <= 0) sources_.framesAhead = 4 * threads;
-    if (sources_.renderMemory <= 0) sources_.renderMemory = DefaultRenderMemory(threads);
+    if (sources_.renderMemory <= 0)
+        sources_.renderMemory =
+            DefaultRenderMemory(threads, sources_.rowCount > sources_.framesAhead);
     // A claim waiting for memory lets each thread's next picture pass once.
     budget_ = std::make_unique<MemoryBudget>(sources_.renderMemory, threads);
+    // A thread waiting for memory lets another take a row meanwhile.
+    budget_->OnWait([this] { renderPool_.releaseThread(); },
+                    [this] { renderPool_.reserveThread(); });
     if (!sources_.render) {
         MemoryBudget* budget = budget_.get();
         sources_.render = [budget](const RowJob& job) { return RenderRow(job, budget); };
@@ -190,7 +208,7 @@ void BatchRun::Render(int index, Stage stage) {
                 },
                 Qt::QueuedConnection);
         },
-        remaking ? 1 : 0);
+        RenderPriority(row.job, remaking));
 }
 
 // Whether the row rendered ahead must be made again before it is written: a

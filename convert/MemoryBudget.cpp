@@ -18,7 +18,21 @@ void MemoryBudget::Acquire(qint64 bytes) {
     // A claim that arrives can only serve itself: the others waiting did
     // not fit, or were held back by a due one, before it came.
     if (claims_ - before > 1) served_.notify_all();
+    if (self.served) return;
+    if (waits_) {
+        lock.unlock();
+        waits_();
+        lock.lock();
+    }
     served_.wait(lock, [&] { return self.served; });
+    lock.unlock();
+    if (resumes_) resumes_();
+}
+
+void MemoryBudget::OnWait(std::function<void()> waits, std::function<void()> served) {
+    std::lock_guard lock(mutex_);
+    waits_ = std::move(waits);
+    resumes_ = std::move(served);
 }
 
 void MemoryBudget::Release(qint64 bytes) {
@@ -33,9 +47,15 @@ void MemoryBudget::Release(qint64 bytes) {
 }
 
 void MemoryBudget::Serve() {
+    // The room the due claims ahead keep for themselves: later claims may use
+    // only what is left beside it, so they never make a due claim wait longer.
+    qint64 kept = 0;
+    bool alone = false; // a due claim larger than the budget waits for all to end
     for (auto it = waiting_.begin(); it != waiting_.end();) {
         Waiter* w = *it;
-        if (Fits(w->bytes)) {
+        const bool fits =
+            !alone && (claims_ == 0 ? kept == 0 : held_ + kept + w->bytes <= capacity_);
+        if (fits) {
             held_ += w->bytes;
             ++claims_;
             peak_ = std::max(peak_, held_);
@@ -45,8 +65,10 @@ void MemoryBudget::Serve() {
             it = waiting_.erase(it);
             continue;
         }
-        // Passed often enough: the claims after it wait for it.
-        if (w->passed >= patience_) break;
+        if (w->passed >= patience_) {
+            kept += w->bytes;
+            if (kept > capacity_) alone = true;
+        }
         ++it;
     }
 }
@@ -66,15 +88,22 @@ int MemoryBudget::Waiting() const {
     return int(waiting_.size());
 }
 
-qint64 RenderMemoryFor(qint64 availableBytes, int threads) {
+qint64 RenderMemoryFor(qint64 availableBytes) {
     constexpr qint64 kLeast = qint64(96) << 20;
     constexpr qint64 kMost = qint64(512) << 20;
-    const qint64 stores = std::clamp(availableBytes / 8, kLeast, kMost);
-    return stores + qint64(std::max(threads, 1) - 1) * kThreadMemory;
+    return std::clamp(availableBytes / 8, kLeast, kMost);
 }
 
-qint64 DefaultRenderMemory(int threads) {
-    return RenderMemoryFor(AvailableMemory(), threads);
+qint64 RunRenderMemory(qint64 availableBytes, int threads, bool longBatch) {
+    const qint64 bound = RenderMemoryFor(availableBytes);
+    const qint64 stores = longBatch ? bound : std::min(bound, kStoreMemory);
+    return stores + qint64(std::max(threads, 1)) * kThreadMemory;
+}
+
+qint64 DefaultRenderMemory(int threads, bool longBatch) {
+    const qint64 available = AvailableMemory();
+    return threads > 0 ? RunRenderMemory(available, threads, longBatch)
+                       : RenderMemoryFor(available);
 }
 
 namespace {

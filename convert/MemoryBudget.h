@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <condition_variable>
+#include <functional>
 #include <list>
 #include <mutex>
 
@@ -33,6 +34,10 @@ public:
 
     void Acquire(qint64 bytes);
     void Release(qint64 bytes);
+    // Called on the claiming thread before it waits for a claim that cannot
+    // be served now, and again once served: a thread pool lends the waiting
+    // thread's core to other work meanwhile.
+    void OnWait(std::function<void()> waits, std::function<void()> served);
 
     qint64 Capacity() const { return capacity_; }
     int Patience() const { return patience_; }
@@ -81,6 +86,8 @@ private:
 
     const qint64 capacity_;
     const int patience_;
+    std::function<void()> waits_;
+    std::function<void()> resumes_;
     mutable std::mutex mutex_;
     std::condition_variable served_;
     std::list<Waiter*> waiting_; // in the order the claims were made
@@ -89,18 +96,26 @@ private:
     qint64 peak_ = 0;
 };
 
-// The memory the rendering threads of a run may claim at once. The
-// decoders' stores (a progressive JPEG's coefficients, a picture decoded
-// whole) get an eighth of what the system can give without swapping, at
-// least 96 MiB and at most 512 MiB: two threads on the largest photos of a
-// camera (a progressive 24-megapixel JPEG keeps about 70 MiB of
-// coefficients) then decode side by side, and a batch never swaps. Each
-// thread beyond the first adds room for the picture it streams and the
-// frame it draws (kThreadMemory), so more threads never wait for memory
-// their small pictures do not need.
-inline constexpr qint64 kThreadMemory = qint64(24) << 20;
-qint64 RenderMemoryFor(qint64 availableBytes, int threads = 1);
-qint64 DefaultRenderMemory(int threads = 1); // for the memory available now
+// The most the rendering threads of a run may claim at once on a machine
+// that can give `availableBytes` without swapping: an eighth of it, at
+// least 96 MiB and at most 512 MiB, so that a batch never swaps.
+qint64 RenderMemoryFor(qint64 availableBytes);
+// A run's budget for `threads` rendering threads: room for the decoders'
+// stores (a progressive JPEG keeps every coefficient of the full-size
+// picture, about 100 MiB for 16 megapixels in 4:4:4) and, for each thread,
+// for the rows it streams and the frame it draws (kThreadMemory); a thread
+// never adds a decoded picture. A long batch renders its large pictures side
+// by side all along, and its pace is how many of them decode at once: its
+// stores get the machine's bound. A batch that fits in the rows rendered
+// ahead starts every picture at once and ends with its largest whatever the
+// room; its stores get kStoreMemory, which lets the largest few start
+// together (none is then left alone at the end) without holding the
+// coefficients of every progressive photo at once.
+inline constexpr qint64 kStoreMemory = qint64(192) << 20;
+inline constexpr qint64 kThreadMemory = qint64(8) << 20;
+qint64 RunRenderMemory(qint64 availableBytes, int threads, bool longBatch);
+// For the memory available now; no thread count: the bound alone.
+qint64 DefaultRenderMemory(int threads = 0, bool longBatch = true);
 
 // What rendering one picture holds at its peak, for its claim: the frame
 // (and the filter's copy of it), and either the whole picture decoded at

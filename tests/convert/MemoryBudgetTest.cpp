@@ -267,20 +267,26 @@ TEST(MemoryBudgetTest, WaitingClaimsAreServedByTheirSizeAndTheirPatience) {
     }
 }
 
-TEST(MemoryBudgetTest, EachThreadAddsRoomForThePictureItStreams) {
+TEST(MemoryBudgetTest, EachThreadAddsRoomForItsFrameAndALongBatchGetsTheMachinesBound) {
     constexpr qint64 MiB = qint64(1) << 20;
+    constexpr qint64 kLots = 64 * 1024 * MiB;
     const struct {
         qint64 available;
         int threads;
+        bool longBatch;
         qint64 budget;
     } cases[] = {
-        {2048 * MiB, 1, 256 * MiB},
-        {2048 * MiB, 4, 256 * MiB + 3 * kThreadMemory},
-        {64 * 1024 * MiB, 14, 512 * MiB + 13 * kThreadMemory},
-        {0, 0, 96 * MiB}, // no thread count: as for one
+        {kLots, 1, true, 512 * MiB + kThreadMemory},
+        {kLots, 14, true, 512 * MiB + 14 * kThreadMemory},
+        {kLots, 14, false, kStoreMemory + 14 * kThreadMemory},
+        {1024 * MiB, 8, true, 128 * MiB + 8 * kThreadMemory},  // a small machine's eighth
+        {1024 * MiB, 8, false, 128 * MiB + 8 * kThreadMemory}, // never beyond it
+        {0, 0, true, 96 * MiB + kThreadMemory},                // nothing known: the least
     };
     for (const auto& c : cases)
-        EXPECT_EQ(RenderMemoryFor(c.available, c.threads), c.budget) << c.threads;
+        EXPECT_EQ(RunRenderMemory(c.available, c.threads, c.longBatch), c.budget)
+            << c.threads << " " << c.longBatch;
+    EXPECT_LE(DefaultRenderMemory(14, false), kStoreMemory + 14 * kThreadMemory);
 }
 
 TEST(MemoryBudgetTest, AStreamedPictureClaimsItsRowsAndItsFrameNotTheWholePicture) {
@@ -332,4 +338,25 @@ TEST(MemoryBudgetTest, AStreamedPictureClaimsItsRowsAndItsFrameNotTheWholePictur
     upright.target = QSize(1280, 1706);
     const qint64 uprightFrame = 1280 * 1706 * 4;
     EXPECT_LT(RenderClaim(sideways, upright, true, false), uprightFrame + kRows);
+}
+
+// A thread pool lends a waiting thread's core to other work: told before the
+// wait and after it, and not at all for a claim served at once.
+TEST(MemoryBudgetTest, AClaimThatWaitsSaysSoBeforeAndAfter) {
+    MemoryBudget budget(100, 1);
+    std::atomic<int> waits{0}, served{0};
+    budget.OnWait([&] { ++waits; }, [&] { ++served; });
+    budget.Acquire(70);
+    EXPECT_EQ(waits, 0);
+    Waiter second(budget, 50);
+    for (int i = 0; i < 2000 && waits == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(served, 0);
+    budget.Release(70);
+    EXPECT_TRUE(WaitFor(second.granted));
+    for (int i = 0; i < 2000 && served == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(served, 1);
+    budget.Release(50);
 }
