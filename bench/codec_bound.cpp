@@ -1,7 +1,10 @@
-// The lower bound of a JPEG-to-JPEG batch: decode every photo at the DCT
-// scale the converter chooses for the target and encode a picture of the
-// target size, with no resampling, on N threads across files. What the
-// converter spends beyond this goes to resampling and bookkeeping.
+// A lower bound for a JPEG-to-JPEG batch: each photo decoded at the DCT
+// scale the converter chooses for the target, its rows streamed and dropped
+// (no picture is kept, nothing resampled), and a picture of the output's
+// size encoded, on N threads across files. The output's picture is the
+// top-left corner of the decoded rows, so the encoder sees a photo's detail
+// at the output's size. Whatever the converter spends beyond this goes to
+// resampling, orientation, photo information and bookkeeping.
 //
 //   codec_bound -W WIDTH [-j N] PHOTO...
 #include "imaging/Decode.h"
@@ -10,6 +13,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -24,9 +28,12 @@ int main(int argc, char** argv) {
     int jobs = int(std::thread::hardware_concurrency());
     std::vector<QString> files;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "-W") && i + 1 < argc) width = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "-j") && i + 1 < argc) jobs = std::atoi(argv[++i]);
-        else files.push_back(QString::fromLocal8Bit(argv[i]));
+        if (!std::strcmp(argv[i], "-W") && i + 1 < argc)
+            width = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "-j") && i + 1 < argc)
+            jobs = std::atoi(argv[++i]);
+        else
+            files.push_back(QString::fromLocal8Bit(argv[i]));
     }
     if (files.empty() || width <= 0 || jobs <= 0) {
         std::fprintf(stderr, "usage: codec_bound -W WIDTH [-j N] PHOTO...\n");
@@ -42,16 +49,34 @@ int main(int argc, char** argv) {
         pool.emplace_back([&] {
             for (size_t i; (i = next++) < files.size();) {
                 const ImageHeader h = ReadImageHeader(files[i]);
-                if (!h.ok()) { ++failed; continue; }
-                const QSize target(width, int((long double)width * h.size.height() / h.size.width()));
-                DecodedImage d = DecodeImage(files[i], target);
-                if (!d.ok()) { ++failed; continue; }
-                // A picture of the output size, cut from the decoded one.
-                const QImage out = d.image.copy(QRect(QPoint(0, 0), target));
-                QString error;
-                if (EncodeImage(out, *enc, &q80, &error).isEmpty()) ++failed;
+                if (!h.ok()) {
+                    ++failed;
+                    continue;
+                }
+                // The stored picture's target, as the converter decodes it.
+                const QSize upright(width,
+                                    int((long double)width * h.size.height() / h.size.width()));
+                const QSize target = SwapsSides(h.orientation) ? upright.transposed() : upright;
+                DecodeError error;
+                const std::unique_ptr<RowStream> rows = OpenJpegRows(files[i], target, &error);
+                if (!rows) {
+                    ++failed;
+                    continue;
+                }
+                QImage out(target, QImage::Format_RGB32);
+                const QSize decoded = rows->Size();
+                const int copyWidth = std::min(target.width(), decoded.width());
+                for (int y = 0; y < decoded.height(); ++y) {
+                    const uchar* line = rows->Row(y);
+                    if (!line) break;
+                    if (y < target.height())
+                        std::memcpy(out.scanLine(y), line, size_t(copyWidth) * 4);
+                }
+                QString reason;
+                if (!rows->Finish() || EncodeImage(out, *enc, &q80, &reason).isEmpty()) ++failed;
             }
         });
-    for (auto& t : pool) t.join();
+    for (auto& t : pool)
+        t.join();
     return failed ? 1 : 0;
 }

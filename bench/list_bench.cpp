@@ -8,10 +8,10 @@
 // progress window, list filled), once with the files in the page cache and
 // once with them evicted first; for the photo: the decode for the preview
 // beside the conversion's decode for the same box, the preview render alone,
-// with a filter, and the whole click on the row; for the icon view: a
-// thumbnail's cost on one core, and how soon the thumbnails on show are all
-// there after adding the folder, with the shared cache empty and filled. A
-// progressive and a
+// and the click on the row, the Sharpen filter and a right turn, each timed
+// until its preview is drawn; for the icon view: a thumbnail's cost on one
+// core, and how soon the thumbnails on show are all there after adding the
+// folder, with the shared cache empty and filled. A progressive and a
 // baseline copy are made of the first photo when the photos lack one kind.
 
 #include "app/ui/MainModule.h"
@@ -218,6 +218,21 @@ void ThumbnailTimes(const QString& folder, const QString& cacheHome) {
     std::printf("  (%d worker threads)\n", QThread::idealThreadCount());
 }
 
+// The milliseconds from a command to its preview on the screen: the
+// command hands the decode to a worker thread, whose picture comes back
+// through the event loop and is painted there, so the clock runs until no
+// preview is pending and the paint events it posted have been handled.
+template <typename Command> double DrawnBy(TPixoltForm& form, Command command) {
+    QElapsedTimer t;
+    t.start();
+    command();
+    while (form.PreviewPending())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 void PreviewTimes(const QString& photo) {
     RowSettings row;
     std::vector<double> render;
@@ -262,28 +277,17 @@ void PreviewTimes(const QString& photo) {
     form.show();
     form.WMDropFiles({photo});
     form.ImageListView->SelectOnly(0);
+    DrawnBy(form, [&] {}); // the drop's own preview is not timed
     std::vector<double> click, filtered, turned;
-    for (int i = 0; i < 9; ++i) {
-        QElapsedTimer t;
-        t.start();
-        form.ImageListViewClick();
-        click.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::printf("  click on the row (render, status bar)        %8.1f ms\n", Median(click));
-    for (int i = 0; i < 9; ++i) {
-        QElapsedTimer t;
-        t.start();
-        form.SharpenFilterButtonClick();
-        filtered.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::printf("  Sharpen filter command                      %8.1f ms\n", Median(filtered));
-    for (int i = 0; i < 8; ++i) {
-        QElapsedTimer t;
-        t.start();
-        form.RightRotateSpeedButtonClick();
-        turned.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::printf("  right turn command, filtered                %8.1f ms\n", Median(turned));
+    for (int i = 0; i < 9; ++i)
+        click.push_back(DrawnBy(form, [&] { form.ImageListViewClick(); }));
+    std::printf("  click on the row, until the preview is drawn %8.1f ms\n", Median(click));
+    for (int i = 0; i < 9; ++i)
+        filtered.push_back(DrawnBy(form, [&] { form.SharpenFilterButtonClick(); }));
+    std::printf("  Sharpen filter command, until drawn         %8.1f ms\n", Median(filtered));
+    for (int i = 0; i < 8; ++i)
+        turned.push_back(DrawnBy(form, [&] { form.RightRotateSpeedButtonClick(); }));
+    std::printf("  right turn command, filtered, until drawn   %8.1f ms\n", Median(turned));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <utility>
 
 namespace pixolt {
@@ -123,8 +124,14 @@ BatchRun::BatchRun(Sources sources, QObject* parent)
     renderPool_.setMaxThreadCount(threads);
     writePool_.setMaxThreadCount(1);
     if (sources_.framesAhead <= 0) sources_.framesAhead = 4 * threads;
-    if (sources_.renderMemory <= 0) sources_.renderMemory = DefaultRenderMemory();
-    budget_ = std::make_unique<MemoryBudget>(sources_.renderMemory);
+    if (sources_.renderMemory <= 0)
+        sources_.renderMemory =
+            DefaultRenderMemory(threads, sources_.rowCount > sources_.framesAhead);
+    // A claim waiting for memory lets each thread's next picture pass once.
+    budget_ = std::make_unique<MemoryBudget>(sources_.renderMemory, threads);
+    // A thread waiting for memory lets another take a row meanwhile.
+    budget_->OnWait([this] { renderPool_.releaseThread(); },
+                    [this] { renderPool_.reserveThread(); });
     if (!sources_.render) {
         MemoryBudget* budget = budget_.get();
         sources_.render = [budget, pool = &renderPool_](const RowJob& job) {

@@ -420,15 +420,6 @@ RenderedRow RenderSingle(const RowJob& job, MemoryBudget* budget) {
     const AnimationInfo animation = ProbeAnimation(job, source, out);
     if (out.failure.failed()) return out;
     const bool animated = KeepsAnimation(animation, out.formatIndex);
-    // The decoded picture and the decoder's stores, and the frame with the
-    // filter's copy of it.
-    const qint64 frameBytes = qint64(target.size.width()) * target.size.height() * 4;
-    const qint64 claimBytes = animated ? AnimationMemory(animation, target.size) + frameBytes
-                                       : DecodeMemoryEstimate(header, drawnSize) + 2 * frameBytes;
-    MemoryBudget::Claim claim(budget, claimBytes);
-    // Alone with a picture larger than the budget: what the allocator keeps
-    // from earlier pictures goes back first.
-    if (budget && claimBytes > budget->Capacity()) ReturnFreeMemory();
 
     // The decoder makes the stored picture: for one on its side, the target
     // is turned with it, so shrink-on-load keeps the same margin.
@@ -448,6 +439,17 @@ RenderedRow RenderSingle(const RowJob& job, MemoryBudget* budget) {
     const bool fields = rules || UsesBox(size.mode);
     request.widthField = fields ? size.width : target.size.width();
     request.heightField = fields ? size.height : target.size.height();
+    const bool filtered = job.settings.Filter != 0;
+    // An animation holds its frames and the frame drawn; a still picture its
+    // rows (or the whole decode) and its frames.
+    const qint64 frameBytes = qint64(target.size.width()) * target.size.height() * 4;
+    const qint64 claimBytes =
+        animated ? AnimationMemory(animation, target.size) + frameBytes
+                 : RenderClaim(header, request, source.Format()->openRows != nullptr, filtered);
+    MemoryBudget::Claim claim(budget, claimBytes);
+    // Alone with a picture larger than the budget: what the allocator keeps
+    // from earlier pictures goes back first.
+    if (budget && claimBytes > budget->Capacity()) ReturnFreeMemory();
     RenderedFrame frame;
     std::unique_ptr<RowStream> rows;
     if (!animated && source.Format()->openRows) {
@@ -472,6 +474,7 @@ RenderedRow RenderSingle(const RowJob& job, MemoryBudget* budget) {
             return out;
         }
     } else {
+        claim.Resize(RenderClaim(header, request, false, filtered)); // decoded whole after all
         const DecodedImage decoded = DecodeSource(source, decodeTarget, &out.failure);
         if (!decoded.ok()) return out;
         if (decoded.sourceSize.isValid())
