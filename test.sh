@@ -41,6 +41,12 @@ run_tests() {
   fi
 }
 
+# The tree stays as .clang-format formats it: a difference fails the run and
+# names the file (`clang-format -i FILE` mends it).
+if [ -d .git ] || git rev-parse --git-dir >/dev/null 2>&1; then
+  git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+fi
+
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"

@@ -43,10 +43,12 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStringList files;
-    for (int i = 1; i < argc; ++i) files << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        files << QString::fromLocal8Bit(argv[i]);
     if (files.isEmpty()) {
         const QDir d(QStringLiteral(PIXOLT_BENCH_DIR "/photos/jpeg"));
-        for (const QString& f : d.entryList(QDir::Files, QDir::Name)) files << d.filePath(f);
+        for (const QString& f : d.entryList(QDir::Files, QDir::Name))
+            files << d.filePath(f);
     }
     if (files.isEmpty()) {
         std::fprintf(stderr, "no photos: run bench/photos.sh first\n");
@@ -108,6 +110,7 @@ int main(int argc, char** argv) {
         png.megapixels += outMp;
     }
     std::printf("%d photos, one thread\n", n);
-    for (const Stage* s : {&full, &shrink, &resample, &sharpen, &jpeg, &png}) Print(*s, n);
+    for (const Stage* s : {&full, &shrink, &resample, &sharpen, &jpeg, &png})
+        Print(*s, n);
     return 0;
 }
