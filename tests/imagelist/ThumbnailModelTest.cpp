@@ -114,7 +114,7 @@ TEST(ThumbnailModelTest, ARowsTurnAndFilterReachItsThumbnailButNotTheSharedCache
 TEST(ThumbnailModelTest, ARowThatGivesNoPictureKeepsItsFileTypeIcon) {
     Fixture f;
     const QString damaged = f.sources + "/damaged.jpg";
-    test::WriteBytes(damaged, QByteArray("\xFF\xD8\xFF\xE0 not really a JPEG", 24));
+    test::WriteBytes(damaged, QByteArray("\xFF\xD8\xFF\xE0 not really a JPEG"));
     QPixmap typeIcon(32, 32);
     typeIcon.fill(Qt::darkGreen);
     const QIcon fileType(typeIcon);
