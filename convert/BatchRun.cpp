@@ -26,13 +26,16 @@ QString SameFileKey(const QString& path) {
 }
 
 // Where a row's rendering stands among those waiting for a thread (higher
-// first; a row made again for its write and a set's helpers stand at 1). A
-// set's rows are heavy: the larger files start first, so that the run does
-// not end waiting for one large photo that started last (on W8 about 4%).
-// Other rows keep the list's order.
+// first; a set's helpers stand at 1, a row made again for its write before
+// everything). The larger files start first, so that the run does not end
+// waiting for one large photo that started last (W8: about 4 %); the source's
+// bytes stand for its work, a heavy progressive photo being a large file too.
+// Rows are still written in list order.
 int RenderPriority(const RowJob& job) {
-    if (job.job.also.empty()) return 0;
-    return int(std::min<qint64>(QFileInfo(job.path).size() >> 16, 1000)) - 1000;
+    const qint64 bytes = QFileInfo(job.path).size();
+    if (job.job.also.empty())
+        return int(std::clamp<qint64>(bytes, 0, std::numeric_limits<int>::max() - 3)) + 2;
+    return int(std::min<qint64>(bytes >> 16, 1000)) - 1000;
 }
 
 // Why a name template gave a row no name: one that would lead out of the
@@ -255,7 +258,7 @@ void BatchRun::Render(int index, Stage stage) {
                 },
                 Qt::QueuedConnection);
         },
-        remaking ? 1 : RenderPriority(row.job));
+        remaking ? std::numeric_limits<int>::max() : RenderPriority(row.job));
 }
 
 // Whether the row rendered ahead must be made again before it is written: a

@@ -170,6 +170,49 @@ TEST(BatchRunTest, RowsComeOutInOrderWithABoundedWindow) {
     EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), kRows);
 }
 
+// The rendering threads take the largest files of the window first, so that
+// a large picture does not end a batch alone; the rows are written in order.
+TEST(BatchRunTest, TheLargestFilesOfTheWindowRenderFirst) {
+    const QString in = test::MakeTempDir();
+    const QString out = test::MakeTempDir();
+    const int bytes[] = {10, 50, 20, 40, 30};
+    constexpr int kRows = 5;
+    for (int i = 0; i < kRows; ++i) {
+        QFile f(in + QStringLiteral("/r%1.png").arg(i));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(bytes[i], 'x'));
+    }
+    BatchRun::Sources s;
+    s.rowCount = kRows;
+    s.threads = 1;
+    s.framesAhead = kRows;
+    s.rowJob = [&](int row) {
+        RowJob j;
+        j.path = in + QStringLiteral("/r%1.png").arg(row);
+        j.job.folder = out;
+        j.job.formatIndex = 4;
+        return j;
+    };
+    // The first row starts on the idle thread at once; it waits until the
+    // run has handed out the whole window (the event loop runs after that),
+    // so that the others are taken from the queue.
+    std::atomic<bool> handedOut{false};
+    QTimer::singleShot(0, [&] { handedOut = true; });
+    QStringList rendered;
+    s.render = [&](const RowJob& job) {
+        while (!handedOut)
+            QThread::msleep(1);
+        rendered << QFileInfo(job.path).baseName();
+        return FakeRender(job);
+    };
+    BatchRun run(s);
+    Recorder rec;
+    RunToEnd(run, rec);
+    EXPECT_EQ(rendered, QStringList({"r0", "r1", "r3", "r4", "r2"}));
+    EXPECT_EQ(rec.started, QList<int>({0, 1, 2, 3, 4}));
+    EXPECT_EQ(run.Written(), kRows);
+}
+
 TEST(BatchRunTest, StopEndsAfterTheRowBeingWritten) {
     constexpr int kRows = 8;
     struct Case {
