@@ -81,7 +81,6 @@ private:
         int passed = 0; // later claims served before it
         bool served = false;
     };
-    bool Fits(qint64 bytes) const { return claims_ == 0 || held_ + bytes <= capacity_; }
     void Serve(); // under the lock
 
     const qint64 capacity_;
