@@ -50,7 +50,10 @@ int ShowPlan(const cli::CliJob& job) {
     for (const cli::RowReport& row : cli::PlanRun(job)) {
         std::vector<cli::OutputLine> lines = row.outputs;
         if (lines.empty()) {
-            cli::OutputLine only{row.output, row.status, row.reason};
+            cli::OutputLine only;
+            only.output = row.output;
+            only.status = row.status;
+            only.reason = row.reason;
             only.clash = row.clash;
             lines.push_back(only);
         }

@@ -208,8 +208,9 @@ TEST(JobPanelTest, AMissingNumberCountsOnlyInTheModeThatUsesIt) {
         c.emptied->clear();
         Job job = shown;
         EXPECT_EQ(panel.ReadInto(job), c.problem);
-        if (std::string_view(c.problem).empty() && c.emptied == m.EdgeEdit)
+        if (std::string_view(c.problem).empty() && c.emptied == m.EdgeEdit) {
             EXPECT_EQ(job.size.edge, 777) << "an unused field keeps the job's number";
+        }
     }
     // Numbers out of their range count as missing.
     panel.Show(ModeJob(SizeMode::Megapixels));

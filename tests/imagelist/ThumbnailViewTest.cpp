@@ -70,8 +70,12 @@ TEST(ThumbnailViewTest, ScrollingAsksForTheRowsOnShowOnly) {
             EXPECT_LT(last - first, 400) << "a screenful, not the list";
             for (int row = first; row <= last; ++row)
                 EXPECT_TRUE(Shows(view, row)) << row;
-            if (first > 0) EXPECT_FALSE(Shows(view, first - 1));
-            if (last < 9999) EXPECT_FALSE(Shows(view, last + 1));
+            if (first > 0) {
+                EXPECT_FALSE(Shows(view, first - 1));
+            }
+            if (last < 9999) {
+                EXPECT_FALSE(Shows(view, last + 1));
+            }
             // Each row on show was asked for once, when it came into view (the
             // files fail at once, so a row asked for before is not again).
             for (int row : asked)

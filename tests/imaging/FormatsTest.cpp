@@ -276,7 +276,9 @@ TEST(FormatsTest, EveryFormatHasItsPhotoInformationRoute) {
         ASSERT_NE(route, std::end(routes)) << "no route expected for " << f.name;
         EXPECT_EQ(f.infoRoute, route->second) << f.name;
         // A format that is only read has nothing to take the information into.
-        if (!f.encode) EXPECT_EQ(f.infoRoute, InfoRoute::None) << f.name;
+        if (!f.encode) {
+            EXPECT_EQ(f.infoRoute, InfoRoute::None) << f.name;
+        }
     }
     EXPECT_EQ(ImageFormats().size(), std::size(routes));
 }
