@@ -138,6 +138,13 @@ bool SourceMayStand(const RowJob& job, const OpenedSource& source, const ImageHe
 // target, where the picture lands in it, and what the watermark scales
 // against (the fields, or the box of fit, fill and pad; a mode without
 // either scales it against the output's own size).
+// The size an icon output is made for: the fields, or the frame's own size
+// in the modes and with original size.
+QSize IconSizeFor(const SizeRules& size, QSize frame) {
+    return size.mode != SizeMode::Rules || size.originalSize ? frame
+                                                             : QSize(size.width, size.height);
+}
+
 FrameRequest RequestFor(const SizeRules& size, const TargetSizeResult& target,
                         const ImageHeader& header) {
     const bool rules = size.mode == SizeMode::Rules;
@@ -340,11 +347,7 @@ RenderedRow RenderSet(const RowJob& job, MemoryBudget* budget, QThreadPool* help
             outputs[k]->failure = Failed(FailureKind::CannotDraw, job.path, frame.error);
             continue;
         }
-        // The modes make the icon at the frame's size, as original size does.
-        const SizeRules& size = *rules[k];
-        outputs[k]->iconSize = size.mode != SizeMode::Rules || size.originalSize
-                                   ? frame.image.size()
-                                   : QSize(size.width, size.height);
+        outputs[k]->iconSize = IconSizeFor(*rules[k], frame.image.size());
         outputs[k]->frame = frame.image;
         if (SourceMayStand(job, source, source.Header(), *outputs[k]))
             outputs[k]->sameAsSource = job.path;
@@ -424,21 +427,7 @@ RenderedRow RenderSingle(const RowJob& job, MemoryBudget* budget) {
     // The decoder makes the stored picture: for one on its side, the target
     // is turned with it, so shrink-on-load keeps the same margin.
     const QSize decodeTarget = SwapsSides(header.orientation) ? drawnSize.transposed() : drawnSize;
-    const SizeRules& size = job.job.size;
-    const bool rules = size.mode == SizeMode::Rules;
-    FrameRequest request;
-    request.target = target.size;
-    request.placement = target.placement;
-    request.attention = size.mode == SizeMode::Fill && size.anchor == Anchor::Attention;
-    if (size.mode == SizeMode::Pad) request.background = size.padColor;
-    request.sourceSize = header.size;
-    request.sourceOrientation = header.orientation;
-    request.originalSize = rules && size.originalSize;
-    // The watermark scales against the fields, or the box of fit, fill and
-    // pad; a mode without either scales it against the output's own size.
-    const bool fields = rules || UsesBox(size.mode);
-    request.widthField = fields ? size.width : target.size.width();
-    request.heightField = fields ? size.height : target.size.height();
+    FrameRequest request = RequestFor(job.job.size, target, header);
     const bool filtered = job.settings.Filter != 0;
     // An animation holds its frames and the frame drawn; a still picture its
     // rows (or the whole decode) and its frames.
@@ -492,8 +481,7 @@ RenderedRow RenderSingle(const RowJob& job, MemoryBudget* budget) {
         return out;
     }
     // The modes make the icon at the frame's size, as original size does.
-    out.iconSize =
-        !rules || size.originalSize ? frame.image.size() : QSize(size.width, size.height);
+    out.iconSize = IconSizeFor(job.job.size, frame.image.size());
     out.frame = std::move(frame.image);
     if (SourceMayStand(job, source, source.Header(), out)) out.sameAsSource = job.path;
     return out;
