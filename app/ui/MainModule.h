@@ -35,7 +35,7 @@ struct PresetError;
 // The main window: the image list, the preview group and the job group, each
 // a panel of its own, the menus (the per-image edits among them made from
 // one table, app/ui/EditCommands.h) and the seven-panel status bar. The
-// window lays its panels out, ties them together and keeps the specified
+// window lays its panels out, ties them together and keeps the original
 // handlers, which run the panels' commands.
 class TPixoltForm : public QMainWindow {
     Q_OBJECT
@@ -87,7 +87,7 @@ public:
     // The list's rows with their edit records (the list view's model).
     ImageListModel& Rows();
 
-    // The panels' controls by their specified names.
+    // The panels' controls by the names the tests and tools find them by.
     ImageListWidget* ImageListView = nullptr;
     PreviewPanel* ImageGroupBox = nullptr;
     JobPanel* InformationGroupBox = nullptr;

@@ -26,7 +26,7 @@ namespace pixolt {
 namespace {
 
 // The column right of the format and standard-size lists (which end at 380),
-// its rows level with the rows of the specified controls, its right edge the
+// its rows level with the rows of the size rules' controls, its right edge the
 // folder button's at the window's smallest size.
 constexpr int kColumnX = 392;
 constexpr int kRight = 618;

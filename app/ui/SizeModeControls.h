@@ -20,7 +20,7 @@ namespace pixolt {
 // list, fill's and pad's anchor, pad's border colour, and the numbers of
 // percent, long or short edge and megapixels. Fit, fill and pad take their
 // box from the width and height fields. The controls stand in the group's
-// right-hand part, clear of the specified ones; each is enabled, or shown,
+// right-hand part, clear of the size rules' own controls; each is enabled, or shown,
 // while its mode uses it, and the rules' own controls only while theirs do.
 class SizeModeControls : public QObject {
     Q_OBJECT

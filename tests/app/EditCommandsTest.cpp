@@ -142,7 +142,7 @@ TEST_F(EditCommandsTest, ARunHoldsBackEveryControlOfEveryRowAndGivesThemBack) {
     }
 }
 
-// Each control of a row, and the specified handler of its command, does what
+// Each control of a row, and the named handler of its command, does what
 // the row says to the selected row's record.
 TEST_F(EditCommandsTest, EveryControlAndEveryHandlerRunsItsRowsCommand) {
     AddSelectedRow();
