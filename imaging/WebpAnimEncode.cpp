@@ -152,8 +152,7 @@ QByteArray EncodeWebpAnimation(const Animation& animation, int quality, QString*
     std::thread other([&] { lossless = Encode(animation, true, quality, &losslessError); });
     QByteArray lossy = Encode(animation, false, quality, error);
     other.join();
-    if (lossless.isEmpty() || (!lossy.isEmpty() && lossless.size() >= lossy.size()))
-        return lossy;
+    if (lossless.isEmpty() || (!lossy.isEmpty() && lossless.size() >= lossy.size())) return lossy;
     if (used) *used = WebpAnimMode::Lossless;
     return lossless;
 }
