@@ -83,8 +83,10 @@ enum class WebpAnimMode { Lossy, Lossless };
 QByteArray EncodeGifAnimation(const Animation& animation, QString* error);
 
 // The animation as an animated WebP through libwebp's animation encoder:
-// lossy at `quality`; an animation of few colours (a GIF source) is also
-// tried lossless, and the smaller kept (`used` says which).
+// lossy at `quality`; an animation of few colours (a GIF source) is written
+// lossless where its first frame, encoded still both ways, says that wins,
+// both ways (the smaller kept) where that frame cannot tell (`used` says
+// which).
 QByteArray EncodeWebpAnimation(const Animation& animation, int quality, QString* error,
                                WebpAnimMode* used = nullptr);
 

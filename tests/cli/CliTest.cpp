@@ -2,14 +2,17 @@
 #include "../convert/PhotoInfoTools.h"
 #include "OrientedFixtures.h"
 #include "TestEnv.h"
+#include "imaging/Animation.h"
 #include "imaging/Decode.h"
 #include "imaging/Encode.h"
 #include "job/JobWords.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -20,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -1099,4 +1103,134 @@ TEST_F(CliTest, APresetRunsAsItsJobFileDoes) {
     EXPECT_EQ(missing.code, 2);
     EXPECT_TRUE(missing.err.contains(home + "/.config/Quorna Software/presets"))
         << missing.err.toStdString();
+}
+
+namespace {
+
+// Four frames of 64 x 48, each of its own colour with a white square that
+// moves, their own delays (whole hundredths, as GIF keeps them) and three
+// plays: what an animated source must keep through a conversion.
+const QRgb kFrameColours[] = {qRgb(200, 30, 30), qRgb(30, 160, 40), qRgb(30, 60, 200),
+                              qRgb(220, 200, 40)};
+const int kFrameDelays[] = {50, 120, 200, 70};
+
+Animation FourFrames() {
+    Animation a;
+    a.loopCount = 3;
+    for (int i = 0; i < 4; ++i) {
+        QImage image(64, 48, QImage::Format_ARGB32);
+        image.fill(kFrameColours[i]);
+        for (int y = 4; y < 12; ++y)
+            for (int x = 4 + 12 * i; x < 12 + 12 * i; ++x)
+                image.setPixel(x, y, qRgb(255, 255, 255));
+        a.frames.push_back({image, kFrameDelays[i]});
+    }
+    return a;
+}
+
+QByteArray Encoded(const Animation& a, const char* format) {
+    QString error;
+    const QByteArray bytes = std::strcmp(format, "gif") == 0 ? EncodeGifAnimation(a, &error)
+                                                             : EncodeWebpAnimation(a, 90, &error);
+    EXPECT_FALSE(bytes.isEmpty()) << error.toStdString();
+    return bytes;
+}
+
+struct ReadBack {
+    AnimationInfo info;
+    std::vector<AnimationFrame> frames;
+};
+
+// An output read back by the program's own animation decoder.
+ReadBack ReadAnimation(const QString& path) {
+    QFile file(path);
+    ReadBack r;
+    if (!file.open(QIODevice::ReadOnly)) return r;
+    r.info = DecodeAnimation(file, [&](const AnimationFrame& f) {
+        r.frames.push_back({f.image.copy(), f.delayMs});
+        return true;
+    });
+    return r;
+}
+
+// Whether the middle of the lower half (away from the square) is about `c`.
+bool AboutColour(const QImage& image, QRgb c) {
+    const QRgb p = image.pixel(image.width() / 2, image.height() * 3 / 4);
+    return std::abs(qRed(p) - qRed(c)) < 24 && std::abs(qGreen(p) - qGreen(c)) < 24 &&
+           std::abs(qBlue(p) - qBlue(c)) < 24;
+}
+
+QJsonObject FirstJsonLine(const QString& out) {
+    return QJsonDocument::fromJson(out.section('\n', 0, 0).toUtf8()).object();
+}
+
+} // namespace
+
+TEST_F(CliTest, AnimationsKeepTheirFramesDelaysAndPlays) {
+    const Animation source = FourFrames();
+    const struct {
+        const char* from;
+        const char* to;
+    } cases[] = {{"gif", "gif"}, {"gif", "webp"}, {"webp", "webp"}, {"webp", "gif"}};
+    for (const auto& c : cases) {
+        const QString what = QStringLiteral("%1 to %2").arg(c.from, c.to);
+        SCOPED_TRACE(what.toStdString());
+        const QString name = QStringLiteral("%1-%2").arg(c.from, c.to);
+        WriteBytes(in + "/" + name + "." + c.from, Encoded(source, c.from));
+        const CliResult r = RunCli({"-o", out, "-f", c.to, "-W", "32", "--keep-proportions",
+                                    "--json", in + "/" + name + "." + c.from});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QJsonObject line = FirstJsonLine(r.out);
+        EXPECT_EQ(line["frames"].toInt(), 4) << r.out.toStdString();
+        EXPECT_EQ(line["written_frames"].toInt(), 4) << r.out.toStdString();
+        const ReadBack back = ReadAnimation(out + "/" + name + "." + c.to);
+        EXPECT_FALSE(back.info.error.failed()) << back.info.error.detail.toStdString();
+        EXPECT_EQ(back.info.canvas, QSize(32, 24));
+        EXPECT_EQ(back.info.loopCount, 3);
+        EXPECT_FALSE(back.info.truncated);
+        ASSERT_EQ(back.frames.size(), 4u);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(back.frames[size_t(i)].delayMs, kFrameDelays[i]) << "frame " << i;
+            EXPECT_TRUE(AboutColour(back.frames[size_t(i)].image, kFrameColours[i]))
+                << "frame " << i;
+        }
+    }
+}
+
+TEST_F(CliTest, AStillOutputOrTheFirstFrameOptionTakesTheFirstFrame) {
+    WriteBytes(in + "/a.gif", Encoded(FourFrames(), "gif"));
+    WriteBytes(in + "/b.webp", Encoded(FourFrames(), "webp"));
+    // A format without frames: the first, and the JSON says of how many.
+    for (const char* source : {"a.gif", "b.webp"}) {
+        SCOPED_TRACE(source);
+        const CliResult r = RunCli({"-o", out, "-f", "png", "--original-size", "--json",
+                                    "--existing", "overwrite", in + "/" + source});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QJsonObject line = FirstJsonLine(r.out);
+        EXPECT_EQ(line["frames"].toInt(), 4) << r.out.toStdString();
+        EXPECT_EQ(line["written_frames"].toInt(), 1) << r.out.toStdString();
+        const QImage png(out + "/" + QFileInfo(source).completeBaseName() + ".png");
+        ASSERT_FALSE(png.isNull());
+        EXPECT_EQ(png.size(), QSize(64, 48));
+        EXPECT_TRUE(AboutColour(png, kFrameColours[0]));
+    }
+    // --first-frame: an animated format written as a still of the first
+    // frame, and the job file keeps the choice.
+    const QString jobFile = in + "/first.json";
+    const CliResult saved =
+        RunCli({"--save-job", jobFile, "-o", out + "-first", "-f", "gif", "--first-frame"});
+    ASSERT_EQ(saved.code, 0) << saved.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(Contents(jobFile)).contains("\"first_frame\": true"))
+        << Contents(jobFile).toStdString();
+    for (const QStringList& args : {QStringList{"-o", out + "-first", "-f", "gif", "--first-frame"},
+                                    QStringList{"--job", jobFile}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const CliResult r =
+            RunCli(args + QStringList{"--existing", "overwrite", "--json", in + "/a.gif"});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(FirstJsonLine(r.out)["written_frames"].toInt(), 1) << r.out.toStdString();
+        const ReadBack back = ReadAnimation(out + "-first/a.gif");
+        ASSERT_EQ(back.frames.size(), 1u);
+        EXPECT_TRUE(AboutColour(back.frames[0].image, kFrameColours[0]));
+    }
 }

@@ -9,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <gif_lib.h>
+#include <webp/demux.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
 
+#include <string>
 #include <vector>
 
 using namespace pixolt;
@@ -340,3 +344,221 @@ TEST(AnimationTest, ACutFileKeepsItsWholeFrames) {
 }
 
 } // namespace
+
+// The frames our decoders give, against frames made from the libraries' own
+// reading of the same files: giflib's records (DGifSlurp) composed here by
+// the GIF rules, and libwebp's WebPAnimDecoder.
+
+namespace {
+
+int ReadFrom(GifFileType* gif, GifByteType* data, int length) {
+    auto* buffer = static_cast<QBuffer*>(gif->UserData);
+    return int(buffer->read(reinterpret_cast<char*>(data), length));
+}
+
+// Frames composed from giflib's records: the canvas starts transparent; a
+// frame draws its pixels but those of its transparent index; then it is
+// disposed: to the background (transparent) over its rectangle, or back to
+// the canvas before it.
+std::vector<QImage> GiflibFrames(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    int error = 0;
+    GifFileType* gif = DGifOpen(&buffer, ReadFrom, &error);
+    std::vector<QImage> frames;
+    if (!gif) return frames;
+    EXPECT_EQ(DGifSlurp(gif), GIF_OK);
+    QImage canvas(gif->SWidth, gif->SHeight, QImage::Format_ARGB32);
+    canvas.fill(kClear);
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage& image = gif->SavedImages[i];
+        GraphicsControlBlock gcb{};
+        gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+        DGifSavedExtensionToGCB(gif, i, &gcb);
+        const ColorMapObject* map =
+            image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+        const QRect rect(image.ImageDesc.Left, image.ImageDesc.Top, image.ImageDesc.Width,
+                         image.ImageDesc.Height);
+        const QImage before = canvas;
+        for (int y = 0; y < rect.height(); ++y)
+            for (int x = 0; x < rect.width(); ++x) {
+                const int index = image.RasterBits[y * rect.width() + x];
+                if (index == gcb.TransparentColor ||
+                    !canvas.rect().contains(rect.left() + x, rect.top() + y))
+                    continue;
+                const GifColorType c = map->Colors[index];
+                canvas.setPixel(rect.left() + x, rect.top() + y, qRgb(c.Red, c.Green, c.Blue));
+            }
+        frames.push_back(canvas);
+        if (gcb.DisposalMode == DISPOSE_BACKGROUND) {
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                for (int x = rect.left(); x <= rect.right(); ++x)
+                    if (canvas.rect().contains(x, y)) canvas.setPixel(x, y, kClear);
+        } else if (gcb.DisposalMode == DISPOSE_PREVIOUS) {
+            canvas = before;
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return frames;
+}
+
+// One ANMF frame of a WebP written here: its picture (coded without loss),
+// where it stands, and its blend and dispose.
+struct WebpFrame {
+    QImage image;
+    QPoint at;
+    bool blend = true;
+    bool disposeToBackground = false;
+    int delayMs = 100;
+};
+
+QByteArray MakeWebp(QSize canvas, const std::vector<WebpFrame>& frames, QRgb background = 0) {
+    WebPMux* mux = WebPMuxNew();
+    for (const WebpFrame& f : frames) {
+        const QImage rgba = f.image.convertToFormat(QImage::Format_RGBA8888);
+        WebPConfig config;
+        WebPConfigInit(&config);
+        config.lossless = 1;
+        config.exact = 1; // transparent pixels keep their colour: nothing to guess
+        WebPPicture picture;
+        WebPPictureInit(&picture);
+        picture.width = rgba.width();
+        picture.height = rgba.height();
+        picture.use_argb = 1;
+        WebPPictureImportRGBA(&picture, rgba.constBits(), int(rgba.bytesPerLine()));
+        WebPMemoryWriter writer;
+        WebPMemoryWriterInit(&writer);
+        picture.writer = WebPMemoryWrite;
+        picture.custom_ptr = &writer;
+        EXPECT_TRUE(WebPEncode(&config, &picture));
+        WebPPictureFree(&picture);
+        WebPMuxFrameInfo info{};
+        info.bitstream = {writer.mem, writer.size};
+        info.x_offset = f.at.x();
+        info.y_offset = f.at.y();
+        info.duration = f.delayMs;
+        info.id = WEBP_CHUNK_ANMF;
+        info.dispose_method =
+            f.disposeToBackground ? WEBP_MUX_DISPOSE_BACKGROUND : WEBP_MUX_DISPOSE_NONE;
+        info.blend_method = f.blend ? WEBP_MUX_BLEND : WEBP_MUX_NO_BLEND;
+        EXPECT_EQ(WebPMuxPushFrame(mux, &info, 1), WEBP_MUX_OK);
+        WebPMemoryWriterClear(&writer);
+    }
+    WebPMuxAnimParams params{background, 0};
+    EXPECT_EQ(WebPMuxSetAnimationParams(mux, &params), WEBP_MUX_OK);
+    EXPECT_EQ(WebPMuxSetCanvasSize(mux, canvas.width(), canvas.height()), WEBP_MUX_OK);
+    WebPData data;
+    WebPDataInit(&data);
+    EXPECT_EQ(WebPMuxAssemble(mux, &data), WEBP_MUX_OK);
+    QByteArray bytes(reinterpret_cast<const char*>(data.bytes), qsizetype(data.size));
+    WebPDataClear(&data);
+    WebPMuxDelete(mux);
+    return bytes;
+}
+
+std::vector<QImage> LibwebpFrames(const QByteArray& bytes) {
+    WebPAnimDecoderOptions options;
+    WebPAnimDecoderOptionsInit(&options);
+    options.color_mode = MODE_RGBA;
+    const WebPData data{reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())};
+    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+    std::vector<QImage> frames;
+    if (!decoder) return frames;
+    WebPAnimInfo info;
+    WebPAnimDecoderGetInfo(decoder, &info);
+    uint8_t* pixels = nullptr;
+    int timestamp = 0;
+    while (WebPAnimDecoderGetNext(decoder, &pixels, &timestamp))
+        frames.push_back(
+            QImage(pixels, int(info.canvas_width), int(info.canvas_height), QImage::Format_RGBA8888)
+                .convertToFormat(QImage::Format_ARGB32));
+    WebPAnimDecoderDelete(decoder);
+    return frames;
+}
+
+void ExpectFrames(const Decoded& ours, const std::vector<QImage>& theirs, int tolerance,
+                  const char* what) {
+    EXPECT_FALSE(ours.info.error.failed()) << what << ours.info.error.detail.toStdString();
+    ASSERT_EQ(ours.frames.size(), theirs.size()) << what;
+    for (size_t i = 0; i < theirs.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        ExpectSame(ours.frames[i].image, theirs[i], tolerance, what);
+    }
+}
+
+} // namespace
+
+TEST(AnimationTest, GifFramesAreTheFramesOfGiflibsRecords) {
+    const QSize screen(12, 10);
+    // A frame of indices drawn from a pattern: every colour, one of them
+    // the transparent index where the frame says so.
+    auto pattern = [](QRect r, int shift) {
+        std::vector<GifPixelType> v(size_t(r.width()) * r.height());
+        for (size_t k = 0; k < v.size(); ++k)
+            v[k] = GifPixelType((k / 3 + shift) % 4);
+        return v;
+    };
+    const struct {
+        const char* what;
+        std::vector<GifFrame> frames;
+    } cases[] = {
+        {"partial frames over what stays",
+         {{QRect(0, 0, 12, 10), {}, 1, DISPOSE_DO_NOT},
+          {QRect(2, 3, 5, 4), pattern(QRect(2, 3, 5, 4), 0), 0, DISPOSE_DO_NOT},
+          {QRect(6, 1, 6, 9), pattern(QRect(6, 1, 6, 9), 1), 0, DISPOSE_DO_NOT}}},
+        {"disposed to the background",
+         {{QRect(0, 0, 12, 10), {}, 2, DISPOSE_BACKGROUND},
+          {QRect(3, 2, 6, 6), pattern(QRect(3, 2, 6, 6), 2), 0, DISPOSE_BACKGROUND},
+          {QRect(1, 1, 4, 4), {}, 3, DISPOSE_DO_NOT}}},
+        {"disposed to the previous canvas",
+         {{QRect(0, 0, 12, 10), pattern(QRect(0, 0, 12, 10), 3), 0, DISPOSE_DO_NOT},
+          {QRect(4, 4, 5, 5), {}, 1, DISPOSE_PREVIOUS},
+          {QRect(0, 5, 7, 5), {}, 2, DISPOSE_PREVIOUS},
+          {QRect(8, 0, 4, 3), {}, 3, DISPOSE_DO_NOT}}},
+        {"a transparent index shows what is under it",
+         {{QRect(0, 0, 12, 10), {}, 3, DISPOSE_DO_NOT},
+          {QRect(1, 1, 10, 8), pattern(QRect(1, 1, 10, 8), 0), 0, DISPOSE_BACKGROUND, 10, 2},
+          {QRect(0, 0, 12, 10), pattern(QRect(0, 0, 12, 10), 1), 0, DISPOSE_DO_NOT, 10, 1}}},
+        {"a first frame short of the screen, transparent around it",
+         {{QRect(3, 3, 4, 4), {}, 1, DISPOSE_DO_NOT, 10, 0},
+          {QRect(5, 5, 7, 5), pattern(QRect(5, 5, 7, 5), 2), 0, DISPOSE_PREVIOUS, 10, 3},
+          {QRect(0, 0, 2, 2), {}, 2, DISPOSE_DO_NOT}}},
+    };
+    for (const auto& c : cases) {
+        const QByteArray gif = MakeGif(screen, c.frames);
+        ASSERT_EQ(GiflibFrames(gif).size(), c.frames.size()) << c.what;
+        ExpectFrames(Decode(gif), GiflibFrames(gif), 0, c.what);
+    }
+}
+
+TEST(AnimationTest, WebpFramesAreTheFramesOfLibwebpsDecoder) {
+    const QSize canvas(16, 12);
+    const QRgb half = qRgba(255, 255, 0, 128);
+    const QImage opaque =
+        Picture(canvas, qRgb(40, 80, 120), {{QRect(2, 2, 6, 4), qRgb(250, 0, 0)}});
+    const QImage holed = Picture(QSize(8, 6), qRgb(0, 200, 0), {{QRect(2, 1, 4, 3), kClear}});
+    const QImage glass = Picture(QSize(6, 6), half, {{QRect(0, 0, 2, 2), qRgb(0, 0, 255)}});
+    const struct {
+        const char* what;
+        std::vector<WebpFrame> frames;
+        QRgb background;
+    } cases[] = {
+        {"blended partial frames", {{opaque, {0, 0}}, {holed, {4, 2}}, {glass, {8, 4}}}, 0},
+        {"not blended: the frame's transparency replaces what is under it",
+         {{opaque, {0, 0}}, {holed, {4, 2}, false}, {glass, {2, 6}, false}},
+         0},
+        {"disposed to the background",
+         {{opaque, {0, 0}, true, true}, {holed, {6, 4}, true, true}, {glass, {0, 0}}},
+         0},
+        {"a background colour in the file: the canvas is still cleared",
+         {{holed, {0, 0}}, {glass, {10, 6}, true, true}, {holed, {8, 6}}},
+         0xff00ffffu},
+    };
+    for (const auto& c : cases) {
+        const QByteArray webp = MakeWebp(canvas, c.frames, c.background);
+        ASSERT_EQ(LibwebpFrames(webp).size(), c.frames.size()) << c.what;
+        // Half transparent pixels blended: a rounding step apart at most.
+        ExpectFrames(Decode(webp), LibwebpFrames(webp), 1, c.what);
+    }
+}

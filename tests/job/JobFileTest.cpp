@@ -60,6 +60,7 @@ Job EveryFieldSet() {
     j.edits.LogoRefHeight = 285;
     j.referenceFromSource = true;
     j.recursive = true;
+    j.firstFrameOnly = true;
     j.threads = 3;
     j.encoder.maxBytes = 500 * 1024;
     j.encoder.keepIfSmaller = true;
@@ -254,6 +255,8 @@ TEST(JobFileTest, RefusalsNameTheFieldAndTheReason) {
          "beyond the pixel limit"},
         {R"({"version": 1, "size": {"mode": "pad", "width": 10001, "height": 10000}})", "size",
          "beyond the pixel limit"},
+        {R"({"version": 1, "source": {"first_frame": "yes"}})", "source.first_frame",
+         "true or false"},
         {R"({"version": 1, "output": {"format": "jpg2000"}})", "output.format", "one of jpg|"},
         {R"({"version": 1, "output": {"quality": 101}})", "output.quality", "from 1 to 100"},
         {R"({"version": 1, "output": {"tiff_compression": 2}})", "output.tiff_compression",
