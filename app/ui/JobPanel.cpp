@@ -265,7 +265,7 @@ void JobPanel::ShowOutputCount() {
     OutputsButton->setToolTip(tip);
     const int width = std::max(90, OutputsButton->sizeHint().width());
     constexpr int kRight = 618;
-    OutputsButton->setGeometry(kRight - width, 180, width, 23);
+    OutputsButton->setGeometry(kRight - width, 178, width, 23);
 }
 
 int JobPanel::OutputNumber() const {

@@ -126,7 +126,7 @@ OutputSetDialog::OutputSetDialog(QWidget* parent, const Job& job, int languageIn
     OutputsTable->setSelectionMode(QAbstractItemView::SingleSelection);
     OutputsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     OutputsTable->verticalHeader()->setVisible(false);
-    OutputsTable->horizontalHeader()->setStretchLastSection(true);
+    OutputsTable->horizontalHeader()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
     OutputsTable->setMinimumSize(520, 150);
 
     const auto caption = [this](const char* name, const QString& text) {
@@ -318,7 +318,8 @@ void OutputSetDialog::ShowRows() {
     OutputsTable->setItem(0, kNameColumn, Cell(LangText("OutputsFirstNameLng", lang_), false));
     for (int i = 0; i < int(rows_.size()); ++i)
         ShowRow(i + 1, rows_[size_t(i)]);
-    OutputsTable->resizeColumnsToContents();
+    for (int c = kSizeColumn; c < kNameColumn; ++c)
+        OutputsTable->resizeColumnToContents(c);
     AddOutputButton->setEnabled(int(rows_.size()) < kMaxSetOutputs);
 }
 
