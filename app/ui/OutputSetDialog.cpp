@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
@@ -55,9 +56,13 @@ QString FormatText(int formatIndex, int lang) {
     return f ? QString::fromLatin1(f->itemText) : QString();
 }
 
+// The first row can be chosen (to see that it is the job group's) but reads
+// greyed, as its editors are disabled.
 QTableWidgetItem* Cell(const QString& text, bool editable) {
     auto* item = new QTableWidgetItem(text);
-    item->setFlags(editable ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::ItemIsSelectable);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    if (!editable)
+        item->setForeground(QPalette().brush(QPalette::Disabled, QPalette::Text));
     return item;
 }
 
