@@ -209,8 +209,10 @@ struct Options {
     QCommandLineOption also = Add({"also"},
                                   "A further output of every source (repeatable, written in "
                                   "order after the first): WIDTH[:FORMAT[:QUALITY]] is WIDTH "
-                                  "wide with its proportions, WxH[:FORMAT[:QUALITY]] W x H by "
-                                  "the job's own rules; format and quality default to -f and -q.",
+                                  "wide with its proportions, WxH[:FORMAT[:QUALITY]] W x H in "
+                                  "the job's sizing mode (inside W x H where the mode has no "
+                                  "box: --percent, --long-edge, --short-edge, "
+                                  "--max-megapixels); format and quality default to -f and -q.",
                                   "SPEC");
     QCommandLineOption setName = Add({"set-name"},
                                      "How the --also outputs are named: {name} (the first "
@@ -826,13 +828,7 @@ std::optional<SetOutput> ParseSetSpec(const QString& spec, const Job& job) {
     } else {
         const auto h = Number(sides[1], 1, kMaxJobSide);
         if (!h) return std::nullopt;
-        // W x H in the job's own mode; a mode that reads no box (percent,
-        // an edge, megapixels) fits the picture inside W x H.
-        out.size = job.size;
-        if (out.size.mode != SizeMode::Rules && !UsesBox(out.size.mode))
-            out.size.mode = SizeMode::Fit;
-        out.size.width = *w;
-        out.size.height = *h;
+        out.size = BoxInJobMode(job.size, *w, *h);
     }
     if (parts.size() >= 2 && !parts[1].isEmpty()) {
         out.formatIndex = FormatNumberOfWord(parts[1]);

@@ -24,6 +24,14 @@ SizeRules WidthWide(const SizeRules& job, qint32 width) {
     return rules;
 }
 
+SizeRules BoxInJobMode(const SizeRules& job, qint32 width, qint32 height) {
+    SizeRules rules = job;
+    if (rules.mode != SizeMode::Rules && !UsesBox(rules.mode)) rules.mode = SizeMode::Fit;
+    rules.width = width;
+    rules.height = height;
+    return rules;
+}
+
 QString SetOutputName(const QString& sourcePath, const QString& folder, const NamingOptions& naming,
                       const SetOutput& output, QSize frameSize) {
     const std::optional<SetNameTemplate> name = SetNameTemplate::Parse(output.name, nullptr);

@@ -31,6 +31,11 @@ struct SetOutput {
 // the job's own rules say; only never-enlarge is kept.
 SizeRules WidthWide(const SizeRules& job, qint32 width);
 
+// "W x H in the job's mode": the job's rules, or fit's, fill's or pad's box,
+// with W x H for the fields; a mode that reads no box (percent, an edge,
+// megapixels) has nothing to put W x H into, so the picture fits inside it.
+SizeRules BoxInJobMode(const SizeRules& job, qint32 width, qint32 height);
+
 // The name an output of a set is written under: the folder, the platform's
 // separator and the template expanded for the source and the picture's size
 // (`frameSize`, as written, after any quarter turn). Empty when the template

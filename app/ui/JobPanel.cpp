@@ -1,5 +1,6 @@
 #include "app/ui/JobPanel.h"
 
+#include "app/ui/OutputSetDialog.h"
 #include "app/ui/PresetBox.h"
 #include "app/ui/SizeModeControls.h"
 
@@ -150,6 +151,13 @@ JobPanel::JobPanel(QWidget* parent) : QGroupBox(QStringLiteral("Информац
     Presets = new PresetBox(this);
     Presets->move(16, 151);
 
+    // After the presets in the keyboard order. Under the sizing modes'
+    // column, right of the folder's caption and above its field: the one
+    // place of the group left free at its smallest size.
+    OutputsButton = new QPushButton(this);
+    OutputsButton->setObjectName(QStringLiteral("OutputsButton"));
+    ShowOutputCount();
+
     SaveFolderLabel = label("SaveFolderLabel", QStringLiteral("Сохранить изображение: "), 16, 190);
     SaveFolderLabeledEdit = new QLineEdit(this);
     SaveFolderLabeledEdit->setObjectName(QStringLiteral("SaveFolderLabeledEdit"));
@@ -176,6 +184,7 @@ JobPanel::JobPanel(QWidget* parent) : QGroupBox(QStringLiteral("Информац
             &JobPanel::outputFormatChanged);
     connect(SaveFolderButton, &QPushButton::clicked, this, &JobPanel::saveFolderClicked);
     connect(ResizeButton, &QPushButton::clicked, this, &JobPanel::startClicked);
+    connect(OutputsButton, &QPushButton::clicked, this, &JobPanel::outputsClicked);
 
     // Whatever changes how big the outputs are; a job shown says so once,
     // when all of it is shown.
@@ -200,6 +209,9 @@ std::string_view JobPanel::ReadInto(Job& job) const {
     job.size.originalSize = ChangeImageComboBox->currentIndex() == kOriginalSizeItem;
     job.formatIndex = OutputNumber();
     job.folder = SaveFolderLabeledEdit->text();
+    job.outputs = outputs_;
+    job.encoder.maxBytes = maxBytes_;
+    job.encoder.keepIfSmaller = keepIfSmaller_;
     const std::string_view modeProblem = Modes->ReadInto(job.size);
     // The fields matter to the rules and to the modes that size against a box.
     const bool fields = job.size.mode == SizeMode::Rules || UsesBox(job.size.mode);
@@ -223,8 +235,37 @@ void JobPanel::Show(const Job& job) {
     if (item >= 0) OutputImageComboBox->setCurrentIndex(item);
     SaveFolderLabeledEdit->setText(job.folder);
     Modes->Show(job.size);
+    outputs_ = job.outputs;
+    maxBytes_ = job.encoder.maxBytes;
+    keepIfSmaller_ = job.encoder.keepIfSmaller;
+    ShowOutputCount();
     showing_ = false;
     emit sizeChanged();
+}
+
+bool JobPanel::EditOutputs(const Job& job) {
+    OutputSetDialog dialog(window(), job, languageIndex_);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    outputs_ = dialog.Result().outputs;
+    maxBytes_ = dialog.Result().encoder.maxBytes;
+    keepIfSmaller_ = dialog.Result().encoder.keepIfSmaller;
+    ShowOutputCount();
+    return true;
+}
+
+// The button counts the job's own output with the set's; its width follows
+// its text in the language of the moment, its right edge the modes' column's.
+void JobPanel::ShowOutputCount() {
+    OutputsButton->setText(
+        LangText("OutputsButtonLng", languageIndex_).arg(int(outputs_.size()) + 1));
+    QString tip = LangText("OutputsTipLng", languageIndex_);
+    if (maxBytes_ > 0)
+        tip += QLatin1Char('\n') +
+               LangText("OutputsLimitTipLng", languageIndex_).arg((maxBytes_ + 1023) / 1024);
+    OutputsButton->setToolTip(tip);
+    const int width = std::max(90, OutputsButton->sizeHint().width());
+    constexpr int kRight = 618;
+    OutputsButton->setGeometry(kRight - width, 178, width, 23);
 }
 
 int JobPanel::OutputNumber() const {
@@ -288,6 +329,8 @@ void JobPanel::Retext(int languageIndex, bool running) {
              {{OutputImageComboBox->findData(kSourceFormatIndex), t("KeepOrgSizeLng")}});
     Modes->Retext(languageIndex);
     Presets->Retext(languageIndex);
+    languageIndex_ = languageIndex;
+    ShowOutputCount();
 }
 
 // Each list starts 4 px after its caption and both end at the group's common

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "convert/OutputSet.h"
+
 #include <QGroupBox>
 
 #include <string_view>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -39,18 +42,25 @@ public:
     QLineEdit* SaveFolderLabeledEdit = nullptr;
     QPushButton* SaveFolderButton = nullptr;
     QPushButton* ResizeButton = nullptr;
+    // Opens the outputs of the set and the byte limit; says how many
+    // outputs the job makes.
+    QPushButton* OutputsButton = nullptr;
     // The sizing modes' controls, and the presets (app/ui/SizeModeControls.h,
     // app/ui/PresetBox.h).
     SizeModeControls* Modes = nullptr;
     PresetBox* Presets = nullptr;
 
     // Writes the controls' part of the job into `job`: sizes and modes, the
-    // output format, the folder. A size field that holds no number reads as
+    // output format, the folder, the further outputs of its set and the byte
+    // limit. A size field that holds no number reads as
     // 0 and, where the chosen mode uses it, gives why no output can be made
     // (a catalogue key); otherwise the result is empty.
     std::string_view ReadInto(Job& job) const;
     // Shows that part of a job in the controls.
     void Show(const Job& job);
+    // Opens the outputs dialog on `job` (the job as the window states it);
+    // OK takes its set and byte limit. True when they were taken.
+    bool EditOutputs(const Job& job);
 
     // The output number of the chosen format (kSourceFormatIndex for "same
     // as the source"), or -1.
@@ -70,11 +80,20 @@ signals:
     void outputFormatChanged();
     void saveFolderClicked();
     void startClicked();
+    void outputsClicked();
     // A control that says how big the outputs are changed.
     void sizeChanged();
 
 private:
+    void ShowOutputCount();
+
     bool showing_ = false;
+    int languageIndex_ = 0;
+    // The set and the byte limit, as the outputs dialog last took them or a
+    // job shown brought them.
+    std::vector<SetOutput> outputs_;
+    qint64 maxBytes_ = 0;
+    bool keepIfSmaller_ = false;
 };
 
 } // namespace pixolt

@@ -5,6 +5,7 @@
 #include "convert/BatchRun.h"
 #include "convert/ConvertTexts.h"
 #include "convert/JobValidation.h"
+#include "convert/OutputSet.h"
 #include "convert/SavingFormatText.h"
 #include "convert/ui/CreatedFileModule.h"
 #include "imagelist/ui/ImageListWidget.h"
@@ -17,6 +18,7 @@
 #include "settings/SettingsTable.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +77,10 @@ Job TPixoltForm::ReadJob(std::string_view* problem) const {
     job.autoOrient = live.Bool(key::AutoOrient);
     job.stripInfo = live.Bool(key::StripInfo);
     job.stripLocation = live.Bool(key::StripLocation);
+    // The window has one "never enlarge" for the whole job: the set's
+    // outputs follow it as the job's own does.
+    for (SetOutput& o : job.outputs)
+        o.size.shrinkOnly = job.size.shrinkOnly;
     return job;
 }
 
@@ -114,6 +120,21 @@ void TPixoltForm::ResizeButtonClick() {
                      ImageListView->RowCount())) {
         ImageGroupBox->Clear();
         return;
+    }
+    // Two outputs of the set that would take one name (the job's format or
+    // naming changed since the set was made) stop the run before it starts.
+    {
+        const Job job = ReadJob();
+        if (const auto clash =
+                FindSetClash(job.size, job.formatIndex, job.naming, job.edits.Angle, job.outputs)) {
+            const int lang = LanguageIndex();
+            ShowError(this, LangText("ErrorMesLng", lang),
+                      LangText("OutputsClashLng", lang)
+                          .arg(clash->first + 1)
+                          .arg(clash->second + 1)
+                          .arg(clash->name));
+            return;
+        }
     }
     // A logo that cannot be read stops the run before it starts.
     RowSettingsTable records;
@@ -174,6 +195,20 @@ void TPixoltForm::ResizeButtonClick() {
     connect(batch_, &BatchRun::RowFrames, this, [this](int row, int count, int written, bool cut) {
         if (written < count || cut)
             frameNotes_.push_back({ImageListView->RowPath(row), cut ? written : count, cut});
+    });
+    // An output larger than its byte limit is written all the same, and
+    // named at the end: never silently.
+    limitNotes_.clear();
+    connect(batch_, &BatchRun::OutputDone, this, [this](int, const OutputReport& done) {
+        if (done.status != OutputReport::Status::Written || !done.outcome.limitMissed) return;
+        const Job job = ReadJob();
+        const qint64 limit = done.output == 0 ? job.encoder.maxBytes
+                             : done.output <= int(job.outputs.size())
+                                 ? job.outputs[size_t(done.output - 1)].encoder.maxBytes
+                                 : 0;
+        limitNotes_ << QDir::toNativeSeparators(done.path) + QStringLiteral(": ") +
+                           LimitMissedText(done.bytes, limit, done.outcome.quality,
+                                           LanguageIndex());
     });
     connect(batch_, &BatchRun::Finished, this, &TPixoltForm::FinishBatch, Qt::QueuedConnection);
     // The progress text at its longest fits its panel, in Russian too.
@@ -236,6 +271,14 @@ void TPixoltForm::FinishBatch() {
     }
     frameNotes_.clear();
     if (!frames.isEmpty()) stopped += (stopped.isEmpty() ? "" : "\n") + frames.join('\n');
+    if (!limitNotes_.isEmpty()) {
+        QStringList over = limitNotes_.mid(0, kFailuresShown);
+        if (limitNotes_.size() > kFailuresShown)
+            over << LangText("ReportMoreLng", lang).arg(limitNotes_.size() - kFailuresShown);
+        stopped += (stopped.isEmpty() ? "" : "\n") + LangText("OutputsOverLimitLng", lang) +
+                   QLatin1Char('\n') + over.join('\n');
+    }
+    limitNotes_.clear();
     if (!run->Failures().empty()) {
         const QString failures =
             FailedRowsText(run->Failures(), run->RowCount(), run->Written(), lang, kFailuresShown);

@@ -69,6 +69,11 @@ void TPixoltForm::ConnectJobFiles() {
     connect(box, &PresetBox::deleteClicked, this, &TPixoltForm::PresetDeleteClick);
     ShowPresets();
 
+    // The outputs dialog starts from the job as the window states it: its
+    // first row is the job group's own output, its quality the settings'.
+    connect(InformationGroupBox, &JobPanel::outputsClicked, this,
+            [this] { InformationGroupBox->EditOutputs(ReadJob()); });
+
     // The preview shows the crop and the border of the job's size as it is.
     ImageGroupBox->SetJobSize([this] { return ReadJob().size; });
     connect(InformationGroupBox, &JobPanel::sizeChanged, ImageGroupBox,

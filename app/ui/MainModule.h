@@ -295,6 +295,8 @@ private:
         bool cut = false;
     };
     std::vector<FrameNote> frameNotes_;
+    // The run's outputs written larger than their byte limit, each a line.
+    QStringList limitNotes_;
     class LiveSettings* live_ = nullptr;
     int startLanguage_ = 0;
     // The job last opened, chosen or saved as a preset: what of it the

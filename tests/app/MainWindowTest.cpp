@@ -208,6 +208,7 @@ TEST_F(MainWindowTest, TabGoesFromTheListThroughTheJobToThePreview) {
                                   "PresetSaveButton",
                                   "PresetRenameButton",
                                   "PresetDeleteButton",
+                                  "OutputsButton",
                                   "SaveFolderLabeledEdit",
                                   "SaveFolderButton",
                                   "ResizeButton",

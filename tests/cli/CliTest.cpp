@@ -649,6 +649,37 @@ TEST_F(CliTest, AlsoWritesASetOfSizesAndFormats) {
     EXPECT_EQ(Contents(again + "/wide_100x50.png"), Contents(out + "/wide-100w.png"));
 }
 
+// --also WxH sizes in the job's mode: the rules and the boxes of fit, fill
+// and pad take W x H as their box; a mode without a box fits inside W x H
+// with the source's proportions, never the job's own number.
+TEST_F(CliTest, AlsoBoxTakesTheJobsModeOrFitsInside) {
+    ASSERT_TRUE(Noise(200, 100).save(in + "/wide.png"));
+    ASSERT_TRUE(Noise(60, 120).save(in + "/tall.png"));
+    const struct {
+        QStringList mode;
+        QSize wide, tall; // of the --also 50x40 output
+    } cases[] = {
+        {{"-W", "10", "-H", "10"}, {50, 40}, {50, 40}}, // the rules: W x H as it stands
+        {{"--mode", "fit", "-W", "10", "-H", "10"}, {50, 25}, {20, 40}},
+        {{"--mode", "fill", "-W", "10", "-H", "10"}, {50, 40}, {50, 40}},
+        {{"--mode", "pad", "-W", "10", "-H", "10"}, {50, 40}, {50, 40}},
+        {{"--percent", "10"}, {50, 25}, {20, 40}},
+        {{"--long-edge", "10"}, {50, 25}, {20, 40}},
+        {{"--short-edge", "10"}, {50, 25}, {20, 40}},
+        {{"--max-megapixels", "0.0001"}, {50, 25}, {20, 40}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode.join(' ').toStdString());
+        const QString dir = test::MakeTempDir();
+        const CliResult r = RunCli(
+            QStringList{"-o", dir, "-f", "png", "--also", "50x40", "--set-name", "{name}-set"} +
+            c.mode + QStringList{"--quiet", in});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(SizeOf(dir + "/wide-set.png"), c.wide);
+        EXPECT_EQ(SizeOf(dir + "/tall-set.png"), c.tall);
+    }
+}
+
 TEST_F(CliTest, SrcsetNamesWhatWasWrittenByFormat) {
     ASSERT_TRUE(Noise(200, 100).save(in + "/a b,c.png"));
     const CliResult r =

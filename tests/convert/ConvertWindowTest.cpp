@@ -785,6 +785,94 @@ TEST_F(ConvertWindowTest, AJobSavedInTheWindowRunsTheSameInTheConverter) {
     }
 }
 
+// A set of three outputs (the job's own and two more, in other formats,
+// sizes and names) with a byte limit: the window's run writes the files
+// that the converter writes for the job the window saved, byte for byte.
+TEST_F(ConvertWindowTest, ASetRunsInTheWindowAsInTheConverter) {
+    if (!QFileInfo::exists(PIXOLT_BINARY_DIR "/pixoltx-cli"))
+        GTEST_SKIP() << "pixoltx-cli not built";
+    const QString in = test::MakeTempDir();
+    ASSERT_TRUE(TestPicture(90, 70).save(in + "/a.png"));
+    SaveTiff(TestPicture(50, 80), in + "/b.tif");
+    AddRows({in + "/a.png", in + "/b.tif"});
+
+    Job j;
+    j.size.width = 60;
+    j.size.height = 60;
+    j.size.keepProportions = true;
+    j.formatIndex = 0; // JPG
+    j.encoder.jpegQuality = 63;
+    j.encoder.maxBytes = 4000;
+    SetOutput webp;
+    webp.size = WidthWide(j.size, 40);
+    webp.formatIndex = FindOutput(9) ? 9 : 0;
+    webp.encoder = j.encoder;
+    webp.encoder.jpegQuality = 70;
+    SetOutput square;
+    square.size = BoxInJobMode(j.size, 30, 30);
+    square.size.mode = SizeMode::Fill;
+    square.formatIndex = 4; // PNG
+    square.encoder = j.encoder;
+    square.name = QStringLiteral("{name}-sq");
+    j.outputs = {webp, square};
+
+    const QString win = test::MakeTempDir();
+    const QString cli = test::MakeTempDir();
+    const QString file = test::MakeTempDir() + "/job.json";
+    form->ShowJob(j);
+    SetJob(win, j.size.width, j.size.height, j.formatIndex);
+    ASSERT_TRUE(form->SaveJobFile(file));
+    Run();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    QString err;
+    ASSERT_EQ(RunCli({"--job", file, "-o", cli, "--quiet", in + "/a.png", in + "/b.tif"}, &err), 0)
+        << err.toStdString();
+    const QStringList names = QDir(win).entryList(QDir::Files);
+    EXPECT_EQ(names.size(), 6) << names.join(' ').toStdString();
+    EXPECT_TRUE(names.contains("a-sq.png")) << names.join(' ').toStdString();
+    EXPECT_EQ(QDir(cli).entryList(QDir::Files), names);
+    for (const QString& name : names)
+        EXPECT_EQ(Contents(win + "/" + name), Contents(cli + "/" + name))
+            << name.toStdString() << ": the converter wrote another file";
+}
+
+// An output larger than its byte limit even at the lowest quality is
+// written, and the end of the run names it with its size and the limit.
+TEST_F(ConvertWindowTest, AMissedByteLimitIsNamedAtTheEnd) {
+    const QString in = test::MakeTempDir();
+    const QString out = test::MakeTempDir();
+    ASSERT_TRUE(TestPicture(200, 150).save(in + "/big.png"));
+    ASSERT_TRUE(TestPicture(20, 15).save(in + "/small.png"));
+    AddRows({in + "/big.png", in + "/small.png"});
+    Job j;
+    j.size.originalSize = true;
+    j.formatIndex = 0; // JPG
+    j.encoder.maxBytes = 300; // below any JPEG with its headers
+    SetOutput half;
+    half.size = WidthWide(j.size, 10);
+    half.formatIndex = 0;
+    half.encoder = j.encoder;
+    j.outputs = {half};
+    form->ShowJob(j);
+    SetJob(out, 0, 0, 0);
+    form->ChangeImageComboBox->setCurrentIndex(1); // the original size
+    Run();
+    ASSERT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
+    const QString& text = messages.front();
+    EXPECT_TRUE(text.contains(Lang("OutputsOverLimitLng"))) << text.toStdString();
+    const QString big = out + "/big.jpg";
+    ASSERT_TRUE(QFileInfo::exists(big));
+    // The line up to the quality the search ended at.
+    QString line = QDir::toNativeSeparators(big) + ": " +
+                   Lang("LimitMissedLng").arg(QFileInfo(big).size()).arg(300);
+    line.truncate(line.indexOf("%3"));
+    EXPECT_TRUE(text.contains(line)) << text.toStdString();
+    // The set's output is held to its own limit, and named too.
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(out + "/small-10w.jpg") + ": "))
+        << text.toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 4);
+}
+
 // An animation written to a still format keeps its first frame, and the
 // end of the run says so for that row; written as GIF it stays animated.
 TEST_F(ConvertWindowTest, AnAnimationWrittenAsAStillIsNamedAtTheEnd) {

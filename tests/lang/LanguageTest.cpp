@@ -122,6 +122,12 @@ std::vector<std::string> ExpectedKeys() {
     for (std::string_view frames : {"FirstFrameOf", "AnimationCut", "FramesMark", "FramesProperty",
                                     "FramesValue", "FirstFrameOnly"})
         keys.push_back(std::string(frames) + "Lng");
+    for (std::string_view outputs :
+         {"Button",  "Tip",     "LimitTip",       "Title",       "Size",      "Format",
+          "Quality", "Name",    "SizeEdit",       "NameHint",    "FirstName", "Add",
+          "Remove",  "MaxSize", "MaxSizeFormats", "KeepSmaller", "Ok",        "BadSize",
+          "BadName", "Clash",   "OverLimit"})
+        keys.push_back("Outputs" + std::string(outputs) + "Lng");
     return keys;
 }
 
@@ -139,7 +145,7 @@ bool HasCyrillic(const QString& s) {
 
 TEST(LangKeysTest, AreTheCatalogueKeysInOrder) {
     const std::vector<std::string> expected = ExpectedKeys();
-    ASSERT_EQ(expected.size(), 290u);
+    ASSERT_EQ(expected.size(), 311u);
 
     std::vector<std::string> actual;
     for (std::string_view key : LangKeys())
