@@ -76,7 +76,8 @@ struct Animation {
 enum class WebpAnimMode { Lossy, Lossless };
 
 // The animation as a GIF: one palette for all frames made from a sample of
-// them, or a palette per frame where that comes out smaller; each frame only
+// them (every pixel on its nearest colour, undithered, so that LZW keeps its
+// runs), or a palette per frame where that comes out smaller; each frame only
 // the rectangle that changed, the pixels in it that stayed the same left
 // transparent; transparency, delays and loop count kept. Empty, with the
 // reason, on failure.
