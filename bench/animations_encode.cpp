@@ -38,6 +38,7 @@ std::vector<QImage> LoadFrames(int argc, char** argv, int first) {
 
 int Encode(const char* out, const std::vector<QImage>& frames) {
     Animation animation;
+    animation.fromPalette = true; // the workload's frames are drawn from GIFs
     for (const QImage& f : frames)
         animation.frames.push_back({f, 80});
     QElapsedTimer timer;

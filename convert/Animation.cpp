@@ -99,6 +99,7 @@ RenderedFrame RenderAnimationFrames(OpenedSource& source, const RowSettings& row
     }
     animation->loopCount = info.loopCount;
     animation->palette = info.palette && FewColours(animation->frames.front().image);
+    animation->fromPalette = info.palette;
     out.frames.frames = int(animation->frames.size());
     out.frames.written = out.frames.frames;
     out.frames.cut = out.frames.cut || info.truncated || info.error.failed();

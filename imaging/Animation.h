@@ -69,6 +69,9 @@ struct Animation {
     std::vector<AnimationFrame> frames;
     int loopCount = 0;
     bool palette = false; // made from frames of few colours (a GIF source)
+    // The source's frames were palette pictures (GIF): their dither is in
+    // them already, and the GIF writer maps them to its table without more.
+    bool fromPalette = false;
     QSize Size() const { return frames.empty() ? QSize() : frames.front().image.size(); }
 };
 

@@ -5,14 +5,16 @@
 // with exactly those in one table; one whose frames have at most 255 each
 // is written both with a table per frame (exact) and with one quantized
 // table, and the smaller kept; any other gets one table that libimagequant
-// makes from a sample of the frames, every frame mapped to its nearest
-// colours. No dithering: its noise changes from frame to frame and breaks
-// LZW's runs, so a dithered file is larger and, measured against the frames
-// given, no closer to them. The table may have fewer than 255 colours where
-// libimagequant reaches kPaletteQuality with fewer: a smaller table means
-// shorter codes. One entry is kept back for transparency. Where a frame clears
-// pixels the one before it showed, that earlier frame covers the canvas and
-// is disposed to the background, and the frame draws all it shows.
+// makes from a sample of the frames. Frames drawn from a GIF are mapped to
+// their nearest colours, without dithering: the source's own dither is in
+// them, and more noise, changing from frame to frame, breaks LZW's runs, so
+// a dithered file is larger and, measured against the frames given, no
+// closer to them. Frames of a true-colour source (an animated WebP) are
+// dithered, so that their smooth gradients do not turn into bands. The table may have fewer than
+// 255 colours where libimagequant reaches kPaletteQuality with fewer: a smaller table means shorter
+// codes. One entry is kept back for transparency. Where a frame clears pixels the one before it
+// showed, that earlier frame covers the canvas and is disposed to the background, and the frame
+// draws all it shows.
 
 #include "imaging/Animation.h"
 
@@ -149,7 +151,7 @@ bool CollectDrawn(const Patch& patch, std::unordered_map<quint32, int>& set) {
 }
 
 std::optional<Table> QuantizedTable(liq_attr* attr, const std::vector<const Pixels*>& sample,
-                                    int width, QString* error) {
+                                    int width, float dithering, QString* error) {
     std::unique_ptr<liq_histogram, LiqHistogramDeleter> histogram(liq_histogram_create(attr));
     if (!histogram) return *error = QStringLiteral("not enough memory"), std::nullopt;
     for (const Pixels* pixels : sample) {
@@ -163,7 +165,7 @@ std::optional<Table> QuantizedTable(liq_attr* attr, const std::vector<const Pixe
         return *error = QStringLiteral("cannot make a palette for the animation"), std::nullopt;
     Table table;
     table.quantized.reset(raw);
-    liq_set_dithering_level(raw, 0.0f);
+    liq_set_dithering_level(raw, dithering);
     const liq_palette* palette = liq_get_palette(raw);
     for (unsigned i = 0; i < palette->count; ++i) {
         const liq_color& c = palette->entries[i];
@@ -408,7 +410,8 @@ QByteArray EncodeGifAnimation(const Animation& animation, QString* error) {
     const size_t step = std::max<size_t>(1, (n + kSampleFrames - 1) / kSampleFrames);
     for (size_t i = 0; i < n; i += step)
         sample.push_back(&frames[i]);
-    std::optional<Table> global = QuantizedTable(attr.get(), sample, size.width(), error);
+    std::optional<Table> global = QuantizedTable(attr.get(), sample, size.width(),
+                                                 animation.fromPalette ? 0.0f : 1.0f, error);
     if (!global) return {};
     QByteArray one = Write(animation, plan, attr.get(), &*global, nullptr, error);
     if (perFrame.empty() || one.isEmpty()) return one;
