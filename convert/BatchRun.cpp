@@ -127,11 +127,11 @@ BatchRun::BatchRun(Sources sources, QObject* parent)
     renderPool_.setMaxThreadCount(threads);
     writePool_.setMaxThreadCount(1);
     if (sources_.framesAhead <= 0) sources_.framesAhead = 4 * threads;
-    if (sources_.renderMemory <= 0)
-        sources_.renderMemory =
-            DefaultRenderMemory(threads, sources_.rowCount > sources_.framesAhead);
+    RenderRoom room{sources_.renderMemory, sources_.renderMemory};
+    if (room.capacity <= 0)
+        room = DefaultRenderRoom(threads, sources_.rowCount > sources_.framesAhead);
     // A claim waiting for memory lets each thread's next picture pass once.
-    budget_ = std::make_unique<MemoryBudget>(sources_.renderMemory, threads);
+    budget_ = std::make_unique<MemoryBudget>(room.capacity, threads, room.bound);
     // A thread waiting for memory lets another take a row meanwhile.
     budget_->OnWait([this] { renderPool_.releaseThread(); },
                     [this] { renderPool_.reserveThread(); });

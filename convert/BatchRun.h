@@ -91,7 +91,7 @@ public:
         // the threads they soon waited for it (28 photos, 2 threads: 1.45 s
         // against 1.25 s), and the rows waiting hold only encoded bytes.
         int framesAhead = 0;
-        // 0: DefaultRenderMemory for the threads, and for a long batch when
+        // 0: DefaultRenderRoom for the threads, and for a long batch when
         // there are more rows than framesAhead.
         qint64 renderMemory = 0;
         // An output that exists when its row comes to be rendered is skipped

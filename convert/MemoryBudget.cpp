@@ -41,23 +41,32 @@ void MemoryBudget::Release(qint64 bytes) {
         std::lock_guard lock(mutex_);
         held_ -= bytes;
         --claims_;
+        if (const auto it = heldClaims_.find(bytes); it != heldClaims_.end()) heldClaims_.erase(it);
         Serve();
     }
     served_.notify_all();
 }
 
+qint64 MemoryBudget::Room() const {
+    qint64 largest = heldClaims_.empty() ? 0 : *heldClaims_.rbegin();
+    for (const Waiter* w : waiting_)
+        largest = std::max(largest, w->bytes);
+    return std::min(bound_, std::max(capacity_, 2 * largest));
+}
+
 void MemoryBudget::Serve() {
     // The room the due claims ahead keep for themselves: later claims may use
     // only what is left beside it, so they never make a due claim wait longer.
+    const qint64 room = Room();
     qint64 kept = 0;
     bool alone = false; // a due claim larger than the budget waits for all to end
     for (auto it = waiting_.begin(); it != waiting_.end();) {
         Waiter* w = *it;
-        const bool fits =
-            !alone && (claims_ == 0 ? kept == 0 : held_ + kept + w->bytes <= capacity_);
+        const bool fits = !alone && (claims_ == 0 ? kept == 0 : held_ + kept + w->bytes <= room);
         if (fits) {
             held_ += w->bytes;
             ++claims_;
+            heldClaims_.insert(w->bytes);
             peak_ = std::max(peak_, held_);
             w->served = true;
             for (auto earlier = waiting_.begin(); earlier != it; ++earlier)
@@ -67,7 +76,7 @@ void MemoryBudget::Serve() {
         }
         if (w->passed >= patience_) {
             kept += w->bytes;
-            if (kept > capacity_) alone = true;
+            if (kept > room) alone = true;
         }
         ++it;
     }
@@ -94,16 +103,21 @@ qint64 RenderMemoryFor(qint64 availableBytes) {
     return std::clamp(availableBytes / 8, kLeast, kMost);
 }
 
-qint64 RunRenderMemory(qint64 availableBytes, int threads, bool longBatch) {
+RenderRoom RunRenderMemory(qint64 availableBytes, int threads, bool longBatch) {
+    const qint64 frames = qint64(std::max(threads, 1)) * kThreadMemory;
     const qint64 bound = RenderMemoryFor(availableBytes);
-    const qint64 stores = longBatch ? bound : std::min(bound, kStoreMemory);
-    return stores + qint64(std::max(threads, 1)) * kThreadMemory;
+    RenderRoom room;
+    room.bound = bound + frames;
+    room.capacity = (longBatch ? bound : std::min(bound, kStoreMemory)) + frames;
+    return room;
 }
 
-qint64 DefaultRenderMemory(int threads, bool longBatch) {
-    const qint64 available = AvailableMemory();
-    return threads > 0 ? RunRenderMemory(available, threads, longBatch)
-                       : RenderMemoryFor(available);
+RenderRoom DefaultRenderRoom(int threads, bool longBatch) {
+    return RunRenderMemory(AvailableMemory(), threads, longBatch);
+}
+
+qint64 DefaultRenderMemory() {
+    return RenderMemoryFor(AvailableMemory());
 }
 
 namespace {

@@ -3,10 +3,12 @@
 #include <QSize>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <list>
 #include <mutex>
+#include <set>
 
 namespace pixolt {
 
@@ -25,10 +27,17 @@ struct ImageHeader;
 // claims after it wait until it has been served, so the large one is not
 // starved by a stream of small ones. With no patience claims are served in
 // the order they were made.
+//
+// The room is `capacity`, grown up to `bound` to twice the largest claim
+// held or waiting: a claim that took more than half the room would wait for
+// nearly every other claim to end and then run almost alone, so that its
+// picture, the one that takes longest, would end the batch by itself. Only
+// a claim larger than `bound`, the whole budget, runs alone.
 class MemoryBudget {
 public:
-    explicit MemoryBudget(qint64 capacity, int patience = 0)
-        : capacity_(capacity), patience_(patience < 0 ? 0 : patience) {}
+    explicit MemoryBudget(qint64 capacity, int patience = 0, qint64 bound = 0)
+        : capacity_(capacity), bound_(std::max(bound, capacity)),
+          patience_(patience < 0 ? 0 : patience) {}
     MemoryBudget(const MemoryBudget&) = delete;
     MemoryBudget& operator=(const MemoryBudget&) = delete;
 
@@ -39,7 +48,8 @@ public:
     // thread's core to other work meanwhile.
     void OnWait(std::function<void()> waits, std::function<void()> served);
 
-    qint64 Capacity() const { return capacity_; }
+    // The whole budget: a larger claim runs alone.
+    qint64 Capacity() const { return bound_; }
     int Patience() const { return patience_; }
     qint64 Held() const;
     // The most bytes held at once so far.
@@ -81,15 +91,18 @@ private:
         int passed = 0; // later claims served before it
         bool served = false;
     };
-    void Serve(); // under the lock
+    void Serve();        // under the lock
+    qint64 Room() const; // under the lock
 
     const qint64 capacity_;
+    const qint64 bound_;
     const int patience_;
     std::function<void()> waits_;
     std::function<void()> resumes_;
     mutable std::mutex mutex_;
     std::condition_variable served_;
-    std::list<Waiter*> waiting_; // in the order the claims were made
+    std::list<Waiter*> waiting_;       // in the order the claims were made
+    std::multiset<qint64> heldClaims_; // the bytes of each claim held
     qint64 held_ = 0;
     int claims_ = 0;
     qint64 peak_ = 0;
@@ -99,6 +112,7 @@ private:
 // that can give `availableBytes` without swapping: an eighth of it, at
 // least 96 MiB and at most 512 MiB, so that a batch never swaps.
 qint64 RenderMemoryFor(qint64 availableBytes);
+
 // A run's budget for `threads` rendering threads: room for the decoders'
 // stores (a progressive JPEG keeps every coefficient of the full-size
 // picture, about 100 MiB for 16 megapixels in 4:4:4) and, for each thread,
@@ -109,12 +123,19 @@ qint64 RenderMemoryFor(qint64 availableBytes);
 // ahead starts every picture at once and ends with its largest whatever the
 // room; its stores get kStoreMemory, which lets the largest few start
 // together (none is then left alone at the end) without holding the
-// coefficients of every progressive photo at once.
+// coefficients of every progressive photo at once, and grow to the bound
+// only as far as a picture claiming much needs (see MemoryBudget).
 inline constexpr qint64 kStoreMemory = qint64(192) << 20;
 inline constexpr qint64 kThreadMemory = qint64(8) << 20;
-qint64 RunRenderMemory(qint64 availableBytes, int threads, bool longBatch);
-// For the memory available now; no thread count: the bound alone.
-qint64 DefaultRenderMemory(int threads = 0, bool longBatch = true);
+struct RenderRoom {
+    qint64 capacity = 0;
+    qint64 bound = 0;
+};
+RenderRoom RunRenderMemory(qint64 availableBytes, int threads, bool longBatch);
+// For the memory available now.
+RenderRoom DefaultRenderRoom(int threads, bool longBatch);
+// The bound alone, for the memory available now.
+qint64 DefaultRenderMemory();
 
 // What rendering one picture holds at its peak, for its claim: the frame
 // (and the filter's copy of it), and either the whole picture decoded at

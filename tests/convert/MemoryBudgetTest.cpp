@@ -230,6 +230,22 @@ TEST(MemoryBudgetTest, WaitingClaimsAreServedByTheirSizeAndTheirPatience) {
           {'-', 2, 0, {4, 5}},
           {'-', 4, 0, {5}},
           {'-', 5, 0, {}}}},
+        // The room grows to twice the largest claim, up to the bound (300).
+        {"a large claim is served beside others in a room grown for it",
+         -300,
+         1,
+         {{'+', 1, 30, {1}},
+          {'+', 2, 90, {1, 2}}, // room 180: 120
+          {'+', 3, 40, {1, 2, 3}},
+          {'+', 4, 30, {1, 2, 3}}, // 190 > 180
+          {'-', 2, 0, {1, 3, 4}},  // room back to 100: 100
+          {'-', 1, 0, {3, 4}},
+          {'-', 3, 0, {4}},
+          {'-', 4, 0, {}}}},
+        {"the room grows no further than the bound",
+         -150,
+         1,
+         {{'+', 1, 30, {1}}, {'+', 2, 130, {1}}, {'-', 1, 0, {2}}, {'-', 2, 0, {}}}},
         {"without patience claims are served in order",
          100,
          0,
@@ -242,7 +258,9 @@ TEST(MemoryBudgetTest, WaitingClaimsAreServedByTheirSizeAndTheirPatience) {
     };
     for (const Story& story : stories) {
         SCOPED_TRACE(story.name);
-        MemoryBudget budget(story.capacity, story.patience);
+        // A negative capacity stands for a room of 100 that may grow to its magnitude.
+        MemoryBudget budget(story.capacity < 0 ? 100 : story.capacity, story.patience,
+                            story.capacity < 0 ? -story.capacity : 0);
         std::map<int, std::unique_ptr<Claimant>> claims;
         int stepNumber = 0;
         for (const Step& step : story.steps) {
@@ -274,19 +292,24 @@ TEST(MemoryBudgetTest, EachThreadAddsRoomForItsFrameAndALongBatchGetsTheMachines
         qint64 available;
         int threads;
         bool longBatch;
-        qint64 budget;
+        qint64 capacity, bound;
     } cases[] = {
-        {kLots, 1, true, 512 * MiB + kThreadMemory},
-        {kLots, 14, true, 512 * MiB + 14 * kThreadMemory},
-        {kLots, 14, false, kStoreMemory + 14 * kThreadMemory},
-        {1024 * MiB, 8, true, 128 * MiB + 8 * kThreadMemory},  // a small machine's eighth
-        {1024 * MiB, 8, false, 128 * MiB + 8 * kThreadMemory}, // never beyond it
-        {0, 0, true, 96 * MiB + kThreadMemory},                // nothing known: the least
+        {kLots, 1, true, 512 * MiB + kThreadMemory, 512 * MiB + kThreadMemory},
+        {kLots, 14, true, 512 * MiB + 14 * kThreadMemory, 512 * MiB + 14 * kThreadMemory},
+        {kLots, 14, false, kStoreMemory + 14 * kThreadMemory, 512 * MiB + 14 * kThreadMemory},
+        // A small machine's eighth, whatever the batch.
+        {1024 * MiB, 8, true, 128 * MiB + 8 * kThreadMemory, 128 * MiB + 8 * kThreadMemory},
+        {1024 * MiB, 8, false, 128 * MiB + 8 * kThreadMemory, 128 * MiB + 8 * kThreadMemory},
+        {0, 0, true, 96 * MiB + kThreadMemory, 96 * MiB + kThreadMemory}, // nothing known
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(RunRenderMemory(c.available, c.threads, c.longBatch), c.budget)
-            << c.threads << " " << c.longBatch;
-    EXPECT_LE(DefaultRenderMemory(14, false), kStoreMemory + 14 * kThreadMemory);
+    for (const auto& c : cases) {
+        const RenderRoom room = RunRenderMemory(c.available, c.threads, c.longBatch);
+        EXPECT_EQ(room.capacity, c.capacity) << c.threads << " " << c.longBatch;
+        EXPECT_EQ(room.bound, c.bound) << c.threads << " " << c.longBatch;
+    }
+    const RenderRoom now = DefaultRenderRoom(14, false);
+    EXPECT_LE(now.capacity, kStoreMemory + 14 * kThreadMemory);
+    EXPECT_LE(now.capacity, now.bound);
 }
 
 TEST(MemoryBudgetTest, AStreamedPictureClaimsItsRowsAndItsFrameNotTheWholePicture) {
