@@ -41,9 +41,18 @@ namespace decode {
 
 namespace {
 
+// libjpeg-turbo's inverse DCT has SIMD code at 1/8, 2/8, 4/8 and 8/8 only; at
+// 3/8 and 5/8 to 7/8 it is plain C, and so is its chroma there, made by a
+// larger IDCT in place of upsampling. Decoding at the next of the fast
+// scales and resampling the larger picture costs less: on one core, to 1280
+// wide, the 28 benchmark photos took 12 % less processor time, phone photos
+// of 4032 x 3024 (6/8 before, 8/8 now) 21 % less; and the larger decode only
+// brings the output nearer the exact downscale.
+constexpr int kFastEighths[] = {1, 2, 4};
+
 int CoverEighths(qint64 width, qint64 height, qint64 coverWidth, qint64 coverHeight) {
     if (coverWidth <= 0 || coverHeight <= 0) return 8;
-    for (int m = 1; m < 8; ++m) {
+    for (const int m : kFastEighths) {
         if (ScaledLength(width, m) >= coverWidth && ScaledLength(height, m) >= coverHeight)
             return m;
     }

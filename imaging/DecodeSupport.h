@@ -19,12 +19,14 @@ using Kind = DecodeErrorKind;
 
 bool WithinPixelLimit(qint64 width, qint64 height);
 
-// The DCT scale M (of M/8, 1 to 8) at which a width x height JPEG is decoded
-// for `target`: the smallest that keeps at least twice the target in both
-// directions, 8 when the target is empty or larger than half the picture.
+// The DCT scale M (of M/8: 1, 2, 4 or 8, the scales libjpeg-turbo decodes
+// with SIMD code; the others are slower than the next of these) at which a
+// width x height JPEG is decoded for `target`: the smallest that keeps at
+// least twice the target in both directions, 8 when the target is empty or
+// larger than half the picture.
 int JpegScaleEighths(qint64 width, qint64 height, QSize target);
-// The smallest DCT scale M that gives at least `cover` in both directions;
-// 8 when the cover is empty or larger than the picture.
+// The smallest DCT scale M of 1, 2, 4 or 8 that gives at least `cover` in
+// both directions; 8 when the cover is empty or larger than the picture.
 int JpegCoverEighths(qint64 width, qint64 height, QSize cover);
 // The size a JPEG of `full` pixels is decoded at for `target`.
 QSize JpegDecodedSize(QSize full, QSize target);

@@ -145,11 +145,11 @@ TEST(DecodeJpeg, ShrinksOnLoadToTheSmallestScaleKeepingTwiceTheTarget) {
     const QString path = test::TestImage(kPhoto);
     struct Case {
         QSize target;
-        QSize decoded; // ceil(640 M / 8) x ceil(428 M / 8) for the chosen M
+        QSize decoded; // ceil(640 M / 8) x ceil(428 M / 8) for the chosen M of 1, 2, 4, 8
     };
     const Case cases[] = {
         {{}, {640, 428}},           // no target: full size
-        {{100, 60}, {240, 161}},    // M = 3: 160 x 107 would be below 200 x 120
+        {{100, 60}, {320, 214}},    // M = 3 would keep 200 x 120, but only 1, 2, 4, 8 are fast
         {{40, 20}, {80, 54}},       // M = 1
         {{320, 100}, {640, 428}},   // twice the width needs the full scale
         {{1000, 1000}, {640, 428}}, // never enlarged by the decoder

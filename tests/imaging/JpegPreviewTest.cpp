@@ -117,7 +117,8 @@ TEST(JpegPreview, ComesFromTheSmallestScaleThatCoversTheFrame) {
         {{80, 54}, kEighth},      // M = 1 covers it once, without a margin
         {{40, 20}, kEighth},      // never below 1/8
         {{81, 10}, {160, 107}},   // one pixel more than 1/8 gives: M = 2
-        {{100, 300}, {480, 321}}, // M = 6: the height decides
+        {{100, 300}, {640, 428}}, // M = 6 would do, the height deciding: 8, the next fast scale
+        {{100, 150}, {320, 214}}, // M = 3 would do: 4
         {{300, 200}, {320, 214}}, // M = 4
         {{}, {640, 428}},         // no frame: the whole picture
         {{900, 900}, {640, 428}}, // never enlarged by the decoder
