@@ -61,8 +61,7 @@ QString FormatText(int formatIndex, int lang) {
 QTableWidgetItem* Cell(const QString& text, bool editable) {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    if (!editable)
-        item->setForeground(QPalette().brush(QPalette::Disabled, QPalette::Text));
+    if (!editable) item->setForeground(QPalette().brush(QPalette::Disabled, QPalette::Text));
     return item;
 }
 

@@ -846,7 +846,7 @@ TEST_F(ConvertWindowTest, AMissedByteLimitIsNamedAtTheEnd) {
     AddRows({in + "/big.png", in + "/small.png"});
     Job j;
     j.size.originalSize = true;
-    j.formatIndex = 0; // JPG
+    j.formatIndex = 0;        // JPG
     j.encoder.maxBytes = 300; // below any JPEG with its headers
     SetOutput half;
     half.size = WidthWide(j.size, 10);
