@@ -9,6 +9,7 @@
 
 #include "imaging/Animation.h"
 #include "imaging/DecodeSupport.h"
+#include "imaging/GifSupport.h"
 
 #include <QIODevice>
 
@@ -28,22 +29,11 @@ int ReadData(GifFileType* gif, GifByteType* data, int length) {
     return static_cast<int>(ReadFully(*device, reinterpret_cast<char*>(data), length));
 }
 
-struct GifCloser {
-    void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
-};
-using GifFile = std::unique_ptr<GifFileType, GifCloser>;
+using gif::GifError;
+using gif::GifFile;
 
 bool Cut(int code) {
     return code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON;
-}
-
-DecodeError GifError(int code) {
-    const char* text = GifErrorString(code);
-    const QString detail = QStringLiteral("unreadable GIF data (%1)")
-                               .arg(text ? QString::fromLatin1(text) : QString::number(code));
-    if (Cut(code)) return {Kind::Truncated, detail};
-    if (code == D_GIF_ERR_NOT_ENOUGH_MEM) return {Kind::NoMemory, detail};
-    return {Kind::Damaged, detail};
 }
 
 // What the extensions before a frame say about it.
@@ -138,14 +128,8 @@ AnimationInfo Walk(QIODevice& device, const FrameSink* take) {
         return info;
     }
     info.canvas = QSize(gif->SWidth, gif->SHeight);
-    if (gif->SWidth <= 0 || gif->SHeight <= 0) {
-        info.error = {Kind::Damaged, QStringLiteral("GIF screen has no pixels (%1 x %2)")
-                                         .arg(gif->SWidth)
-                                         .arg(gif->SHeight)};
-        return info;
-    }
-    if (!WithinPixelLimit(gif->SWidth, gif->SHeight)) {
-        info.error = TooLargeError(gif->SWidth, gif->SHeight);
+    if (const auto screen = gif::ScreenError(*gif)) {
+        info.error = *screen;
         return info;
     }
 

@@ -17,6 +17,7 @@
 // draws all it shows.
 
 #include "imaging/Animation.h"
+#include "imaging/LiqHandles.h"
 
 #include <QBuffer>
 #include <QIODevice>
@@ -35,22 +36,6 @@
 namespace pixolt {
 
 namespace {
-
-struct LiqAttrDeleter {
-    void operator()(liq_attr* p) const { liq_attr_destroy(p); }
-};
-struct LiqImageDeleter {
-    void operator()(liq_image* p) const { liq_image_destroy(p); }
-};
-struct LiqResultDeleter {
-    void operator()(liq_result* p) const { liq_result_destroy(p); }
-};
-struct LiqHistogramDeleter {
-    void operator()(liq_histogram* p) const { liq_histogram_destroy(p); }
-};
-using LiqAttr = std::unique_ptr<liq_attr, LiqAttrDeleter>;
-using LiqImage = std::unique_ptr<liq_image, LiqImageDeleter>;
-using LiqResult = std::unique_ptr<liq_result, LiqResultDeleter>;
 
 constexpr int kMostColours = 255; // one entry of 256 stays for transparency
 constexpr int kSampleFrames = 8;
@@ -152,7 +137,7 @@ bool CollectDrawn(const Patch& patch, std::unordered_map<quint32, int>& set) {
 
 std::optional<Table> QuantizedTable(liq_attr* attr, const std::vector<const Pixels*>& sample,
                                     int width, float dithering, QString* error) {
-    std::unique_ptr<liq_histogram, LiqHistogramDeleter> histogram(liq_histogram_create(attr));
+    LiqHistogram histogram(liq_histogram_create(attr));
     if (!histogram) return *error = QStringLiteral("not enough memory"), std::nullopt;
     for (const Pixels* pixels : sample) {
         const int height = int(pixels->size() / size_t(width));

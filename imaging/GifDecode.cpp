@@ -6,6 +6,7 @@
 // file handle, so nothing here is shared between threads.
 
 #include "imaging/DecodeSupport.h"
+#include "imaging/GifSupport.h"
 
 #include <QIODevice>
 #include <QtEndian>
@@ -45,28 +46,8 @@ int ReadData(GifFileType* gif, GifByteType* data, int length) {
     return length;
 }
 
-struct GifCloser {
-    void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
-};
-using GifFile = std::unique_ptr<GifFileType, GifCloser>;
-
-DecodeErrorKind GifErrorKind(int code) {
-    switch (code) {
-    case D_GIF_ERR_READ_FAILED: // our reader gives less only at the end of the data
-    case D_GIF_ERR_EOF_TOO_SOON:
-        return Kind::Truncated;
-    case D_GIF_ERR_NOT_ENOUGH_MEM:
-        return Kind::NoMemory;
-    default:
-        return Kind::Damaged;
-    }
-}
-
-DecodeError GifError(int code) {
-    const char* text = GifErrorString(code);
-    return {GifErrorKind(code), QStringLiteral("unreadable GIF data (%1)")
-                                    .arg(text ? QString::fromLatin1(text) : QString::number(code))};
-}
+using gif::GifError;
+using gif::GifFile;
 
 // A frame whose data ends before its last pixel.
 DecodeError Cut() {
@@ -141,14 +122,8 @@ Frame ReadFirstFrame(QIODevice& device, uchar pad) {
         return f;
     }
     f.screen = QSize(gif->SWidth, gif->SHeight);
-    if (gif->SWidth <= 0 || gif->SHeight <= 0) {
-        f.error = {Kind::Damaged, QStringLiteral("GIF screen has no pixels (%1 x %2)")
-                                      .arg(gif->SWidth)
-                                      .arg(gif->SHeight)};
-        return f;
-    }
-    if (!WithinPixelLimit(gif->SWidth, gif->SHeight)) {
-        f.error = TooLargeError(gif->SWidth, gif->SHeight);
+    if (const auto screen = gif::ScreenError(*gif)) {
+        f.error = *screen;
         return f;
     }
 

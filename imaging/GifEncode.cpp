@@ -4,6 +4,7 @@
 // transparent index, everything else is drawn opaque in its own colour.
 
 #include "imaging/EncodeSupport.h"
+#include "imaging/LiqHandles.h"
 
 #include <QIODevice>
 
@@ -18,15 +19,6 @@ namespace pixolt::encode {
 
 namespace {
 
-struct LiqAttrDeleter {
-    void operator()(liq_attr* p) const { liq_attr_destroy(p); }
-};
-struct LiqImageDeleter {
-    void operator()(liq_image* p) const { liq_image_destroy(p); }
-};
-struct LiqResultDeleter {
-    void operator()(liq_result* p) const { liq_result_destroy(p); }
-};
 struct GifMapDeleter {
     void operator()(ColorMapObject* p) const { GifFreeMapObject(p); }
 };
@@ -76,17 +68,16 @@ bool Quantize(const QImage& frame, Indexed* out, QString* error) {
         }
     }
 
-    std::unique_ptr<liq_attr, LiqAttrDeleter> attr(liq_attr_create());
+    LiqAttr attr(liq_attr_create());
     if (!attr) return *error = QStringLiteral("not enough memory"), false;
     // Room for the transparent entry in any case.
     liq_set_max_colors(attr.get(), anyTransparent ? 255 : 256);
-    std::unique_ptr<liq_image, LiqImageDeleter> image(
-        liq_image_create_rgba_rows(attr.get(), rows.data(), w, h, 0));
+    LiqImage image(liq_image_create_rgba_rows(attr.get(), rows.data(), w, h, 0));
     if (!image) return *error = QStringLiteral("cannot quantise the picture"), false;
     liq_result* rawResult = nullptr;
     if (liq_image_quantize(image.get(), attr.get(), &rawResult) != LIQ_OK || !rawResult)
         return *error = QStringLiteral("cannot make a palette for the picture"), false;
-    std::unique_ptr<liq_result, LiqResultDeleter> result(rawResult);
+    LiqResult result(rawResult);
     liq_set_dithering_level(result.get(), 1.0f);
 
     out->pixels.resize(static_cast<size_t>(w) * h);
