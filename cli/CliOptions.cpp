@@ -213,7 +213,7 @@ struct Options {
                                   "the job's sizing mode (inside W x H where the mode has no "
                                   "box: --percent, --long-edge, --short-edge, "
                                   "--max-megapixels); format and quality default to -f and -q.",
-                                  "SPEC");
+                                  "OUTPUT");
     QCommandLineOption setName = Add({"set-name"},
                                      "How the --also outputs are named: {name} (the first "
                                      "output's name), {width}, {height}, {ext}; the extension is "
@@ -482,17 +482,17 @@ Problem ApplyFormat(const Options& o, Job& job) {
 // all, and --max-size and --keep-if-smaller hold for them too.
 Problem ApplySet(const Options& o, Job& job) {
     if (o.Set(o.also)) {
-        const QStringList specs = o.p.values(o.also);
-        if (specs.size() > kMaxSetOutputs)
+        const QStringList outputs = o.p.values(o.also);
+        if (outputs.size() > kMaxSetOutputs)
             return QStringLiteral("--also: at most %1 further outputs").arg(kMaxSetOutputs);
         job.outputs.clear();
-        for (const QString& spec : specs) {
-            const auto output = ParseSetSpec(spec, job);
+        for (const QString& text : outputs) {
+            const auto output = ParseSetOutput(text, job);
             if (!output)
                 return QStringLiteral("--also wants WIDTH[:FORMAT[:QUALITY]] or "
                                       "WxH[:FORMAT[:QUALITY]], as 640:webp:75, not \"%1\" "
                                       "(sizes 1 to 99999, formats ")
-                           .arg(spec) +
+                           .arg(text) +
                        Choices(FormatWords()) + QStringLiteral(", quality 1 to 100)");
             job.outputs.push_back(*output);
         }
@@ -814,8 +814,8 @@ std::optional<qint64> ParseByteSize(const QString& text) {
     return n * unit;
 }
 
-std::optional<SetOutput> ParseSetSpec(const QString& spec, const Job& job) {
-    const QStringList parts = spec.split(QLatin1Char(':'));
+std::optional<SetOutput> ParseSetOutput(const QString& text, const Job& job) {
+    const QStringList parts = text.split(QLatin1Char(':'));
     if (parts.size() > 3) return std::nullopt;
     SetOutput out;
     out.encoder = job.encoder;

@@ -52,9 +52,9 @@ QString OutputFolderFor(const Job& job, const CliSource& source);
 // for anything else, or for 0 or more than kMaxJobBytes.
 std::optional<qint64> ParseByteSize(const QString& text);
 
-// One --also SPEC over the job's own output: WIDTH[:FORMAT[:QUALITY]] is
+// One --also OUTPUT over the job's own output: WIDTH[:FORMAT[:QUALITY]] is
 // WIDTH wide with its proportions, WxH[:FORMAT[:QUALITY]] the job's own
 // rules at W x H; the format and quality left out are the job's.
-std::optional<SetOutput> ParseSetSpec(const QString& spec, const Job& job);
+std::optional<SetOutput> ParseSetOutput(const QString& text, const Job& job);
 
 } // namespace pixolt::cli
