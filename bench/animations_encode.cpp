@@ -29,11 +29,11 @@
 #include <webp/mux.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
 using namespace pixolt;
@@ -105,8 +105,7 @@ std::map<std::string, int> ParseKnobs(const char* text) {
         if (end == std::string::npos) end = all.size();
         const std::string item = all.substr(at, end - at);
         const size_t eq = item.find('=');
-        if (eq != std::string::npos)
-            knobs[item.substr(0, eq)] = std::atoi(item.c_str() + eq + 1);
+        if (eq != std::string::npos) knobs[item.substr(0, eq)] = std::atoi(item.c_str() + eq + 1);
         at = end + 1;
     }
     return knobs;
@@ -152,8 +151,9 @@ int EncodeWebpKnobs(const char* out, int quality, const char* knobText,
         picture.width = rgba.width();
         picture.height = rgba.height();
         picture.use_argb = argb ? 1 : 0;
-        const bool ok = WebPPictureImportRGBA(&picture, rgba.constBits(), int(rgba.bytesPerLine())) &&
-                        WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
+        const bool ok =
+            WebPPictureImportRGBA(&picture, rgba.constBits(), int(rgba.bytesPerLine())) &&
+            WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
         WebPPictureFree(&picture);
         if (!ok) return std::fprintf(stderr, "%s\n", WebPAnimEncoderGetError(encoder)), 1;
         timestamp += 80;
@@ -196,8 +196,10 @@ int PsnrDirs(const char* a, const char* b) {
     qint64 samples = 0;
     for (int i = 0;; ++i) {
         const QString name = QStringLiteral("/f%1.png").arg(i, 2, 10, QLatin1Char('0'));
-        const QImage x = QImage(QString::fromLocal8Bit(a) + name).convertToFormat(QImage::Format_RGB32);
-        const QImage y = QImage(QString::fromLocal8Bit(b) + name).convertToFormat(QImage::Format_RGB32);
+        const QImage x =
+            QImage(QString::fromLocal8Bit(a) + name).convertToFormat(QImage::Format_RGB32);
+        const QImage y =
+            QImage(QString::fromLocal8Bit(b) + name).convertToFormat(QImage::Format_RGB32);
         if (x.isNull() || y.isNull()) break;
         if (x.size() != y.size()) return std::fprintf(stderr, "sizes differ\n"), 1;
         AddSquares(x, y, &squares, &samples);
