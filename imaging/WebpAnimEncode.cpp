@@ -14,11 +14,12 @@
 #include <webp/mux.h>
 
 #include <QRect>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace pixolt {
@@ -316,7 +317,7 @@ double LosslessRatio(const Animation& animation, int quality) {
 } // namespace
 
 QByteArray EncodeWebpAnimation(const Animation& animation, int quality, QString* error,
-                               WebpAnimMode* used) {
+                               WebpAnimMode* used, QThreadPool* helpers) {
     const QSize size = animation.Size();
     if (animation.frames.empty() || size.isEmpty())
         return *error = QStringLiteral("there is no picture to write"), QByteArray();
@@ -333,13 +334,23 @@ QByteArray EncodeWebpAnimation(const Animation& animation, int quality, QString*
         if (!lossless.isEmpty()) return lossless;
         return Encode(animation, false, quality, error);
     }
-    // Too close to call from one frame: both, side by side (the second on
-    // a thread of its own, so the row waits for the slower only).
+    // Too close to call from one frame: both, the smaller kept. The lossless
+    // one on a thread of the run's pool when one is idle, so the row waits
+    // for the slower only; here after the lossy one when every thread is
+    // busy (a thread of its own would then only crowd the cores). Either way
+    // the same bytes.
     QString losslessError;
     QByteArray lossless;
-    std::thread other([&] { lossless = Encode(animation, true, quality, &losslessError); });
+    QSemaphore done;
+    const bool aside = helpers && helpers->tryStart([&] {
+        lossless = Encode(animation, true, quality, &losslessError);
+        done.release();
+    });
     QByteArray lossy = Encode(animation, false, quality, error);
-    other.join();
+    if (aside)
+        done.acquire();
+    else
+        lossless = Encode(animation, true, quality, &losslessError);
     if (lossless.isEmpty() || (!lossy.isEmpty() && lossless.size() >= lossy.size())) return lossy;
     if (used) *used = WebpAnimMode::Lossless;
     return lossless;
