@@ -115,7 +115,7 @@ QByteArray EncodeRow(const RenderedRow& row, const EncoderSettings& settings,
 
 QByteArray EncodeRow(const RenderedOutput& row, const PhotoInfo& info,
                      const EncoderSettings& settings, ConvertFailure* failure,
-                     EncodeOutcome* outcome) {
+                     EncodeOutcome* outcome, QThreadPool* helpers) {
     if (!row.animation || row.animation->frames.size() < 2)
         return EncodeOutput(row.frame, row.formatIndex, settings, row.iconSize, failure, info,
                             outcome);
@@ -125,7 +125,8 @@ QByteArray EncodeRow(const RenderedOutput& row, const PhotoInfo& info,
     if (std::strcmp(OutputName(row.formatIndex), "gif") == 0)
         bytes = EncodeGifAnimation(*row.animation, &reason);
     else
-        bytes = EncodeWebpAnimation(*row.animation, settings.jpegQuality, &reason);
+        bytes =
+            EncodeWebpAnimation(*row.animation, settings.jpegQuality, &reason, nullptr, helpers);
     if (outcome)
         outcome->limitMissed =
             settings.maxBytes > 0 && !bytes.isEmpty() && bytes.size() > settings.maxBytes;

@@ -39,9 +39,10 @@ QByteArray EncodeRow(const RenderedRow& row, const EncoderSettings& settings,
                      ConvertFailure* failure);
 // The same for one output of a row, with the row's photo information. The
 // frames of an animation are written at the job's quality: a byte limit
-// searches a still picture's quality only.
+// searches a still picture's quality only. A WebP animation's second
+// encode, where it has one, may run on an idle thread of `helpers`.
 QByteArray EncodeRow(const RenderedOutput& output, const PhotoInfo& info,
                      const EncoderSettings& settings, ConvertFailure* failure,
-                     EncodeOutcome* outcome = nullptr);
+                     EncodeOutcome* outcome = nullptr, QThreadPool* helpers = nullptr);
 
 } // namespace pixolt

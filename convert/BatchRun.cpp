@@ -75,12 +75,12 @@ void BatchRun::EncodeRendered(RenderedRow& rendered, const EncoderSettings& sett
         if (k == 0) {
             if (!rendered.failure.failed())
                 pixolt::EncodeRendered(static_cast<RenderedOutput&>(rendered), settings,
-                                       rendered.info);
+                                       rendered.info, helpers);
             return;
         }
         RenderedOutput& output = rendered.also[k - 1];
         if (!output.failure.failed())
-            pixolt::EncodeRendered(output, job.also[k - 1].encoder, rendered.info);
+            pixolt::EncodeRendered(output, job.also[k - 1].encoder, rendered.info, helpers);
     });
     rendered.info = PhotoInfo();
 }

@@ -556,9 +556,10 @@ QByteArray EncodeOutput(const QImage& frame, int formatIndex, const EncoderSetti
     return bytes;
 }
 
-void EncodeRendered(RenderedOutput& output, const EncoderSettings& settings,
-                    const PhotoInfo& info) {
-    output.encoded = EncodeRow(output, info, settings, &output.encodeFailure, &output.outcome);
+void EncodeRendered(RenderedOutput& output, const EncoderSettings& settings, const PhotoInfo& info,
+                    QThreadPool* helpers) {
+    output.encoded =
+        EncodeRow(output, info, settings, &output.encodeFailure, &output.outcome, helpers);
     output.encodedWith = settings;
     output.frameSize = output.frame.size();
     output.frame = QImage(); // only the bytes wait for the write

@@ -201,8 +201,10 @@ QByteArray EncodeOutput(const QImage& frame, int formatIndex, const EncoderSetti
 
 // The encode stage of one rendered output, in place: its bytes (and with
 // keep-if-smaller the source's own, where they are fewer), the outcome and
-// the size; the frame is dropped.
-void EncodeRendered(RenderedOutput& output, const EncoderSettings& settings, const PhotoInfo& info);
+// the size; the frame is dropped. An animation's second encode, where it
+// has one, may run on an idle thread of `helpers`.
+void EncodeRendered(RenderedOutput& output, const EncoderSettings& settings, const PhotoInfo& info,
+                    QThreadPool* helpers = nullptr);
 
 // Whether output format `formatIndex` comes out the same with `a` and `b`.
 bool SameEncoding(int formatIndex, const EncoderSettings& a, const EncoderSettings& b);

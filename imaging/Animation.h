@@ -16,6 +16,7 @@
 #include <vector>
 
 class QIODevice;
+class QThreadPool;
 
 namespace pixolt {
 
@@ -90,9 +91,10 @@ QByteArray EncodeGifAnimation(const Animation& animation, QString* error);
 // lossy at `quality`; an animation of few colours (a GIF source) is written
 // lossless where its first frame, encoded still both ways, says that wins,
 // both ways (the smaller kept) where that frame cannot tell (`used` says
-// which).
+// which): the second of those on a thread of `helpers` if one is idle, else
+// after the first on this thread, the same bytes either way.
 QByteArray EncodeWebpAnimation(const Animation& animation, int quality, QString* error,
-                               WebpAnimMode* used = nullptr);
+                               WebpAnimMode* used = nullptr, QThreadPool* helpers = nullptr);
 
 namespace decode {
 AnimationInfo ReadGifAnimationInfo(QIODevice& device);

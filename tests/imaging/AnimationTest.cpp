@@ -6,6 +6,8 @@
 #include "imaging/Animation.h"
 
 #include <QBuffer>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <gif_lib.h>
@@ -319,6 +321,88 @@ TEST(AnimationTest, WebpAnimationsComeBackAsWritten) {
     ExpectAnimation(Decode(lossy), many, 12, "lossy");
     EXPECT_EQ(Info(lossy).frames, 4);
     EXPECT_EQ(Info(lossy).durationMs, 30 + 40 + 50 + 60);
+}
+
+TEST(AnimationTest, LossyWebpFramesAreLaidOverTheOnesBefore) {
+    // Each lossy frame is the rectangle that changed, replacing what is
+    // under it, or blended see-through over it where most of it stayed the
+    // same: a gradient (many colours, so lossy) with changes far apart,
+    // a frame the same as the one before (merged), a frame that turns part
+    // of the picture transparent (replaced, not blended) and one that
+    // paints over it again.
+    const Animation base = GradientAnimation(1);
+    const QImage g = base.frames[0].image;
+    auto with = [&](std::initializer_list<std::pair<QRect, QRgb>> parts) {
+        QImage image = g.convertToFormat(QImage::Format_ARGB32);
+        for (const auto& [rect, colour] : parts)
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                for (int x = rect.left(); x <= rect.right(); ++x)
+                    image.setPixel(x, y, colour);
+        return image;
+    };
+    const QRgb red = qRgb(220, 20, 20), yellow = qRgb(240, 230, 20);
+    Animation a;
+    a.loopCount = 3;
+    a.frames = {
+        {with({}), 50},
+        {with({{QRect(1, 1, 4, 4), red}, {QRect(58, 42, 4, 4), red}}), 60},
+        {with({{QRect(1, 1, 4, 4), yellow}, {QRect(58, 42, 4, 4), yellow}}), 70},
+        {with({{QRect(1, 1, 4, 4), yellow}, {QRect(58, 42, 4, 4), yellow}}), 80},
+        {with({{QRect(20, 10, 16, 12), kClear}}), 90},
+        {with({{QRect(21, 11, 8, 8), red}}), 100},
+    };
+    QString error;
+    WebpAnimMode used = WebpAnimMode::Lossless;
+    const QByteArray webp = EncodeWebpAnimation(a, 90, &error, &used);
+    ASSERT_FALSE(webp.isEmpty()) << error.toStdString();
+    EXPECT_EQ(used, WebpAnimMode::Lossy);
+    Animation merged = a;
+    merged.frames[2].delayMs += merged.frames[3].delayMs;
+    merged.frames.erase(merged.frames.begin() + 3);
+    ExpectAnimation(Decode(webp), merged, 16, "lossy over the frame before");
+}
+
+TEST(AnimationTest, AWebpAnimationIsTheSameOnAnyNumberOfThreads) {
+    // Both encodes of an animation its first frame cannot decide, and the
+    // others: the same bytes with no pool, a pool of eight idle threads
+    // (the second encode goes there) and a pool whose one thread is busy
+    // (it runs after the first, here).
+    std::vector<Animation> animations = {FewColourAnimation(), GradientAnimation(3)};
+    // Few colours, steps across, a one-level noise over the top half: its
+    // first frame comes out lossless at about 0.9 of its lossy size.
+    Animation close;
+    close.palette = true;
+    for (int i = 0; i < 3; ++i) {
+        QImage image(64, 64, QImage::Format_RGB32);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const int noise = y < 32 ? int((x * 13 + y * 7 + i) * 2654435761u >> 31) : 0;
+                const int v = x / 4 * 16 + noise;
+                image.setPixel(x, y, qRgb(v, 255 - v, y / 4 * 16));
+            }
+        close.frames.push_back({image, 100});
+    }
+    animations.push_back(close);
+    QThreadPool eight;
+    eight.setMaxThreadCount(8);
+    QThreadPool one;
+    one.setMaxThreadCount(1);
+    for (size_t k = 0; k < animations.size(); ++k) {
+        QString error;
+        const QByteArray alone = EncodeWebpAnimation(animations[k], 80, &error);
+        ASSERT_FALSE(alone.isEmpty()) << k << error.toStdString();
+        EXPECT_EQ(EncodeWebpAnimation(animations[k], 80, &error, nullptr, &eight), alone) << k;
+        QSemaphore hold;
+        QSemaphore started;
+        one.start([&] {
+            started.release();
+            hold.acquire();
+        });
+        started.acquire();
+        EXPECT_EQ(EncodeWebpAnimation(animations[k], 80, &error, nullptr, &one), alone) << k;
+        hold.release();
+        one.waitForDone();
+    }
 }
 
 TEST(AnimationTest, ACutFileKeepsItsWholeFrames) {
