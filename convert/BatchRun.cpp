@@ -4,6 +4,7 @@
 #include "convert/OutputSet.h"
 #include "imaging/Decode.h"
 #include "lang/Language.h"
+#include "platform/FreeMemory.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -132,6 +133,8 @@ BatchRun::BatchRun(Sources sources, QObject* parent)
         room = DefaultRenderRoom(threads, sources_.rowCount > sources_.framesAhead);
     // A claim waiting for memory lets each thread's next picture pass once.
     budget_ = std::make_unique<MemoryBudget>(room.capacity, threads, room.bound);
+    // One thread's pictures follow one another: the pages one frees serve the next.
+    if (threads == 1) keptPages_ = std::make_unique<KeptFreedPages>();
     // A thread waiting for memory lets another take a row meanwhile.
     budget_->OnWait([this] { renderPool_.releaseThread(); },
                     [this] { renderPool_.reserveThread(); });
@@ -633,6 +636,7 @@ void BatchRun::Finish() {
     cancel_->store(true);
     rows_.clear();
     memory_.Reset();
+    keptPages_.reset();
     emit Finished();
 }
 

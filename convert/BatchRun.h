@@ -21,6 +21,7 @@
 
 namespace pixolt {
 
+class KeptFreedPages;
 struct RowFailure {
     int row = 0;
     QString path; // the source
@@ -221,6 +222,7 @@ private:
     ExistingFileMemory memory_;
     EncoderSettings settings_; // of the run's start, or of its last replacing write
     std::unique_ptr<MemoryBudget> budget_;
+    std::unique_ptr<KeptFreedPages> keptPages_;
     QThreadPool renderPool_;
     QThreadPool writePool_;
     std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
