@@ -127,10 +127,10 @@ BatchRun::BatchRun(Sources sources, QObject* parent)
         sources_.threads > 0 ? sources_.threads : std::max(1, QThread::idealThreadCount());
     renderPool_.setMaxThreadCount(threads);
     writePool_.setMaxThreadCount(1);
-    if (sources_.framesAhead <= 0) sources_.framesAhead = 4 * threads;
+    if (sources_.framesAhead <= 0)
+        sources_.framesAhead = std::max(4 * threads, std::min(sources_.rowCount, kWholeBatchRows));
     RenderRoom room{sources_.renderMemory, sources_.renderMemory};
-    if (room.capacity <= 0)
-        room = DefaultRenderRoom(threads, sources_.rowCount > sources_.framesAhead);
+    if (room.capacity <= 0) room = DefaultRenderRoom(threads, sources_.rowCount > 4 * threads);
     // A claim waiting for memory lets each thread's next picture pass once.
     budget_ = std::make_unique<MemoryBudget>(room.capacity, threads, room.bound);
     // One thread's pictures follow one another: the pages one frees serve the next.

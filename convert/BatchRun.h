@@ -72,6 +72,10 @@ struct OutputReport {
 // first output, as for a row without a set; OutputDone tells every output.
 // Written() and Skipped() count files, Failures() the failed sources and
 // outputs.
+// A batch of at most this many rows is handed to the rendering threads
+// whole (see Sources::framesAhead).
+inline constexpr int kWholeBatchRows = 64;
+
 class BatchRun : public QObject {
     Q_OBJECT
 public:
@@ -87,13 +91,17 @@ public:
         std::function<EncoderSettings()> encoderSettings;
         ExistingFileAsker* asker = nullptr; // null: existing files are skipped
         int threads = 0;                    // rendering threads; 0: one per core
-        // 0: four times the threads. Rows are written in order, so while one
-        // large photo renders the other threads go on ahead; with only twice
-        // the threads they soon waited for it (28 photos, 2 threads: 1.45 s
-        // against 1.25 s), and the rows waiting hold only encoded bytes.
+        // 0: four times the threads, and a batch of at most kWholeBatchRows
+        // rows whole. Rows are written in order, so while one large photo
+        // renders the other threads go on ahead; with only twice the threads
+        // they soon waited for it (28 photos, 2 threads: 1.45 s against
+        // 1.25 s), and the rows waiting hold only encoded bytes. A short
+        // batch handed out whole starts its largest pictures first wherever
+        // they stand in the list (28 photos, 4 threads, the largest near the
+        // end: 0.52 s against 0.42 s).
         int framesAhead = 0;
         // 0: DefaultRenderRoom for the threads, and for a long batch when
-        // there are more rows than framesAhead.
+        // there are more rows than four times the threads.
         qint64 renderMemory = 0;
         // An output that exists when its row comes to be rendered is skipped
         // without rendering the row (a run that only skips existing files,
