@@ -5,7 +5,8 @@
 // boxes (HeifGrid.h) where libheif's own is the coded one. libheif reads the
 // file through the device, so a header read touches only the boxes before
 // the coded data. An ICC profile brings the picture into sRGB; colour
-// described by code points (nclx) is taken as sRGB. An AVIF image sequence
+// described by code points (nclx) is taken as sRGB. An HEVC picture decodes
+// on several threads (HeifHevc.h). An AVIF image sequence
 // libheif cannot open gives its first frame through libavif
 // (AvifSequence.h).
 
@@ -13,6 +14,7 @@
 #include "imaging/ColourProfile.h"
 #include "imaging/DecodeSupport.h"
 #include "imaging/HeifGrid.h"
+#include "imaging/HeifHevc.h"
 
 #include <QIODevice>
 #include <QTransform>
@@ -251,6 +253,7 @@ DecodedImage DecodeHeif(QIODevice& device, const char* label) {
                            sourceSize);
     }
 
+    UseHevcThreads(o.context.get(), HevcThreads());
     const bool alpha = heif_image_handle_has_alpha_channel(o.handle.get()) != 0;
     std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
     if (options) options->convert_hdr_to_8bit = 1;
