@@ -254,7 +254,7 @@ DecodedImage DecodeHeif(QIODevice& device, const char* label) {
                            sourceSize);
     }
 
-    UseHevcThreads(o.context.get(), HevcThreads());
+    UseHevcThreads(o.context.get(), HevcThreads(sourceSize.height()));
     const bool alpha = heif_image_handle_has_alpha_channel(o.handle.get()) != 0;
     std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
     if (options) options->convert_hdr_to_8bit = 1;

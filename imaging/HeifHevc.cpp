@@ -175,8 +175,9 @@ const heif_decoder_plugin kPlugin = {
 
 } // namespace
 
-int HevcThreads() {
-    return std::clamp(QThread::idealThreadCount(), 1, 8);
+int HevcThreads(int height) {
+    const int rows = std::max(height, 1) / 64 + 1;
+    return std::clamp(std::min(QThread::idealThreadCount(), rows), 1, 8);
 }
 
 void UseHevcThreads(heif_context* context, int threads) {

@@ -12,15 +12,18 @@ struct heif_context;
 namespace pixolt::decode {
 
 // Makes `context` decode HEVC with `threads` of libde265's worker threads
-// (1 is libheif's own setting). Call it before decoding any image.
+// (1 is libheif's own setting), for the pictures decoded on the calling
+// thread; the tiles of a grid that libheif decodes on threads of its own get
+// one each, as they decode side by side already. Call it before decoding.
 void UseHevcThreads(heif_context* context, int threads);
 
-// The worker threads one picture gets: the cores this process may use, up
-// to 8. Even when every thread of a batch decodes a picture of its own, the
-// wavefronts of one picture keep the cores fed while the other threads read,
-// resample and write, and at a batch's end its last large picture does not
-// decode on one core alone; more than 8 rows at once gain nothing on the
-// pictures of phones and cameras.
-int HevcThreads();
+// The worker threads a picture `height` pixels high gets: the cores this
+// process may use, up to 8, and no more than its rows of 64-pixel blocks (a
+// thumbnail starts no threads it cannot use). Even when every thread of a
+// batch decodes a picture of its own, the wavefronts of one picture keep the
+// cores fed while the other threads read, resample and write, and a batch
+// does not end with its largest picture decoding on one core; 14 threads
+// gained nothing over 8 on the pictures of phones and cameras.
+int HevcThreads(int height);
 
 } // namespace pixolt::decode
