@@ -42,15 +42,16 @@ QImage AllocateImage(qint64 width, qint64 height, QImage::Format format, DecodeE
 
 void FinishStraightAlpha(QImage& image) {
     Q_ASSERT(image.format() == QImage::Format_ARGB32);
+    // Each row's alphas together, so that the loop vectorises: a photo is
+    // opaque, and the whole picture is looked at.
     bool opaque = true;
-    for (int y = 0; y < image.height() && opaque; ++y) {
+    const int width = image.width(), height = image.height();
+    for (int y = 0; y < height && opaque; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(line[x]) != 255) {
-                opaque = false;
-                break;
-            }
-        }
+        QRgb all = 0xFF000000u;
+        for (int x = 0; x < width; ++x)
+            all &= line[x];
+        opaque = (all >> 24) == 255;
     }
     if (opaque)
         image.reinterpretAsFormat(QImage::Format_RGB32);

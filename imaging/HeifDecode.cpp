@@ -5,7 +5,8 @@
 // boxes (HeifGrid.h) where libheif's own is the coded one. libheif reads the
 // file through the device, so a header read touches only the boxes before
 // the coded data. An ICC profile brings the picture into sRGB; colour
-// described by code points (nclx) is taken as sRGB. An AVIF image sequence
+// described by code points (nclx) is taken as sRGB. An HEVC picture decodes
+// on several threads (HeifHevc.h). An AVIF image sequence
 // libheif cannot open gives its first frame through libavif
 // (AvifSequence.h).
 
@@ -13,9 +14,11 @@
 #include "imaging/ColourProfile.h"
 #include "imaging/DecodeSupport.h"
 #include "imaging/HeifGrid.h"
+#include "imaging/HeifHevc.h"
 
 #include <QIODevice>
 #include <QTransform>
+#include <QtEndian>
 
 #include <libheif/heif.h>
 
@@ -251,11 +254,14 @@ DecodedImage DecodeHeif(QIODevice& device, const char* label) {
                            sourceSize);
     }
 
+    UseHevcThreads(o.context.get(), HevcThreads(sourceSize.height()));
     const bool alpha = heif_image_handle_has_alpha_channel(o.handle.get()) != 0;
     std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
     if (options) options->convert_hdr_to_8bit = 1;
     heif_image* decoded = nullptr;
-    const heif_chroma chroma = alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB;
+    // Four samples a pixel whether or not it has alpha: the picture libheif
+    // converts into becomes ours in place (see below).
+    const heif_chroma chroma = heif_chroma_interleaved_RGBA;
     heif_error e =
         heif_decode_image(o.handle.get(), &decoded, heif_colorspace_RGB, chroma, options.get());
     // libheif (1.15) mirrors no picture of more than 8 bits a sample: such a
@@ -277,25 +283,31 @@ DecodedImage DecodeHeif(QIODevice& device, const char* label) {
         return Failure(HeifError(label, e, o.source), sourceSize);
 
     int stride = 0;
-    const uint8_t* plane =
-        heif_image_get_plane_readonly(picture.get(), heif_channel_interleaved, &stride);
+    uint8_t* plane = heif_image_get_plane(picture.get(), heif_channel_interleaved, &stride);
     const int width = heif_image_get_width(picture.get(), heif_channel_interleaved);
     const int height = heif_image_get_height(picture.get(), heif_channel_interleaved);
-    const int channels = alpha ? 4 : 3;
-    if (!plane || width <= 0 || height <= 0 || stride < width * channels)
+    if (!plane || width <= 0 || height <= 0 || stride < width * 4 || stride % 4 != 0)
         return Failure(
             {Kind::Damaged, QStringLiteral("unreadable %1 data (no picture)").arg(label)},
             sourceSize);
+    if (!WithinPixelLimit(width, height)) return Failure(TooLargeError(width, height), sourceSize);
 
-    QImage image = AllocateImage(width, height, QImage::Format_ARGB32, &error);
-    if (image.isNull()) return Failure(error, sourceSize);
+    // Our picture is libheif's, its red and blue swapped in place, and gives
+    // it back when it goes: no second copy of the whole picture beside it,
+    // which was the decode's largest moment.
+    heif_image* held = picture.release();
+    QImage image(
+        plane, width, height, stride, QImage::Format_ARGB32,
+        [](void* p) { heif_image_release(static_cast<heif_image*>(p)); }, held);
+    const QRgb opaque = alpha ? 0 : 0xFF000000u;
     for (int y = 0; y < height; ++y) {
-        const uint8_t* in = plane + qint64(stride) * y;
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x, in += channels)
-            out[x] = qRgba(in[0], in[1], in[2], alpha ? in[3] : 255);
+        auto* line = reinterpret_cast<quint32*>(plane + qint64(stride) * y);
+        for (int x = 0; x < width; ++x) {
+            const quint32 rgba = qFromLittleEndian(line[x]); // R, G, B, A in memory
+            line[x] =
+                (rgba & 0xFF00FF00u) | ((rgba & 0xFFu) << 16) | ((rgba >> 16) & 0xFFu) | opaque;
+        }
     }
-    picture.reset();
     if (ownSteps) {
         if (image.size() != o.layout->coded)
             return Failure({Kind::Damaged,

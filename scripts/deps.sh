@@ -12,8 +12,9 @@ PIXOLT_BUILD_PACKAGES=(
   qt6-svg-dev
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev libimagequant-dev
   # Debian 12's libheif1 links its decoders (libde265, dav1d, libaom) itself;
-  # there are no separate decoder plugin packages to install.
-  libwebp-dev libheif-dev libavif-dev libjxl-dev
+  # there are no separate decoder plugin packages to install. libde265-dev:
+  # HEIC pictures decode through our own libde265 decoder (imaging/HeifHevc).
+  libwebp-dev libheif-dev libde265-dev libavif-dev libjxl-dev
   libexif-dev libexiv2-dev
   liblcms2-dev
   libjemalloc-dev
