@@ -213,6 +213,51 @@ TEST(BatchRunTest, TheLargestFilesOfTheWindowRenderFirst) {
     EXPECT_EQ(run.Written(), kRows);
 }
 
+// A short batch is handed out whole, so that its largest file starts first
+// wherever it stands in the list; a longer one only as far as its window.
+TEST(BatchRunTest, AShortBatchIsHandedOutWhole) {
+    struct Case {
+        int rows;
+        bool largestSecond; // the last row, the largest, renders right after the first
+    } cases[] = {{10, true}, {kWholeBatchRows, true}, {kWholeBatchRows + 6, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        const QString in = test::MakeTempDir();
+        const QString out = test::MakeTempDir();
+        for (int i = 0; i < c.rows; ++i) {
+            QFile f(in + QStringLiteral("/r%1.png").arg(i));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(i == c.rows - 1 ? 500 : 10 + i % 7, 'x'));
+        }
+        BatchRun::Sources s;
+        s.rowCount = c.rows;
+        s.threads = 1;
+        s.rowJob = [&](int row) {
+            RowJob j;
+            j.path = in + QStringLiteral("/r%1.png").arg(row);
+            j.job.folder = out;
+            j.job.formatIndex = 4;
+            return j;
+        };
+        std::atomic<bool> handedOut{false};
+        QTimer::singleShot(0, [&] { handedOut = true; });
+        QStringList rendered;
+        s.render = [&](const RowJob& job) {
+            while (!handedOut)
+                QThread::msleep(1);
+            rendered << QFileInfo(job.path).baseName();
+            return FakeRender(job);
+        };
+        BatchRun run(s);
+        Recorder rec;
+        RunToEnd(run, rec);
+        ASSERT_EQ(rendered.size(), c.rows);
+        const QString last = QStringLiteral("r%1").arg(c.rows - 1);
+        EXPECT_EQ(rendered.at(1) == last, c.largestSecond);
+        EXPECT_EQ(run.Written(), c.rows);
+    }
+}
+
 TEST(BatchRunTest, StopEndsAfterTheRowBeingWritten) {
     constexpr int kRows = 8;
     struct Case {
