@@ -221,24 +221,14 @@ int Psnr(const char* path, const std::vector<QImage>& frames) {
         const QImage shown = frame.image.convertToFormat(QImage::Format_RGB32);
         const QImage& given = frames[index++];
         if (shown.size() != given.size()) return sameSize = false;
-        for (int y = 0; y < shown.height(); ++y) {
-            const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
-            const auto* b = reinterpret_cast<const QRgb*>(given.constScanLine(y));
-            for (int x = 0; x < shown.width(); ++x) {
-                const int d[3] = {qRed(a[x]) - qRed(b[x]), qGreen(a[x]) - qGreen(b[x]),
-                                  qBlue(a[x]) - qBlue(b[x])};
-                squares += d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-            }
-            samples += 3 * shown.width();
-        }
+        AddSquares(shown, given, &squares, &samples);
         return true;
     });
     if (!info.ok() || !sameSize || index != frames.size()) {
         std::fprintf(stderr, "%s: %zu frames of %zu compared\n", path, index, frames.size());
         return 1;
     }
-    const double mse = squares / double(samples);
-    std::printf("%.3f\n", mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99.0);
+    std::printf("%.3f\n", PsnrOf(squares, samples));
     return 0;
 }
 

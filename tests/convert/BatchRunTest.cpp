@@ -170,22 +170,26 @@ TEST(BatchRunTest, RowsComeOutInOrderWithABoundedWindow) {
     EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), kRows);
 }
 
-// The rendering threads take the largest files of the window first, so that
-// a large picture does not end a batch alone; the rows are written in order.
-TEST(BatchRunTest, TheLargestFilesOfTheWindowRenderFirst) {
+namespace {
+
+// The order in which one thread renders rows whose sources hold `bytes`
+// bytes each, the window `framesAhead` rows (0: the run's own choice); every
+// row is written. The first row starts on the idle thread at once; it waits
+// until the run has handed out its window (the event loop runs after that),
+// so that the others are taken from the queue.
+QStringList RenderOrder(const std::vector<int>& bytes, int framesAhead) {
     const QString in = test::MakeTempDir();
     const QString out = test::MakeTempDir();
-    const int bytes[] = {10, 50, 20, 40, 30};
-    constexpr int kRows = 5;
-    for (int i = 0; i < kRows; ++i) {
+    const int rows = int(bytes.size());
+    for (int i = 0; i < rows; ++i) {
         QFile f(in + QStringLiteral("/r%1.png").arg(i));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(bytes[i], 'x'));
+        if (!f.open(QIODevice::WriteOnly)) return {};
+        f.write(QByteArray(bytes[size_t(i)], 'x'));
     }
     BatchRun::Sources s;
-    s.rowCount = kRows;
+    s.rowCount = rows;
     s.threads = 1;
-    s.framesAhead = kRows;
+    s.framesAhead = framesAhead;
     s.rowJob = [&](int row) {
         RowJob j;
         j.path = in + QStringLiteral("/r%1.png").arg(row);
@@ -193,9 +197,6 @@ TEST(BatchRunTest, TheLargestFilesOfTheWindowRenderFirst) {
         j.job.formatIndex = 4;
         return j;
     };
-    // The first row starts on the idle thread at once; it waits until the
-    // run has handed out the whole window (the event loop runs after that),
-    // so that the others are taken from the queue.
     std::atomic<bool> handedOut{false};
     QTimer::singleShot(0, [&] { handedOut = true; });
     QStringList rendered;
@@ -208,9 +209,20 @@ TEST(BatchRunTest, TheLargestFilesOfTheWindowRenderFirst) {
     BatchRun run(s);
     Recorder rec;
     RunToEnd(run, rec);
-    EXPECT_EQ(rendered, QStringList({"r0", "r1", "r3", "r4", "r2"}));
-    EXPECT_EQ(rec.started, QList<int>({0, 1, 2, 3, 4}));
-    EXPECT_EQ(run.Written(), kRows);
+    QList<int> inOrder;
+    for (int i = 0; i < rows; ++i)
+        inOrder << i;
+    EXPECT_EQ(rec.started, inOrder) << "rows are written in list order";
+    EXPECT_EQ(run.Written(), rows);
+    return rendered;
+}
+
+} // namespace
+
+// The rendering threads take the largest files of the window first, so that
+// a large picture does not end a batch alone; the rows are written in order.
+TEST(BatchRunTest, TheLargestFilesOfTheWindowRenderFirst) {
+    EXPECT_EQ(RenderOrder({10, 50, 20, 40, 30}, 5), QStringList({"r0", "r1", "r3", "r4", "r2"}));
 }
 
 // A short batch is handed out whole, so that its largest file starts first
@@ -222,39 +234,12 @@ TEST(BatchRunTest, AShortBatchIsHandedOutWhole) {
     } cases[] = {{10, true}, {kWholeBatchRows, true}, {kWholeBatchRows + 6, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows);
-        const QString in = test::MakeTempDir();
-        const QString out = test::MakeTempDir();
-        for (int i = 0; i < c.rows; ++i) {
-            QFile f(in + QStringLiteral("/r%1.png").arg(i));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray(i == c.rows - 1 ? 500 : 10 + i % 7, 'x'));
-        }
-        BatchRun::Sources s;
-        s.rowCount = c.rows;
-        s.threads = 1;
-        s.rowJob = [&](int row) {
-            RowJob j;
-            j.path = in + QStringLiteral("/r%1.png").arg(row);
-            j.job.folder = out;
-            j.job.formatIndex = 4;
-            return j;
-        };
-        std::atomic<bool> handedOut{false};
-        QTimer::singleShot(0, [&] { handedOut = true; });
-        QStringList rendered;
-        s.render = [&](const RowJob& job) {
-            while (!handedOut)
-                QThread::msleep(1);
-            rendered << QFileInfo(job.path).baseName();
-            return FakeRender(job);
-        };
-        BatchRun run(s);
-        Recorder rec;
-        RunToEnd(run, rec);
+        std::vector<int> bytes;
+        for (int i = 0; i < c.rows; ++i)
+            bytes.push_back(i == c.rows - 1 ? 500 : 10 + i % 7);
+        const QStringList rendered = RenderOrder(bytes, 0);
         ASSERT_EQ(rendered.size(), c.rows);
-        const QString last = QStringLiteral("r%1").arg(c.rows - 1);
-        EXPECT_EQ(rendered.at(1) == last, c.largestSecond);
-        EXPECT_EQ(run.Written(), c.rows);
+        EXPECT_EQ(rendered.at(1) == QStringLiteral("r%1").arg(c.rows - 1), c.largestSecond);
     }
 }
 
